@@ -1,0 +1,406 @@
+#include "app/Unit1.h"
+
+#include "app/client_area.h"
+#include "app/image_list.h"
+#include "app/status_bar.h"
+#include "camera/camera_combo_box.h"
+#include "camera/format_list_box.h"
+#include "platform/capture_stream.h"
+#include "platform/device_monitor.h"
+#include "view/view_image.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextCursor>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lensorva {
+
+namespace {
+
+QFont fontWithPixelHeight(const QStringList& families, int pixels)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+const QStringList kWindowFontFamilies = {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
+                                         QStringLiteral("DejaVu Sans"),
+                                         QStringLiteral("Noto Sans CJK TC")};
+const QStringList kLogFontFamilies = {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                                      QStringLiteral("Noto Sans Mono CJK TC"), QStringLiteral("monospace")};
+
+constexpr int kLeftColumnWidth = 292;
+constexpr int kSidePanelDesignWidth = 590;
+
+} // namespace
+
+TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, QWidget* parent)
+    : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Lensorva"));
+    setFont(fontWithPixelHeight(kWindowFontFamilies, 18));
+    setToolTip(QStringLiteral("Focus"));
+    CreateActionsAndMenus();
+    CreateComponents();
+    resize(1626, 1016 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    // A window destroyed without being closed still shuts its subsystems down.
+    if (!FClosed)
+        FormClose();
+}
+
+void TForm1::CreateActionsAndMenus()
+{
+    auto makeAction = [this](const char* name, const QString& caption) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+
+    Action_Enum = makeAction("Action_Enum", QStringLiteral("Enum"));
+    Action_Start = makeAction("Action_Start", QStringLiteral("Action_Start"));
+    Action_Reset_to_Default = makeAction("Action_Reset_to_Default", QStringLiteral("Reset_to_Default"));
+    Action_ShowNativePropertyDialog =
+        makeAction("Action_ShowNativePropertyDialog", QStringLiteral("Camera Settings DialogBox"));
+    Action_One_click_Pimple =
+        makeAction("Action_One_click_Pimple", QStringLiteral("One_click_Pimple (一鍵擠痘痘)"));
+    connect(Action_Enum, &QAction::triggered, this, [this] { Action_EnumExecute(Action_Enum); });
+    connect(Action_Start, &QAction::triggered, this, [this] { Action_StartExecute(Action_Start); });
+    connect(Action_Reset_to_Default, &QAction::triggered, this,
+            [this] { Action_Reset_to_DefaultExecute(Action_Reset_to_Default); });
+    connect(Action_ShowNativePropertyDialog, &QAction::triggered, this,
+            [this] { Action_ShowNativePropertyDialogExecute(Action_ShowNativePropertyDialog); });
+    connect(Action_One_click_Pimple, &QAction::triggered, this,
+            [this] { Action_One_click_PimpleExecute(Action_One_click_Pimple); });
+
+    // A menu item bound to an action shows its caption and runs it.
+    auto itemFor = [&](QMenu* menu, const char* name, QAction* action) {
+        auto* item = menu->addAction(action->text());
+        item->setObjectName(QString::fromLatin1(name));
+        connect(item, &QAction::triggered, action, &QAction::trigger);
+        return item;
+    };
+    auto separator = [](QMenu* menu, const char* name, int group = 0) {
+        QAction* item = menu->addSeparator();
+        item->setObjectName(QString::fromLatin1(name));
+        if (group)
+            item->setProperty("GroupIndex", group);
+    };
+    auto radioItem = [&](QMenu* menu, QActionGroup* group, const char* name, const QString& caption,
+                         int tag) {
+        auto* item = menu->addAction(caption);
+        item->setObjectName(QString::fromLatin1(name));
+        item->setCheckable(true);
+        item->setProperty("GroupIndex", group->property("GroupIndex"));
+        SetTag(item, tag);
+        group->addAction(item);
+        return item;
+    };
+
+    Device1 = menuBar()->addMenu(QStringLiteral("&Device"));
+    Device1->setObjectName(QStringLiteral("Device1"));
+    Device2 = Device1->addAction(QStringLiteral("&Enumlation"));
+    Device2->setObjectName(QStringLiteral("Device2"));
+    connect(Device2, &QAction::triggered, this, [this] { Device2Click(Device2); });
+    Start1 = Device1->addAction(QStringLiteral("&Start"));
+    Start1->setObjectName(QStringLiteral("Start1"));
+    ResettoDefault1 = itemFor(Device1, "ResettoDefault1", Action_Reset_to_Default);
+    Start2 = Device1->addAction(QStringLiteral("Sto&p"));
+    Start2->setObjectName(QStringLiteral("Start2"));
+    separator(Device1, "N1");
+    Exit1 = Device1->addAction(QStringLiteral("E&xit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(Exit1); });
+
+    Image2 = menuBar()->addMenu(QStringLiteral("Image"));
+    Image2->setObjectName(QStringLiteral("Image2"));
+    SaveImage1 = Image2->addAction(QStringLiteral("Save Image"));
+    SaveImage1->setObjectName(QStringLiteral("SaveImage1"));
+    SaveImage1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(SaveImage1, &QAction::triggered, this, [this] { SaveImage1Click(SaveImage1); });
+    CopyImagetoClipboard1 = Image2->addAction(QStringLiteral("Copy Image to Clipboard"));
+    CopyImagetoClipboard1->setObjectName(QStringLiteral("CopyImagetoClipboard1"));
+    CopyImagetoClipboard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    connect(CopyImagetoClipboard1, &QAction::triggered, this,
+            [this] { CopyImagetoClipboard1Click(CopyImagetoClipboard1); });
+    separator(Image2, "N3", 1);
+    ShowNativePropertyDialog1 = itemFor(Image2, "ShowNativePropertyDialog1", Action_ShowNativePropertyDialog);
+    separator(Image2, "N2", 1);
+
+    auto* orientation = new QActionGroup(this);
+    orientation->setProperty("GroupIndex", 2);
+    orientation->setExclusive(true);
+    Normal1 = radioItem(Image2, orientation, "Normal1", QStringLiteral("Normal"), -2);
+    Mirror1 = radioItem(Image2, orientation, "Mirror1", QStringLiteral("Mirror"), 1);
+    Upsidedown1 = radioItem(Image2, orientation, "Upsidedown1", QStringLiteral("upsidedown"), 0);
+    Rotate180 = radioItem(Image2, orientation, "Rotate180", QStringLiteral("180"), -1);
+    const std::array<QAction*, 4> orientationItems = {Normal1, Mirror1, Upsidedown1, Rotate180};
+    for (size_t i = 0; i < orientationItems.size(); ++i) {
+        QAction* item = orientationItems[i];
+        item->setIcon(ImageList1Icon(static_cast<int>(i)));
+        connect(item, &QAction::triggered, this, [this, item] { Normal1Click(item); });
+    }
+    Normal1->setChecked(true);
+    Image2->setDefaultAction(Normal1);
+    separator(Image2, "N4", 2);
+
+    auto* filters = new QActionGroup(this);
+    filters->setProperty("GroupIndex", 3);
+    filters->setExclusive(true);
+    NormalColor1 = radioItem(Image2, filters, "NormalColor1", QStringLiteral("NormalColor"), 0);
+    GaussianBlur1 = radioItem(Image2, filters, "GaussianBlur1", QStringLiteral("Gaussian Blur"), 1);
+    BilateralFilter1 = radioItem(Image2, filters, "BilateralFilter1", QStringLiteral("Bilateral Filter"), 2);
+    Binarization1 = radioItem(Image2, filters, "Binarization1", QStringLiteral("Binarization"), 3);
+    EdgeEnhancements1 = radioItem(Image2, filters, "EdgeEnhancements1", QStringLiteral("Edge Enhancements"), 4);
+    EdgeEnhancement1 = radioItem(Image2, filters, "EdgeEnhancement1", QStringLiteral("Defect Detection"), 5);
+    for (QAction* item : {NormalColor1, GaussianBlur1, BilateralFilter1, Binarization1, EdgeEnhancements1,
+                          EdgeEnhancement1})
+        connect(item, &QAction::triggered, this, [this, item] { NormalColor1Click(item); });
+    NormalColor1->setChecked(true);
+    separator(Image2, "N6", 3);
+    N7 = itemFor(Image2, "N7", Action_One_click_Pimple);
+    N7->setCheckable(true);
+    N7->setToolTip(QStringLiteral("一鍵擠痘痘"));
+    N7->setStatusTip(QStringLiteral("一鍵擠痘痘"));
+    // Merge groups of the image menu: 1 for the commands, 2 orientation, 3 filters.
+    for (QAction* item : {SaveImage1, CopyImagetoClipboard1, ShowNativePropertyDialog1})
+        item->setProperty("GroupIndex", 1);
+    N7->setProperty("GroupIndex", 3);
+
+    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Information1 = Help1->addAction(QStringLiteral("Information"));
+    Information1->setObjectName(QStringLiteral("Information1"));
+    connect(Information1, &QAction::triggered, this, [this] { Information1Click(Information1); });
+    separator(Help1, "N5");
+    Help2 = Help1->addAction(QStringLiteral("&About"));
+    Help2->setObjectName(QStringLiteral("Help2"));
+    connect(Help2, &QAction::triggered, this, [this] { Help2Click(Help2); });
+}
+
+void TForm1::CreateComponents()
+{
+    FClientArea = new TClientArea(this);
+    FClientArea->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(FClientArea);
+
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, FClientArea);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    btnEnum = button("btnEnum", Action_Enum->text());
+    connect(btnEnum, &QPushButton::clicked, Action_Enum, &QAction::trigger);
+    btnStart = button("btnStart", QStringLiteral("Start"));
+    connect(btnStart, &QPushButton::clicked, Action_Start, &QAction::trigger);
+    btnStop = button("btnStop", QStringLiteral("Stop"));
+    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(btnStop); });
+    Button1 = button("Button1", QStringLiteral("DialogBox"));
+    connect(Button1, &QPushButton::clicked, Action_ShowNativePropertyDialog, &QAction::trigger);
+
+    cbCamera = new TCameraComboBox(FClientArea);
+    cbCamera->setObjectName(QStringLiteral("cbCamera"));
+    cbCamera->setEditText(QStringLiteral("cbCamera"));
+    connect(cbCamera, &TCameraComboBox::Change, this, [this] { cbCameraChange(cbCamera); });
+
+    lbDetail = new TFormatListBox(FClientArea);
+    lbDetail->setObjectName(QStringLiteral("lbDetail"));
+    connect(lbDetail, &TFormatListBox::DblClick, this, [this] { lbDetailDblClick(lbDetail); });
+    connect(lbDetail, &TFormatListBox::KeyUp, this,
+            [this](int key, Qt::KeyboardModifiers shift) { lbDetailKeyUp(lbDetail, key, shift); });
+
+    ScrollBox1 = new QScrollArea(FClientArea);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    image1 = new TViewImage;
+    image1->setObjectName(QStringLiteral("image1"));
+    ScrollBox1->setWidget(image1);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+
+    CreateSidePanel();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    tmrAnimate = new QTimer(this);
+    tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
+    tmrAnimate->setInterval(8);
+    connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
+
+    FClientArea->OnResize = [this] { LayoutClientArea(); };
+}
+
+void TForm1::CreateSidePanel()
+{
+    pnlSide = new QFrame(FClientArea);
+    pnlSide->setObjectName(QStringLiteral("pnlSide"));
+    pnlSide->setAutoFillBackground(true);
+    QPalette palette = pnlSide->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Light));
+    pnlSide->setPalette(palette);
+    pnlSide->setFrameShape(QFrame::StyledPanel);
+    pnlSide->setLineWidth(4);
+
+    Label1 = new QLabel(QStringLiteral("Auto"), pnlSide);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(QStringLiteral("Auto"), pnlSide);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    BitBtn_Pin = new QToolButton(pnlSide);
+    BitBtn_Pin->setObjectName(QStringLiteral("BitBtn_Pin"));
+    BitBtn_Pin->setIcon(ImageList1Icon(5));
+    BitBtn_Pin->setIconSize(QSize(24, 24));
+    SetTag(BitBtn_Pin, 0);
+    connect(BitBtn_Pin, &QToolButton::clicked, this, [this] { BitBtn_PinClick(BitBtn_Pin); });
+
+    // The rows of the control panel sit at fixed positions above; the parameter
+    // list, the log and the reset button fill the panel below them.
+    auto* layout = new QVBoxLayout(pnlSide);
+    layout->setContentsMargins(4, 720, 4, 4);
+    Splitter1 = new QSplitter(Qt::Vertical, pnlSide);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    lbParams = new QListWidget(Splitter1);
+    lbParams->setObjectName(QStringLiteral("lbParams"));
+    lbParams->setFont(fontWithPixelHeight(kLogFontFamilies, 18));
+    lbParams->setMinimumHeight(45);
+    Memo_log = new QPlainTextEdit(Splitter1);
+    Memo_log->setObjectName(QStringLiteral("Memo_log"));
+    Memo_log->setFont(fontWithPixelHeight(kLogFontFamilies, 18));
+    Memo_log->setReadOnly(true);
+    Memo_log->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo_log->setMinimumHeight(45);
+    Memo_log->setPlainText(QStringLiteral("Memo_log"));
+    Splitter1->addWidget(lbParams);
+    Splitter1->addWidget(Memo_log);
+    layout->addWidget(Splitter1, 1);
+    Button2 = new QPushButton(Action_Reset_to_Default->text(), pnlSide);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    connect(Button2, &QPushButton::clicked, Action_Reset_to_Default, &QAction::trigger);
+    layout->addWidget(Button2, 0, Qt::AlignRight);
+    pnlSide->setGeometry(0, 0, kSidePanelDesignWidth, 1000);
+}
+
+void TForm1::LayoutClientArea()
+{
+    const int height = FClientArea->height();
+    const int buttonWidth = (kLeftColumnWidth - 12) / 4;
+    QPushButton* buttons[] = {btnEnum, btnStart, btnStop, Button1};
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->setGeometry(i * (buttonWidth + 4), 4, buttonWidth, 34);
+    cbCamera->setGeometry(0, 44, kLeftColumnWidth, 32);
+    lbDetail->setGeometry(0, 82, kLeftColumnWidth, std::max(0, height - 82));
+    pnlSide->setGeometry(pnlSide->x(), 0, pnlSide->width(), height);
+    const int designLeft = lbDetail->x() + lbDetail->width() + 10;
+    ScrollBox1->setGeometry(ScrollBox1->x(), 0, std::max(0, FClientArea->width() - designLeft), height);
+    pnlSide->raise();
+}
+
+void TForm1::PlaceScrollBox()
+{
+    const int left = std::max(lbDetail->x() + lbDetail->width() + 10, pnlSide->x() + pnlSide->width() + 10);
+    ScrollBox1->move(left, ScrollBox1->y());
+}
+
+void TForm1::FormCreate()
+{
+    RegisterUSBNotification();
+    ScrollBox1->move(lbDetail->x() + lbDetail->width() + 10, ScrollBox1->y());
+    ZoomFactor = 1.0;
+    image1->resize(0, 0);
+    BuildControlPanel();
+    pnlSide->raise();
+    tmrAnimate->start();
+    Action_EnumExecute(this);
+    LoadSettings();
+    StartPipeServer();
+    AppendRawLog(QStringLiteral("System: Pipe Server Initialized: ") + FOptions.PipeName);
+    PlaceScrollBox();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!FClosed)
+        FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose()
+{
+    FClosed = true;
+    SaveSettings();
+    btnStopClick(nullptr);
+    FDevNotifyHandle.reset();
+    tmrAnimate->stop();
+    // The server hands requests to this window; it must not outlive it.
+    StopPipeServer();
+}
+
+void TForm1::Exit1Click(QObject*)
+{
+    close();
+}
+
+void TForm1::ShowMessage(const QString& Text)
+{
+    if (FOptions.ShowMessage) {
+        FOptions.ShowMessage(Text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), Text, QMessageBox::Ok);
+    box.exec();
+}
+
+void TForm1::AddLog(const QString& Msg)
+{
+    const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                         QStringLiteral(" [IPC] ") + Msg;
+    Memo_log->appendPlainText(line);
+    QTextCursor cursor = Memo_log->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    Memo_log->setTextCursor(cursor);
+    Memo_log->ensureCursorVisible();
+}
+
+void TForm1::AppendRawLog(const QString& Line)
+{
+    // Keep the operator's scroll position: only AddLog brings the newest line into view.
+    QScrollBar* vertical = Memo_log->verticalScrollBar();
+    QScrollBar* horizontal = Memo_log->horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+    QTextCursor cursor(Memo_log->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(Line);
+    vertical->setValue(top);
+    horizontal->setValue(left);
+}
+
+} // namespace lensorva

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "app/form_options.h"
+#include "app/tag.h"
+#include "platform/camera_backend.h"
+#include "platform/camera_controls.h"
+
+#include <QMainWindow>
+#include <opencv2/core/mat.hpp>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QSplitter;
+class QTimer;
+class QToolButton;
+
+namespace lensorva {
+
+class ICaptureStream;
+class IDeviceMonitor;
+class TCameraComboBox;
+class TClientArea;
+class TFormatListBox;
+class TStatusBar;
+class TViewImage;
+
+// The main window. A thin owner: each subsystem's logic lives in its own folder,
+// and the methods below call into it.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {},
+           QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- application shell ---
+    void AddLog(const QString& Msg);
+    // A line appended as it stands: no time, no tag, no scrolling.
+    void AppendRawLog(const QString& Line);
+    void Exit1Click(QObject* Sender = nullptr);
+    // An operator message in a message box with an OK button, centred on the screen.
+    void ShowMessage(const QString& Text);
+
+    // --- settings ---
+    void SaveSettings();
+    void LoadSettings();
+    void StartWithSavedResolution();
+
+    // --- side panel ---
+    void tmrAnimateTimer();
+    void BitBtn_PinClick(QObject* Sender = nullptr);
+
+    // --- camera list and format list ---
+    void EnumerateCameras();
+    void Action_EnumExecute(QObject* Sender = nullptr);
+    void Device2Click(QObject* Sender = nullptr);
+    void cbCameraChange(QObject* Sender = nullptr);
+    void ListCameraFormats(int Index);
+    void lbDetailDblClick(QObject* Sender = nullptr);
+    void lbDetailKeyUp(QObject* Sender, int Key, Qt::KeyboardModifiers Shift);
+
+    // --- hot-plug ---
+    void RegisterUSBNotification();
+    void WMDeviceChange(unsigned EventCode);
+    void RescanAfterArrival();
+
+    // --- capture and frame loop ---
+    void Action_StartExecute(QObject* Sender = nullptr);
+    void btnStopClick(QObject* Sender = nullptr);
+    void Timer1Timer();
+    void Normal1Click(QObject* Sender);
+    void NormalColor1Click(QObject* Sender);
+
+    // --- camera controls ---
+    void LoadCameraControls(int CameraIndex);
+    void SetVideoProcAmpValue(int Property, int Value, bool Auto);
+    void SetCameraControlValue(int Property, int Value, bool Auto);
+    void VideoProcAmpTrackBarChange(QObject* Sender);
+    void CameraControlTrackBarChange(QObject* Sender);
+    void VideoProcAmpAutoClick(QObject* Sender);
+    void CameraControlAutoClick(QObject* Sender);
+    void Action_Reset_to_DefaultExecute(QObject* Sender = nullptr);
+    void Action_ShowNativePropertyDialogExecute(QObject* Sender = nullptr);
+    void Action_One_click_PimpleExecute(QObject* Sender = nullptr);
+
+    // --- view and export ---
+    void SaveImage1Click(QObject* Sender = nullptr);
+    void CopyImagetoClipboard1Click(QObject* Sender = nullptr);
+
+    // --- about ---
+    void Information1Click(QObject* Sender = nullptr);
+    void Help2Click(QObject* Sender = nullptr);
+
+    // --- components (designed names) ---
+    QPushButton* btnEnum = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnStop = nullptr;
+    QPushButton* Button1 = nullptr;
+    TCameraComboBox* cbCamera = nullptr;
+    TFormatListBox* lbDetail = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    TViewImage* image1 = nullptr;
+    TStatusBar* StatusBar1 = nullptr;
+    QFrame* pnlSide = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QListWidget* lbParams = nullptr;
+    QPlainTextEdit* Memo_log = nullptr;
+    QPushButton* Button2 = nullptr;
+    QToolButton* BitBtn_Pin = nullptr;
+    QTimer* Timer1 = nullptr;
+    QTimer* tmrAnimate = nullptr;
+
+    // Actions of the action list.
+    QAction* Action_Enum = nullptr;
+    QAction* Action_Start = nullptr;
+    QAction* Action_Reset_to_Default = nullptr;
+    QAction* Action_ShowNativePropertyDialog = nullptr;
+    QAction* Action_One_click_Pimple = nullptr;
+
+    // Menus and their items.
+    QMenu* Device1 = nullptr;
+    QAction* Device2 = nullptr;
+    QAction* Start1 = nullptr;
+    QAction* ResettoDefault1 = nullptr;
+    QAction* Start2 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Image2 = nullptr;
+    QAction* SaveImage1 = nullptr;
+    QAction* CopyImagetoClipboard1 = nullptr;
+    QAction* ShowNativePropertyDialog1 = nullptr;
+    QAction* Normal1 = nullptr;
+    QAction* Mirror1 = nullptr;
+    QAction* Upsidedown1 = nullptr;
+    QAction* Rotate180 = nullptr;
+    QAction* NormalColor1 = nullptr;
+    QAction* GaussianBlur1 = nullptr;
+    QAction* BilateralFilter1 = nullptr;
+    QAction* Binarization1 = nullptr;
+    QAction* EdgeEnhancements1 = nullptr;
+    QAction* EdgeEnhancement1 = nullptr;
+    QAction* N7 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Information1 = nullptr;
+    QAction* Help2 = nullptr;
+
+    // Rows of the control panel; row i belongs to catalogue index i.
+    std::array<QSlider*, 10> TrackBars_VideoProcAmp{};
+    std::array<QCheckBox*, 10> Checkbox_VideoProcAmp{};
+    std::array<QLabel*, 10> Label_VideoProcAmp{};
+    std::array<QSlider*, 7> TrackBars_CameraControl{};
+    std::array<QCheckBox*, 7> Checkbox_CameraControl{};
+    std::array<QLabel*, 7> Label_CameraControl{};
+
+    // --- state ---
+    std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
+    std::unique_ptr<ICaptureStream> FCapture;
+    cv::Mat FFrame; // empty: no frame
+    std::shared_ptr<IControlInterface> FVideoProcAmp;
+    std::shared_ptr<IControlInterface> FCameraControl;
+
+    // View state of the frame path.
+    double ZoomFactor = 1.0;
+    int FlipMode = -2;
+    int FilterMode = 0;
+    int SideTargetWidth = 0;
+
+    ICameraBackend& Backend() { return *FBackend; }
+    const TForm1Options& Options() const { return FOptions; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void CreateComponents();
+    void CreateActionsAndMenus();
+    void CreateSidePanel();
+    void BuildControlPanel();
+    void StartPipeServer();
+    void StopPipeServer();
+    void LayoutClientArea();
+    void PlaceScrollBox();
+
+    std::shared_ptr<ICameraBackend> FBackend;
+    TForm1Options FOptions;
+    TClientArea* FClientArea = nullptr;
+    bool FClosed = false;
+};
+
+} // namespace lensorva

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace lensorva {
+
+// What the window needs from its surroundings; tests point these at temporary places.
+struct TForm1Options {
+    // Wait after stopping a capture when the operator picks another camera.
+    int CameraSwitchDelayMs = 1000;
+    // Local socket name of the remote-control server.
+    QString PipeName = QStringLiteral("CameraControl_IPC_Server");
+    // Start the remote-control server (window tests that do not need it turn it off).
+    bool StartPipeServer = true;
+    // Shows an operator message; empty: a modal message box (tests record instead).
+    std::function<void(const QString&)> ShowMessage;
+};
+
+} // namespace lensorva

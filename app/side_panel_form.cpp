@@ -1,0 +1,40 @@
+// The sliding side panel and its pin.
+#include "app/Unit1.h"
+
+#include "app/client_area.h"
+#include "app/image_list.h"
+#include "app/side_panel.h"
+
+#include <QCursor>
+#include <QFrame>
+#include <QTimer>
+#include <QToolButton>
+
+namespace lensorva {
+
+void TForm1::tmrAnimateTimer()
+{
+    const QPoint cursor = FClientArea->mapFromGlobal(QCursor::pos());
+    SideTargetWidth = IsNearSidePanel(cursor.x(), cursor.y(), pnlSide->width(), FClientArea->height())
+                          ? SidePanelOpenWidth
+                          : 0;
+    const int width = NextSidePanelWidth(pnlSide->width(), SideTargetWidth);
+    if (width != pnlSide->width())
+        pnlSide->resize(width, pnlSide->height());
+    PlaceScrollBox();
+}
+
+void TForm1::BitBtn_PinClick(QObject*)
+{
+    SetTag(BitBtn_Pin, Tag(BitBtn_Pin) ^ 1);
+    if (Tag(BitBtn_Pin) == 1) {
+        BitBtn_Pin->setIcon(ImageList1Icon(4));
+        tmrAnimate->stop();
+    } else {
+        BitBtn_Pin->setIcon(ImageList1Icon(5));
+        tmrAnimate->start();
+        pnlSide->resize(0, pnlSide->height());
+    }
+}
+
+} // namespace lensorva

@@ -1,0 +1,40 @@
+#include "app/status_bar.h"
+
+#include <QLabel>
+
+namespace lensorva {
+
+namespace {
+constexpr std::array<int, TStatusBar::PanelCount> kPanelWidths = {100, 100, 50};
+}
+
+TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(true);
+    for (int i = 0; i < PanelCount; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
+        label->setFixedWidth(kPanelWidths[static_cast<size_t>(i)]);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        addWidget(label);
+        panels_[static_cast<size_t>(i)] = label;
+    }
+}
+
+void TStatusBar::setPanelText(int index, const QString& text)
+{
+    if (index >= 0 && index < PanelCount)
+        panels_[static_cast<size_t>(index)]->setText(text);
+}
+
+QString TStatusBar::panelText(int index) const
+{
+    return index >= 0 && index < PanelCount ? panels_[static_cast<size_t>(index)]->text() : QString();
+}
+
+int TStatusBar::panelWidth(int index) const
+{
+    return index >= 0 && index < PanelCount ? panels_[static_cast<size_t>(index)]->width() : 0;
+}
+
+} // namespace lensorva

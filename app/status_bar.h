@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStatusBar>
+
+#include <array>
+
+class QLabel;
+
+namespace lensorva {
+
+// A status bar of fixed-width text sections addressed by index.
+class TStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit TStatusBar(QWidget* parent = nullptr);
+
+    void setPanelText(int index, const QString& text);
+    QString panelText(int index) const;
+    int panelWidth(int index) const;
+
+    static constexpr int PanelCount = 3;
+
+private:
+    std::array<QLabel*, PanelCount> panels_{};
+};
+
+} // namespace lensorva

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/camera_backend.h"
+
+#include <QString>
+
+namespace lensorva {
+
+// "Res: <w>x<h> | Format: <code> " — the one carrier of a format in lists,
+// settings and remote requests.
+QString FormatItemText(const CameraFormat& format);
+
+struct ParsedFormat {
+    int Width = 640;
+    int Height = 480;
+    QString Format;
+
+    bool operator==(const ParsedFormat&) const = default;
+};
+
+// Never fails: missing or unreadable parts fall back to 640, 480 and "".
+ParsedFormat ParseFormatItem(const QString& text);
+
+// A signed decimal 32-bit integer after trimming blanks and control characters.
+std::optional<int> ParseDecimalInt(const QString& text);
+
+} // namespace lensorva

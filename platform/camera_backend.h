@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lensorva {
+
+class ICaptureStream;
+class IControlInterface;
+class IDeviceMonitor;
+struct DeviceControlInfo;
+
+// One capture format as the device reports it; `code` is the text shown in the
+// format item ("RGB24", "YUY2", "MJPG", or the four characters of the code).
+struct CameraFormat {
+    int width = 0;
+    int height = 0;
+    std::string code;
+
+    bool operator==(const CameraFormat&) const = default;
+};
+
+// The two control groups of a camera, each absent when the device has no control of it.
+struct CameraControlInterfaces {
+    std::shared_ptr<IControlInterface> videoProcAmp;
+    std::shared_ptr<IControlInterface> cameraControl;
+};
+
+// Every camera access goes through this interface. A camera is addressed by its
+// position in `cameraNames()`: the same position in the camera list, the format
+// list, the controls and the capture stream. Devices whose name cannot be read
+// are left out of the enumeration altogether, so positions never drift.
+class ICameraBackend {
+public:
+    virtual ~ICameraBackend() = default;
+
+    // Display names in a stable order; duplicates stand as separate entries.
+    virtual std::vector<std::string> cameraNames() = 0;
+
+    // Formats of camera `index` in the order the device reports them; empty for
+    // an index out of range or a device that has gone.
+    virtual std::vector<CameraFormat> formats(int index) = 0;
+
+    // Opens the capture stream of camera `index`; nullptr when it cannot be opened.
+    virtual std::unique_ptr<ICaptureStream> openCapture(int index) = 0;
+
+    // The control interfaces of camera `index` (both null when out of range).
+    virtual CameraControlInterfaces controls(int index) = 0;
+
+    // Every control the device offers, for the settings dialog.
+    virtual std::vector<DeviceControlInfo> deviceControls(int index) = 0;
+
+    // Writes one control of the settings dialog; false when the device refuses.
+    virtual bool setDeviceControl(int index, unsigned id, long long value) = 0;
+
+    // A monitor of device arrivals and removals; nullptr when none can be made.
+    virtual std::unique_ptr<IDeviceMonitor> createMonitor() = 0;
+
+    // A problem found while reading the device list (for example an unreadable
+    // camera description), taken once so the window logs it once.
+    virtual std::optional<std::string> takeError() { return std::nullopt; }
+};
+
+} // namespace lensorva

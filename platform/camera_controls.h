@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lensorva {
+
+// Flags of a control write and of a control's capabilities.
+enum ControlFlags : int32_t { ControlFlagAuto = 1, ControlFlagManual = 2 };
+
+struct ControlRange {
+    int32_t Min = 0;
+    int32_t Max = 0;
+    int32_t SteppingDelta = 0;
+    int32_t Default = 0;
+    int32_t CapsFlags = 0;
+};
+
+// One control group of a device (video processing or camera control), addressed
+// by the catalogue's property ids.
+class IControlInterface {
+public:
+    virtual ~IControlInterface() = default;
+    // nullopt: the device does not support the control.
+    virtual std::optional<ControlRange> GetRange(int property) = 0;
+    // Fire-and-forget like the hardware: false only tells the caller it failed.
+    virtual bool Set(int property, int32_t value, int32_t flags) = 0;
+};
+
+// A control of the device's own settings dialog.
+struct DeviceControlInfo {
+    enum class Kind { Integer, Boolean, Menu, Button };
+    unsigned id = 0;
+    std::string name;
+    Kind kind = Kind::Integer;
+    long long minimum = 0;
+    long long maximum = 0;
+    long long step = 1;
+    long long defaultValue = 0;
+    long long value = 0;
+    bool inactive = false;
+    std::vector<std::pair<long long, std::string>> menuItems;
+};
+
+} // namespace lensorva

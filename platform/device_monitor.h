@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+
+namespace lensorva {
+
+// Reports camera arrivals and removals on the thread that created it.
+class IDeviceMonitor : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~IDeviceMonitor() override = default;
+
+signals:
+    void deviceArrived();
+    void deviceRemoved();
+};
+
+} // namespace lensorva

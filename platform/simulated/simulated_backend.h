@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/camera_backend.h"
+#include "platform/simulated/simulated_config.h"
+
+#include <optional>
+#include <string>
+
+namespace lensorva::simulated {
+
+// Cameras described in a JSON file. The file is read anew on every enumeration,
+// so editing it while the program runs plugs and unplugs cameras.
+class Backend : public ICameraBackend {
+public:
+    explicit Backend(std::string configPath);
+
+    std::vector<std::string> cameraNames() override;
+    std::vector<CameraFormat> formats(int index) override;
+    std::unique_ptr<ICaptureStream> openCapture(int index) override;
+    CameraControlInterfaces controls(int index) override;
+    std::vector<DeviceControlInfo> deviceControls(int index) override;
+    bool setDeviceControl(int index, unsigned id, long long value) override;
+    std::unique_ptr<IDeviceMonitor> createMonitor() override;
+    std::optional<std::string> takeError() override;
+
+    const std::string& configPath() const { return configPath_; }
+
+protected:
+    // The current file; an unreadable file counts as no cameras and records an error.
+    Config load();
+    // The named cameras only, in file order: the positions every caller uses.
+    std::optional<Camera> camera(int index);
+
+private:
+    std::string configPath_;
+    std::optional<std::string> error_;
+    std::string lastReported_;
+};
+
+} // namespace lensorva::simulated

@@ -1,0 +1,139 @@
+#include "platform/simulated/simulated_config.h"
+
+#include <QFile>
+#include <nlohmann/json.hpp>
+
+namespace lensorva::simulated {
+
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void fail(const std::string& where, const std::string& what)
+{
+    throw ConfigError(where + ": " + what);
+}
+
+int readInt(const json& object, const char* key, const std::string& where)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        fail(where, std::string("missing \"") + key + "\"");
+    if (!it->is_number_integer())
+        fail(where + "." + key, "must be an integer");
+    const auto value = it->get<long long>();
+    if (value < INT32_MIN || value > INT32_MAX)
+        fail(where + "." + key, "out of range");
+    return static_cast<int>(value);
+}
+
+std::map<std::string, ControlRange> readControls(const json& group, const std::string& where)
+{
+    if (!group.is_object())
+        fail(where, "must be an object");
+    std::map<std::string, ControlRange> controls;
+    for (const auto& [name, range] : group.items()) {
+        const std::string at = where + "." + name;
+        if (!range.is_object())
+            fail(at, "must be an object");
+        controls[name] = ControlRange{readInt(range, "min", at), readInt(range, "max", at),
+                                      readInt(range, "step", at), readInt(range, "default", at),
+                                      readInt(range, "caps", at)};
+    }
+    return controls;
+}
+
+bool readBool(const json& object, const char* key, bool fallback, const std::string& where)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return fallback;
+    if (!it->is_boolean())
+        fail(where + "." + key, "must be true or false");
+    return it->get<bool>();
+}
+
+Camera readCamera(const json& entry, const std::string& where)
+{
+    if (!entry.is_object())
+        fail(where, "must be an object");
+    Camera camera;
+    const auto name = entry.find("name");
+    if (name == entry.end())
+        fail(where, "missing \"name\"");
+    if (name->is_string())
+        camera.name = name->get<std::string>();
+    else if (!name->is_null())
+        fail(where + ".name", "must be a text or null");
+
+    if (const auto fps = entry.find("fps"); fps != entry.end()) {
+        if (!fps->is_number() || fps->get<double>() <= 0 || fps->get<double>() > 1000)
+            fail(where + ".fps", "must be a number between 0 and 1000");
+        camera.fps = fps->get<double>();
+    }
+
+    if (const auto formats = entry.find("formats"); formats != entry.end()) {
+        if (!formats->is_array())
+            fail(where + ".formats", "must be an array");
+        for (size_t i = 0; i < formats->size(); ++i) {
+            const std::string at = where + ".formats[" + std::to_string(i) + "]";
+            const json& format = (*formats)[i];
+            if (!format.is_object())
+                fail(at, "must be an object");
+            const auto fourcc = format.find("fourcc");
+            if (fourcc == format.end() || !fourcc->is_string())
+                fail(at, "missing text \"fourcc\"");
+            camera.formats.push_back({readInt(format, "width", at), readInt(format, "height", at),
+                                      fourcc->get<std::string>()});
+        }
+    }
+
+    if (const auto group = entry.find("video_proc_amp"); group != entry.end())
+        camera.videoProcAmp = readControls(*group, where + ".video_proc_amp");
+    if (const auto group = entry.find("camera_control"); group != entry.end())
+        camera.cameraControl = readControls(*group, where + ".camera_control");
+    camera.propertyPages = readBool(entry, "property_pages", true, where);
+    camera.busy = readBool(entry, "busy", false, where);
+    return camera;
+}
+
+} // namespace
+
+Config parseConfig(const std::string& text)
+{
+    json document;
+    try {
+        document = json::parse(text);
+    } catch (const json::parse_error& error) {
+        throw ConfigError(std::string("not valid JSON: ") + error.what());
+    }
+    if (!document.is_object())
+        fail("top level", "must be an object");
+    Config config;
+    const auto cameras = document.find("cameras");
+    if (cameras == document.end() || !cameras->is_array())
+        fail("top level", "missing array \"cameras\"");
+    for (size_t i = 0; i < cameras->size(); ++i)
+        config.cameras.push_back(readCamera((*cameras)[i], "cameras[" + std::to_string(i) + "]"));
+    if (const auto trace = document.find("trace"); trace != document.end() && !trace->is_null()) {
+        if (!trace->is_string())
+            fail("trace", "must be a text");
+        config.trace = trace->get<std::string>();
+    }
+    return config;
+}
+
+Config loadConfig(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw ConfigError("cannot read " + path + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    try {
+        return parseConfig(bytes.toStdString());
+    } catch (const ConfigError& error) {
+        throw ConfigError(path + ": " + error.what());
+    }
+}
+
+} // namespace lensorva::simulated

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/camera_backend.h"
+#include "platform/camera_controls.h"
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lensorva::simulated {
+
+// One camera of the simulated-camera file.
+struct Camera {
+    std::optional<std::string> name; // nullopt: the device's name cannot be read
+    double fps = 30.0;
+    std::vector<CameraFormat> formats;
+    // Absent group: the device lacks that interface. Keys are the short control
+    // names ("Brightness", "Focus", ...).
+    std::optional<std::map<std::string, ControlRange>> videoProcAmp;
+    std::optional<std::map<std::string, ControlRange>> cameraControl;
+    bool propertyPages = true;
+    bool busy = false;
+};
+
+struct Config {
+    std::vector<Camera> cameras;
+    std::string trace; // empty: no trace file
+};
+
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the text of a simulated-camera file; throws ConfigError with a message
+// that names the offending member.
+Config parseConfig(const std::string& text);
+
+// Reads and parses a file (a Qt resource path such as ":/x.json" works too).
+Config loadConfig(const std::string& path);
+
+} // namespace lensorva::simulated

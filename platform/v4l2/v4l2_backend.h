@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/camera_backend.h"
+#include "platform/v4l2/v4l2_io.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lensorva::v4l2 {
+
+class Device;
+
+// Real cameras: every /dev/videoN node that can capture and has a name.
+class Backend : public ICameraBackend {
+public:
+    explicit Backend(std::shared_ptr<IIo> io = std::make_shared<SystemIo>());
+
+    std::vector<std::string> cameraNames() override;
+    std::vector<CameraFormat> formats(int index) override;
+    std::unique_ptr<ICaptureStream> openCapture(int index) override;
+    CameraControlInterfaces controls(int index) override;
+    std::vector<DeviceControlInfo> deviceControls(int index) override;
+    bool setDeviceControl(int index, unsigned id, long long value) override;
+    std::unique_ptr<IDeviceMonitor> createMonitor() override;
+
+    struct Camera {
+        std::string node;
+        std::string name;
+    };
+    // The one enumeration that every position refers to.
+    std::vector<Camera> cameras();
+
+protected:
+    // The device node of camera `index`, opened; nullptr when out of range or gone.
+    std::unique_ptr<Device> openCamera(int index);
+    IIo& io() { return *io_; }
+
+private:
+    std::shared_ptr<IIo> io_;
+};
+
+} // namespace lensorva::v4l2

@@ -1,0 +1,108 @@
+#include "platform/v4l2/v4l2_device.h"
+
+#include "platform/v4l2/v4l2_io.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <linux/videodev2.h>
+
+namespace lensorva::v4l2 {
+
+std::string pixelFormatText(uint32_t pixelFormat)
+{
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_RGB24:
+    case V4L2_PIX_FMT_BGR24:
+        return "RGB24";
+    case V4L2_PIX_FMT_YUYV:
+        return "YUY2";
+    default:
+        break;
+    }
+    // Each byte, least significant first, is the character with that code (Latin-1).
+    std::string text;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const auto byte = static_cast<unsigned char>((pixelFormat >> shift) & 0xFF);
+        if (byte < 0x80) {
+            text.push_back(static_cast<char>(byte));
+        } else {
+            text.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            text.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return text;
+}
+
+std::unique_ptr<Device> Device::open(IIo& io, const std::string& path)
+{
+    const int fd = io.open(path, O_RDWR | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<Device>(new Device(io, fd, path));
+}
+
+Device::Device(IIo& io, int fd, std::string path)
+    : io_(io), fd_(fd), path_(std::move(path))
+{
+}
+
+Device::~Device()
+{
+    io_.close(fd_);
+}
+
+int Device::ioctl(unsigned long request, void* arg)
+{
+    return io_.ioctl(fd_, request, arg);
+}
+
+std::optional<Device::Capabilities> Device::queryCapabilities()
+{
+    v4l2_capability cap;
+    std::memset(&cap, 0, sizeof cap);
+    if (ioctl(VIDIOC_QUERYCAP, &cap) != 0)
+        return std::nullopt;
+    // A node's own capabilities are in device_caps when the driver fills it.
+    const uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
+    Capabilities result;
+    result.card.assign(reinterpret_cast<const char*>(cap.card),
+                       strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
+    result.videoCapture = (caps & V4L2_CAP_VIDEO_CAPTURE) != 0;
+    return result;
+}
+
+std::vector<CameraFormat> Device::captureFormats()
+{
+    std::vector<CameraFormat> formats;
+    for (uint32_t formatIndex = 0;; ++formatIndex) {
+        v4l2_fmtdesc desc;
+        std::memset(&desc, 0, sizeof desc);
+        desc.index = formatIndex;
+        desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (ioctl(VIDIOC_ENUM_FMT, &desc) != 0)
+            break;
+        const std::string code = pixelFormatText(desc.pixelformat);
+        for (uint32_t sizeIndex = 0;; ++sizeIndex) {
+            v4l2_frmsizeenum size;
+            std::memset(&size, 0, sizeof size);
+            size.index = sizeIndex;
+            size.pixel_format = desc.pixelformat;
+            if (ioctl(VIDIOC_ENUM_FRAMESIZES, &size) != 0)
+                break;
+            if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+                formats.push_back({static_cast<int>(size.discrete.width),
+                                   static_cast<int>(size.discrete.height), code});
+                continue;
+            }
+            // Stepwise and continuous ranges come as one record: offer both ends.
+            formats.push_back({static_cast<int>(size.stepwise.max_width),
+                               static_cast<int>(size.stepwise.max_height), code});
+            formats.push_back({static_cast<int>(size.stepwise.min_width),
+                               static_cast<int>(size.stepwise.min_height), code});
+            break;
+        }
+    }
+    return formats;
+}
+
+} // namespace lensorva::v4l2

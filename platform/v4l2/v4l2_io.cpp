@@ -1,0 +1,71 @@
+#include "platform/v4l2/v4l2_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace lensorva::v4l2 {
+
+namespace {
+
+constexpr std::string_view kPrefix = "video";
+
+// The N of "videoN", or -1.
+long nodeNumber(const std::string& path)
+{
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return -1;
+    long number = -1;
+    const char* begin = name.data() + kPrefix.size();
+    const char* end = name.data() + name.size();
+    auto [ptr, ec] = std::from_chars(begin, end, number);
+    if (ec != std::errc() || ptr != end)
+        return -1;
+    return number;
+}
+
+} // namespace
+
+std::vector<std::string> sortVideoNodes(std::vector<std::string> names)
+{
+    std::erase_if(names, [](const std::string& n) { return nodeNumber(n) < 0; });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return nodeNumber(a) < nodeNumber(b);
+    });
+    return names;
+}
+
+std::vector<std::string> SystemIo::videoNodes()
+{
+    std::vector<std::string> nodes;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
+        nodes.push_back(entry.path().string());
+    return sortVideoNodes(std::move(nodes));
+}
+
+int SystemIo::open(const std::string& path, int flags)
+{
+    return ::open(path.c_str(), flags | O_CLOEXEC);
+}
+
+int SystemIo::ioctl(int fd, unsigned long request, void* arg)
+{
+    int result;
+    do {
+        result = ::ioctl(fd, request, arg);
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
+
+int SystemIo::close(int fd)
+{
+    return ::close(fd);
+}
+
+} // namespace lensorva::v4l2

@@ -1,0 +1,79 @@
+#include "support/window_fixture.h"
+
+#include "camera/camera_combo_box.h"
+#include "camera/format_list_box.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
+namespace lensorva::test {
+
+const char* const kTwoCameras = R"({"cameras": [
+  {"name": "Logitech Brio",
+   "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"},
+               {"width": 640, "height": 480, "fourcc": "RGB24"},
+               {"width": 640, "height": 480, "fourcc": "YUY2"}],
+   "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2}},
+   "camera_control": {"Focus": {"min": 0, "max": 255, "step": 5, "default": 0, "caps": 3}}},
+  {"name": "HD Webcam C270",
+   "formats": [{"width": 320, "height": 240, "fourcc": "YUY2"}]}
+]})";
+
+void WindowTest::WriteCameras(const std::string& json)
+{
+    camerasPath = dir.filePath(QStringLiteral("cameras.json")).toStdString();
+    const std::string temporary = WriteFile(dir, QStringLiteral("cameras.json.new"), json);
+    QFile::remove(QString::fromStdString(camerasPath));
+    QFile::rename(QString::fromStdString(temporary), QString::fromStdString(camerasPath));
+}
+
+TForm1Options WindowTest::DefaultOptions()
+{
+    TForm1Options options;
+    options.CameraSwitchDelayMs = 0;
+    options.StartPipeServer = false;
+    return options;
+}
+
+TForm1& WindowTest::CreateWindow(TForm1Options options)
+{
+    if (camerasPath.empty())
+        camerasPath = dir.filePath(QStringLiteral("cameras.json")).toStdString();
+    form = std::make_unique<TForm1>(std::make_shared<simulated::Backend>(camerasPath), std::move(options));
+    return *form;
+}
+
+QStringList WindowTest::LogLines() const
+{
+    return form->Memo_log->toPlainText().split(u'\n');
+}
+
+QStringList WindowTest::LoggedMessages() const
+{
+    static const QRegularExpression line(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d \\[IPC\\] (.*)$"));
+    QStringList messages;
+    for (const QString& text : LogLines())
+        if (const auto match = line.match(text); match.hasMatch())
+            messages << match.captured(1);
+    return messages;
+}
+
+QStringList WindowTest::CameraEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < form->cbCamera->count(); ++i)
+        entries << form->cbCamera->itemText(i);
+    return entries;
+}
+
+QStringList WindowTest::FormatEntries() const
+{
+    QStringList entries;
+    for (int i = 0; i < form->lbDetail->count(); ++i)
+        entries << form->lbDetail->item(i)->text();
+    return entries;
+}
+
+} // namespace lensorva::test

@@ -1,0 +1,103 @@
+#include "platform/simulated/simulated_backend.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace lensorva {
+namespace {
+
+TEST(SimulatedConfig, ReadsCamerasWithDefaults)
+{
+    const auto config = simulated::parseConfig(R"({
+        "cameras": [
+          {"name": "Logitech Brio", "fps": 60,
+           "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}],
+           "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2}},
+           "property_pages": false, "busy": true},
+          {"name": null}
+        ],
+        "trace": "/tmp/trace.log"})");
+    ASSERT_EQ(config.cameras.size(), 2u);
+    const auto& brio = config.cameras[0];
+    EXPECT_EQ(brio.name, "Logitech Brio");
+    EXPECT_EQ(brio.fps, 60);
+    EXPECT_EQ(brio.formats, (std::vector<CameraFormat>{{1920, 1080, "MJPG"}}));
+    ASSERT_TRUE(brio.videoProcAmp);
+    EXPECT_EQ(brio.videoProcAmp->at("Brightness").Min, -64);
+    EXPECT_EQ(brio.videoProcAmp->at("Brightness").CapsFlags, 2);
+    EXPECT_FALSE(brio.cameraControl) << "an absent group means no such interface";
+    EXPECT_FALSE(brio.propertyPages);
+    EXPECT_TRUE(brio.busy);
+    const auto& nameless = config.cameras[1];
+    EXPECT_FALSE(nameless.name);
+    EXPECT_EQ(nameless.fps, 30);
+    EXPECT_TRUE(nameless.propertyPages);
+    EXPECT_FALSE(nameless.busy);
+    EXPECT_EQ(config.trace, "/tmp/trace.log");
+}
+
+TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"{", "not valid JSON"},
+        {"[]", "top level"},
+        {R"({"cameras": 3})", "cameras"},
+        {R"({"cameras": [{"fps": 30}]})", "cameras[0]: missing \"name\""},
+        {R"({"cameras": [{"name": 7}]})", "cameras[0].name"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": 1, "height": 2}]}]})", "cameras[0].formats[0]"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": "1", "height": 2, "fourcc": "X"}]}]})",
+         "cameras[0].formats[0].width"},
+        {R"({"cameras": [{"name": "A", "camera_control": {"Focus": {"min": 0}}}]})",
+         "cameras[0].camera_control.Focus"},
+        {R"({"cameras": [{"name": "A", "busy": "yes"}]})", "cameras[0].busy"},
+        {R"({"cameras": [{"name": "A", "fps": -1}]})", "cameras[0].fps"},
+    };
+    for (const auto& [text, where] : cases) {
+        try {
+            simulated::parseConfig(text);
+            ADD_FAILURE() << "accepted: " << text;
+        } catch (const simulated::ConfigError& error) {
+            EXPECT_NE(std::string(error.what()).find(where), std::string::npos)
+                << text << " -> " << error.what();
+        }
+    }
+}
+
+TEST(SimulatedBackend, NamelessCamerasAreLeftOutOfEveryPosition)
+{
+    QTemporaryDir dir;
+    const std::string path = test::WriteFile(dir, "cameras.json", R"({"cameras": [
+        {"name": null, "formats": [{"width": 1, "height": 1, "fourcc": "MJPG"}]},
+        {"name": "Cam", "formats": [{"width": 640, "height": 480, "fourcc": "YUY2"}]},
+        {"name": "Cam", "formats": [{"width": 320, "height": 240, "fourcc": "MJPG"}]}]})");
+    simulated::Backend backend(path);
+    EXPECT_EQ(backend.cameraNames(), (std::vector<std::string>{"Cam", "Cam"}));
+    EXPECT_EQ(backend.formats(0), (std::vector<CameraFormat>{{640, 480, "YUY2"}}));
+    EXPECT_EQ(backend.formats(1), (std::vector<CameraFormat>{{320, 240, "MJPG"}}));
+    EXPECT_TRUE(backend.formats(2).empty());
+    EXPECT_TRUE(backend.formats(-1).empty());
+    EXPECT_FALSE(backend.takeError());
+}
+
+TEST(SimulatedBackend, UnreadableFileMeansNoCamerasAndOneError)
+{
+    QTemporaryDir dir;
+    simulated::Backend missing(dir.filePath("absent.json").toStdString());
+    EXPECT_TRUE(missing.cameraNames().empty());
+    const auto error = missing.takeError();
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("absent.json"), std::string::npos);
+    EXPECT_TRUE(missing.cameraNames().empty());
+    EXPECT_FALSE(missing.takeError()) << "the same problem is reported once";
+
+    const std::string path = test::WriteFile(dir, "bad.json", "{\"cameras\": [");
+    simulated::Backend malformed(path);
+    EXPECT_TRUE(malformed.cameraNames().empty());
+    ASSERT_TRUE(malformed.takeError());
+    // Mended file: cameras are back without a restart.
+    test::WriteFile(dir, "bad.json", R"({"cameras": [{"name": "Back"}]})");
+    EXPECT_EQ(malformed.cameraNames(), (std::vector<std::string>{"Back"}));
+}
+
+} // namespace
+} // namespace lensorva

@@ -1,0 +1,204 @@
+#include "app/status_bar.h"
+#include "camera/camera_combo_box.h"
+#include "camera/format_list_box.h"
+#include "support/window_fixture.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace lensorva::test {
+namespace {
+
+class CameraListTest : public WindowTest {};
+
+TEST_F(CameraListTest, StartListsCamerasAndTheFirstCamerasFormats)
+{
+    WriteCameras(kTwoCameras);
+    TForm1& window = CreateWindow();
+    EXPECT_EQ(CameraEntries(), (QStringList{"Logitech Brio", "HD Webcam C270"}));
+    EXPECT_EQ(window.cbCamera->currentIndex(), 0);
+    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("Logitech Brio"));
+    EXPECT_EQ(FormatEntries(), (QStringList{"Res: 1920x1080 | Format: MJPG ", "Res: 640x480 | Format: RGB24 ",
+                                            "Res: 640x480 | Format: YUY2 "}));
+    EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << "no selection after filling";
+    const QStringList lines = LogLines();
+    EXPECT_EQ(lines.first(), QStringLiteral("Memo_log"));
+    EXPECT_EQ(lines.last(), QStringLiteral("System: Pipe Server Initialized: CameraControl_IPC_Server"));
+}
+
+TEST_F(CameraListTest, NoCameraLeavesEmptyListsAndTheTextField)
+{
+    WriteCameras(R"({"cameras": []})");
+    TForm1& window = CreateWindow();
+    EXPECT_TRUE(CameraEntries().isEmpty());
+    EXPECT_EQ(window.cbCamera->currentIndex(), -1);
+    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("cbCamera"));
+    EXPECT_TRUE(FormatEntries().isEmpty());
+    EXPECT_EQ(LogLines().first(), QStringLiteral("Memo_log"));
+    EXPECT_EQ(LogLines().last(), QStringLiteral("System: Pipe Server Initialized: CameraControl_IPC_Server"));
+
+    window.Device2Click(window.Device2);
+    EXPECT_TRUE(CameraEntries().isEmpty());
+    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("cbCamera"));
+}
+
+TEST_F(CameraListTest, StatusBarAndComponents)
+{
+    WriteCameras(kTwoCameras);
+    TForm1& window = CreateWindow();
+    EXPECT_EQ(window.StatusBar1->panelWidth(0), 100);
+    EXPECT_EQ(window.StatusBar1->panelWidth(1), 100);
+    EXPECT_EQ(window.StatusBar1->panelWidth(2), 50);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lensorva"));
+    EXPECT_EQ(window.SaveImage1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(window.CopyImagetoClipboard1->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    EXPECT_EQ(window.Image2->defaultAction(), window.Normal1);
+    EXPECT_TRUE(window.Normal1->isChecked());
+    EXPECT_TRUE(window.NormalColor1->isChecked());
+    const std::pair<QAction*, int> tags[] = {{window.Normal1, -2}, {window.Mirror1, 1}, {window.Upsidedown1, 0},
+                                             {window.Rotate180, -1}, {window.NormalColor1, 0},
+                                             {window.GaussianBlur1, 1}, {window.BilateralFilter1, 2},
+                                             {window.Binarization1, 3}, {window.EdgeEnhancements1, 4},
+                                             {window.EdgeEnhancement1, 5}};
+    for (const auto& [item, tag] : tags)
+        EXPECT_EQ(Tag(item), tag) << item->text().toStdString();
+    window.Mirror1->trigger();
+    EXPECT_FALSE(window.Normal1->isChecked()) << "orientation items are one radio group";
+    EXPECT_TRUE(window.NormalColor1->isChecked()) << "filters are another";
+    EXPECT_EQ(window.btnStart->text(), QStringLiteral("Start"));
+    EXPECT_EQ(window.Button1->text(), QStringLiteral("DialogBox"));
+    EXPECT_EQ(window.btnEnum->text(), QStringLiteral("Enum"));
+    EXPECT_EQ(window.N7->text(), QStringLiteral("One_click_Pimple (一鍵擠痘痘)"));
+}
+
+TEST_F(CameraListTest, EnumKeepsThePreviousSelectionWhileItExists)
+{
+    WriteCameras(kTwoCameras);
+    TForm1& window = CreateWindow();
+    QSignalSpy changes(window.cbCamera, &TCameraComboBox::Change);
+    window.cbCamera->setCurrentIndex(1);
+    window.Action_EnumExecute(window.btnEnum);
+    EXPECT_EQ(window.cbCamera->currentIndex(), 1);
+    EXPECT_EQ(FormatEntries(), QStringList{"Res: 320x240 | Format: YUY2 "});
+
+    WriteCameras(R"({"cameras": [{"name": "Only", "formats": [{"width": 8, "height": 6, "fourcc": "MJPG"}]}]})");
+    window.Action_EnumExecute(window.btnEnum);
+    EXPECT_EQ(CameraEntries(), QStringList{"Only"});
+    EXPECT_EQ(window.cbCamera->currentIndex(), 0);
+    EXPECT_EQ(FormatEntries(), QStringList{"Res: 8x6 | Format: MJPG "});
+    EXPECT_EQ(changes.count(), 0) << "selecting from code raises no change event";
+}
+
+TEST_F(CameraListTest, EnumWithNoCamerasLeftKeepsFormatsAsTheyWere)
+{
+    WriteCameras(kTwoCameras);
+    TForm1& window = CreateWindow();
+    WriteCameras(R"({"cameras": []})");
+    window.Action_EnumExecute(window.btnEnum);
+    EXPECT_TRUE(CameraEntries().isEmpty());
+    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("Logitech Brio")) << "the text field keeps its text";
+    EXPECT_EQ(FormatEntries().size(), 3);
+}
+
+TEST_F(CameraListTest, ChoosingTheSecondOfTwoIdenticalCamerasListsItsFormats)
+{
+    WriteCameras(R"({"cameras": [
+        {"name": "Twin", "formats": [{"width": 1, "height": 1, "fourcc": "MJPG"}]},
+        {"name": "Twin", "formats": [{"width": 2, "height": 2, "fourcc": "YUY2"}]}]})");
+    TForm1& window = CreateWindow();
+    EXPECT_EQ(CameraEntries(), (QStringList{"Twin", "Twin"}));
+    window.cbCamera->setCurrentIndex(1);
+    emit window.cbCamera->activated(1);
+    EXPECT_EQ(FormatEntries(), QStringList{"Res: 2x2 | Format: YUY2 "});
+}
+
+TEST_F(CameraListTest, NamelessDeviceIsLeftOutEverywhere)
+{
+    WriteCameras(R"({"cameras": [
+        {"name": null, "formats": [{"width": 1, "height": 1, "fourcc": "MJPG"}]},
+        {"name": "Named", "formats": [{"width": 2, "height": 2, "fourcc": "YUY2"}]}]})");
+    CreateWindow();
+    EXPECT_EQ(CameraEntries(), QStringList{"Named"});
+    EXPECT_EQ(FormatEntries(), QStringList{"Res: 2x2 | Format: YUY2 "});
+}
+
+TEST_F(CameraListTest, TypingLeavesNoCameraSelectedAndEmptiesTheFormats)
+{
+    WriteCameras(kTwoCameras);
+    TForm1& window = CreateWindow();
+    QSignalSpy changes(window.cbCamera, &TCameraComboBox::Change);
+    window.cbCamera->lineEdit()->selectAll();
+    QTest::keyClicks(window.cbCamera->lineEdit(), QStringLiteral("Log"));
+    EXPECT_EQ(changes.count(), 3) << "each typed character is a change";
+    EXPECT_EQ(window.cbCamera->currentIndex(), -1);
+    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("Log"));
+    EXPECT_EQ(window.cbCamera->count(), 2) << "typed text never becomes an entry";
+    EXPECT_TRUE(FormatEntries().isEmpty());
+
+    QTest::keyClick(window.cbCamera->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(changes.count(), 3) << "Return is no choice";
+    EXPECT_EQ(window.cbCamera->count(), 2);
+}
+
+TEST_F(CameraListTest, DoubleClickWithoutSelectionLogsMinusOne)
+{
+    WriteCameras(kTwoCameras);
+    QStringList messages;
+    TForm1Options options = DefaultOptions();
+    options.ShowMessage = [&messages](const QString& text) { messages << text; };
+    TForm1& window = CreateWindow(options);
+    const int before = LogLines().size();
+    window.lbDetailDblClick(window.lbDetail);
+    EXPECT_EQ(LogLines().mid(before), QStringList{"-1"});
+}
+
+TEST_F(CameraListTest, EnterOnASelectedEntryLogsIndexAndText)
+{
+    WriteCameras(kTwoCameras);
+    TForm1Options options = DefaultOptions();
+    options.ShowMessage = [](const QString&) {};
+    TForm1& window = CreateWindow(options);
+    window.lbDetail->SetItemIndex(2);
+    const int before = LogLines().size();
+    QTest::keyClick(window.lbDetail, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(LogLines().mid(before), (QStringList{"2", "Res: 640x480 | Format: YUY2 "}));
+    QTest::keyClick(window.lbDetail, Qt::Key_Space);
+    EXPECT_EQ(LogLines().size(), before + 2) << "other keys do nothing";
+}
+
+TEST_F(CameraListTest, MalformedCameraFileIsLoggedNotFatal)
+{
+    WriteCameras("{\"cameras\": [}");
+    CreateWindow();
+    EXPECT_TRUE(CameraEntries().isEmpty());
+    const QStringList messages = LoggedMessages();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Simulated cameras: "))) << messages.first().toStdString();
+}
+
+TEST_F(CameraListTest, AddLogLinesAreTimeStampedAndScrolledIntoViewRawLinesAreNot)
+{
+    WriteCameras(kTwoCameras);
+    TForm1& window = CreateWindow();
+    window.resize(1600, 1000);
+    for (int i = 0; i < 200; ++i)
+        window.AppendRawLog(QStringLiteral("raw %1").arg(i));
+    QScrollBar* bar = window.Memo_log->verticalScrollBar();
+    bar->setValue(0);
+    window.AppendRawLog(QStringLiteral("raw line"));
+    EXPECT_EQ(bar->value(), 0) << "raw lines do not scroll";
+    window.AddLog(QStringLiteral("hello"));
+    EXPECT_EQ(bar->value(), bar->maximum()) << "AddLog scrolls the newest line into view";
+    EXPECT_EQ(LogLines().last().mid(8), QStringLiteral(" [IPC] hello"));
+    EXPECT_TRUE(QTime::fromString(LogLines().last().left(8), QStringLiteral("hh:mm:ss")).isValid());
+    window.AddLog(QString());
+    EXPECT_EQ(LogLines().last().mid(8), QStringLiteral(" [IPC] "));
+}
+
+} // namespace
+} // namespace lensorva::test
