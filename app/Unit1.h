@@ -33,6 +33,9 @@ class IDeviceMonitor;
 class TCameraComboBox;
 class TClientArea;
 class TFormatListBox;
+class TIPCSrvThread;
+class TJsonResponse;
+struct TJsonValue;
 class TStatusBar;
 class TViewImage;
 
@@ -94,6 +97,10 @@ public:
     void Action_Reset_to_DefaultExecute(QObject* Sender = nullptr);
     void Action_ShowNativePropertyDialogExecute(QObject* Sender = nullptr);
     void Action_One_click_PimpleExecute(QObject* Sender = nullptr);
+
+    // --- remote control ---
+    // Executes one request of the local socket (GUI thread); throws to end it with an error.
+    void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
 
     // --- view and export ---
     void SaveImage1Click(QObject* Sender = nullptr);
@@ -200,6 +207,8 @@ private:
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
     bool FClosed = false;
+    // Shared only so the header needs no complete type; the window alone owns it.
+    std::shared_ptr<TIPCSrvThread> FPipeServer;
 };
 
 } // namespace lensorva
