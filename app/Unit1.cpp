@@ -127,6 +127,9 @@ void TForm1::CreateActionsAndMenus()
     ResettoDefault1 = itemFor(Device1, "ResettoDefault1", Action_Reset_to_Default);
     Start2 = Device1->addAction(QStringLiteral("Sto&p"));
     Start2->setObjectName(QStringLiteral("Start2"));
+    // The menu's Start and Stop do what the buttons of the same name do.
+    connect(Start1, &QAction::triggered, Action_Start, &QAction::trigger);
+    connect(Start2, &QAction::triggered, this, [this] { btnStopClick(Start2); });
     separator(Device1, "N1");
     Exit1 = Device1->addAction(QStringLiteral("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
