@@ -1,11 +1,11 @@
 #include "ipc/ipc_server.h"
 
 #include "ipc/json_reader.h"
+#include "ipc/request_text.h"
 #include "platform/tick_count.h"
 
 #include <QMetaObject>
 #include <QObject>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -53,16 +53,6 @@ void DrainClient(int fd)
 }
 
 } // namespace
-
-QString DecodeRequestText(const char* data, std::size_t size)
-{
-    if (const void* zero = std::memchr(data, 0, size))
-        size = static_cast<std::size_t>(static_cast<const char*>(zero) - data);
-    // Stateless: a sequence cut off at the end becomes U+FFFD instead of waiting for more.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    return decoder(QByteArrayView(data, static_cast<qsizetype>(size)));
-}
 
 void AppendExceptionStatus(const std::exception_ptr& error, TJsonResponse& Res)
 {

@@ -40,10 +40,6 @@ struct TIPCServerOptions {
     std::function<uint32_t()> TickCount;
 };
 
-// The text of a request: the bytes before the first zero byte, decoded as UTF-8 with
-// U+FFFD for malformed sequences (a leading byte order mark stays, as U+FEFF).
-QString DecodeRequestText(const char* data, std::size_t size);
-
 // Appends "Status": "Exception: " + the error's message.
 void AppendExceptionStatus(const std::exception_ptr& error, TJsonResponse& Res);
 
