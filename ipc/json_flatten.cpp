@@ -2,13 +2,18 @@
 
 #include "ipc/json_reader.h"
 
+#include <QStringDecoder>
+
 namespace lensorva {
 
 namespace {
 
+// QString::fromUtf8 drops a leading U+FEFF, which would change a key or a value.
 QString FromUtf8(const std::string& text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 } // namespace

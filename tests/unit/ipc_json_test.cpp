@@ -122,6 +122,10 @@ TEST(FlattenJSONObject, ListsEveryMemberAsText)
         {QStringLiteral("a"), QString()},                      {QString(), QStringLiteral("empty key")}};
     EXPECT_EQ(result, expected);
 
+    FlattenJSONObject(QStringLiteral("{\"\uFEFFkey\":\"\uFEFFvalue\"}"), result);
+    EXPECT_EQ(result, (TJsonArrayResult{{QStringLiteral("\uFEFFkey"), QStringLiteral("\uFEFFvalue")}}))
+        << "a leading U+FEFF is part of the text";
+
     for (const char* invalid : {"", "{", "[1,2]", "{} trailing"}) {
         FlattenJSONObject(QString::fromUtf8(invalid), result);
         EXPECT_TRUE(result.empty()) << invalid;
