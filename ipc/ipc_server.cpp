@@ -90,12 +90,12 @@ TIPCSrvThread::~TIPCSrvThread()
 
 void TIPCSrvThread::Terminate()
 {
+    FTerminated = true;
     {
         std::lock_guard lock(FChannel->mutex);
         FChannel->stopping = true;
     }
     FChannel->changed.notify_all();
-    FTerminated = true;
     const uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(FWakeFd.get(), &one, sizeof one);
     if (FThread.joinable())
