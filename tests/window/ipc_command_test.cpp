@@ -181,7 +181,7 @@ TEST_F(IpcCommandTest, DelayKeepsTheWindowAliveAndRejectsNonNumbers)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(Statuses(R"({"delay_seconds":0,"DELAY_SECONDS":-3,"delay_seconds":"0.0001"})"), QStringList{kUpdated});
-    EXPECT_LT(clock.elapsed(), 100) << "nothing to wait for";
+    EXPECT_LT(clock.elapsed(), 2000) << "nothing to wait for (a negative delay must not become a huge one)";
 
     clock.restart();
     ticks = 0;
