@@ -200,6 +200,7 @@ private:
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
     bool FClosed = false;
+    int FControlsCamera = -1; // the camera whose controls are bound, -1: none
 };
 
 } // namespace lensorva
