@@ -42,6 +42,8 @@ struct ControlRange {
     int32_t SteppingDelta = 0;
     int32_t Default = 0;
     int32_t CapsFlags = 0;
+
+    bool operator==(const ControlRange&) const = default;
 };
 
 // One control group of a device (video processing or camera control), addressed
