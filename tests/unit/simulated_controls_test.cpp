@@ -1,5 +1,5 @@
 #include "platform/simulated/simulated_backend.h"
-#include "support/control_printers.h"
+#include "support/printers.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_controls.h"
-#include "support/control_printers.h"
+#include "support/printers.h"
 #include "support/fake_v4l2.h"
 
 #include <gtest/gtest.h>
