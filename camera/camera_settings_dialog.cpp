@@ -48,6 +48,14 @@ TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo
         ShowState(row);
         ++line;
     }
+    // One width for every spin box keeps the sliders' ends aligned.
+    int spinWidth = 0;
+    for (const auto& [id, row] : rows_)
+        if (row.spinBox)
+            spinWidth = std::max(spinWidth, row.spinBox->sizeHint().width());
+    for (auto& [id, row] : rows_)
+        if (row.spinBox)
+            row.spinBox->setFixedWidth(spinWidth);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(line, 1);
 
@@ -63,7 +71,7 @@ TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo
     layout->addWidget(scroll, 1);
     layout->addWidget(status_);
     layout->addWidget(buttons);
-    resize(560, 640);
+    resize(640, 640);
 }
 
 QWidget* TCameraSettingsDialog::CreateEditor(Row& row)
