@@ -4,6 +4,7 @@
 #include "app/tag.h"
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
+#include "processing/frame_timing.h"
 
 #include <QMainWindow>
 #include <opencv2/core/mat.hpp>
@@ -195,11 +196,17 @@ private:
     void StopPipeServer();
     void LayoutClientArea();
     void PlaceScrollBox();
+    // Frame loop: the two ends of a tick, and its error report.
+    void ShowFrame();
+    void ShowNoFrame();
+    void ReportTickError(const QString& message);
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
     bool FClosed = false;
+    FrameTiming FFrameTiming;
+    QString FLastTickError; // logged once while it repeats
 };
 
 } // namespace lensorva

@@ -1,12 +1,94 @@
-// The frame timer: grab, orient, filter, show.
+// The frame timer: take the newest frame, orient, filter, show.
 #include "app/Unit1.h"
+
+#include "app/status_bar.h"
+#include "platform/capture_stream.h"
+#include "platform/tick_count.h"
+#include "processing/image_process.h"
+#include "view/view_image.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include <typeinfo>
 
 namespace lensorva {
 
-void TForm1::Timer1Timer() {}
+void TForm1::Timer1Timer()
+{
+    // The capture thread grabs; a tick only takes what it has. No stream at all
+    // counts as a stream without frames.
+    const auto result = FCapture ? FCapture->takeFrame(FFrame) : ICaptureStream::FrameResult::Ended;
+    if (result == ICaptureStream::FrameResult::NoNewFrame)
+        return;
+    if (result == ICaptureStream::FrameResult::Ended) {
+        FFrame.release();
+        ShowNoFrame();
+        return;
+    }
+    // Qt must not see an exception; a failing filter is reported and the next
+    // tick tries again.
+    try {
+        ShowFrame();
+    } catch (const std::exception& error) {
+        ReportTickError(QString::fromLocal8Bit(error.what()).trimmed());
+    } catch (...) {
+        ReportTickError(QStringLiteral("unknown error"));
+    }
+}
 
-void TForm1::Normal1Click(QObject*) {}
+void TForm1::ShowFrame()
+{
+    RenderFrame(FFrame, FlipMode, FilterMode, image1->Picture());
 
-void TForm1::NormalColor1Click(QObject*) {}
+    const QSize size = ZoomedSize(FFrame.cols, FFrame.rows, ZoomFactor);
+    if (image1->size() != size)
+        image1->resize(size);
+    image1->update();
+
+    if (const auto mean = FFrameTiming.AddFrame(GetTickCount()))
+        StatusBar1->setPanelText(1, MeanIntervalText(*mean));
+    FLastTickError.clear();
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void TForm1::ShowNoFrame()
+{
+    StatusBar1->setPanelText(1, QString::number(GetTickCount()));
+    QImage& picture = image1->Picture();
+    if (!picture.isNull()) {
+        picture.fill(Qt::white);
+        image1->update();
+    }
+    Timer1->stop();
+}
+
+void TForm1::ReportTickError(const QString& message)
+{
+    if (message == FLastTickError)
+        return;
+    FLastTickError = message;
+    AddLog(QStringLiteral("Frame processing error: ") + message);
+}
+
+void TForm1::Normal1Click(QObject* Sender)
+{
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item)
+        throw std::bad_cast();
+    item->setChecked(true);
+    Image2->setDefaultAction(item);
+    FlipMode = Tag(item);
+}
+
+void TForm1::NormalColor1Click(QObject* Sender)
+{
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item)
+        throw std::bad_cast();
+    FilterMode = Tag(item);
+}
 
 } // namespace lensorva
