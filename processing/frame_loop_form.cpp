@@ -10,10 +10,35 @@
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
+#include <opencv2/core.hpp>
 
 #include <typeinfo>
 
 namespace lensorva {
+
+namespace {
+
+// One log line for an error: OpenCV's own description (not its long function
+// signature), its lines joined and its "> " quoting dropped.
+QString OneLineError(const std::exception& error)
+{
+    QString text;
+    if (const auto* cvError = dynamic_cast<const cv::Exception*>(&error); cvError && !cvError->err.empty())
+        text = QString::fromStdString(cvError->err);
+    else
+        text = QString::fromLocal8Bit(error.what());
+    QStringList parts;
+    for (QString line : text.split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'>'))
+            line = line.mid(1).trimmed();
+        if (!line.isEmpty())
+            parts << line;
+    }
+    return parts.join(u' ');
+}
+
+} // namespace
 
 void TForm1::Timer1Timer()
 {
@@ -32,7 +57,7 @@ void TForm1::Timer1Timer()
     try {
         ShowFrame();
     } catch (const std::exception& error) {
-        ReportTickError(QString::fromLocal8Bit(error.what()).trimmed());
+        ReportTickError(OneLineError(error));
     } catch (...) {
         ReportTickError(QStringLiteral("unknown error"));
     }
