@@ -3,6 +3,7 @@
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
 
+#include <QAction>
 #include <QPushButton>
 
 namespace lensorva::test {
@@ -86,6 +87,19 @@ TEST_F(CaptureTest, StopReleasesTheStreamKeepsThePictureAndCanBeRepeated)
         EXPECT_FALSE(window.btnStop->isEnabled());
         EXPECT_EQ(window.image1->Picture(), shown) << "the last picture stays";
     }
+}
+
+TEST_F(CaptureTest, DeviceMenuStartsAndStopsLikeTheButtons)
+{
+    TForm1& window = CreateCaptureWindow();
+    Choose(0, 2);
+    window.Start1->trigger();
+    ASSERT_TRUE(window.FCapture);
+    EXPECT_FALSE(window.btnStart->isEnabled());
+    window.Start2->trigger();
+    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_TRUE(window.btnStart->isEnabled());
 }
 
 TEST_F(CaptureTest, StartWhileCapturingReplacesTheStream)
