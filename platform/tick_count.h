@@ -4,7 +4,7 @@
 
 namespace lensorva {
 
-// Milliseconds of the monotonic clock, truncated to 32 bits: wraps after about 49.7 days.
+// Milliseconds of a monotonic clock, truncated to 32 bits: wraps to 0 after about 49.7 days.
 uint32_t GetTickCount();
 
 } // namespace lensorva
