@@ -4,6 +4,7 @@
 #include "app/tag.h"
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
+#include "processing/frame_timing.h"
 
 #include <QMainWindow>
 #include <opencv2/core/mat.hpp>
@@ -202,11 +203,18 @@ private:
     void StopPipeServer();
     void LayoutClientArea();
     void PlaceScrollBox();
+    // Frame loop: the two ends of a tick, and its error report.
+    void ShowFrame();
+    void ShowNoFrame();
+    void ReportTickError(const QString& message);
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
     bool FClosed = false;
+    int FControlsCamera = -1; // the camera whose controls are bound, -1: none
+    FrameTiming FFrameTiming;
+    QString FLastTickError; // logged once while it repeats
     // Shared only so the header needs no complete type; the window alone owns it.
     std::shared_ptr<TIPCSrvThread> FPipeServer;
 };

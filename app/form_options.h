@@ -6,6 +6,8 @@
 
 namespace lensorva {
 
+class TCameraSettingsDialog;
+
 // What the window needs from its surroundings; tests point these at temporary places.
 struct TForm1Options {
     // Wait after stopping a capture when the operator picks another camera.
@@ -22,6 +24,8 @@ struct TForm1Options {
     int PipeRetryDelayMs = 2000;
     // Shows an operator message; empty: a modal message box (tests record instead).
     std::function<void(const QString&)> ShowMessage;
+    // Runs the camera settings dialog; empty: modally (tests drive it and return instead).
+    std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
 };
 
 } // namespace lensorva

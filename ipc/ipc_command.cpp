@@ -1,6 +1,7 @@
 // The commands of the remote control, executed by the window.
 #include "app/Unit1.h"
 
+#include "camera/control_catalogue.h"
 #include "camera/format_list_box.h"
 #include "ipc/command_error.h"
 #include "ipc/command_text.h"
@@ -10,6 +11,7 @@
 #include "ipc/tick_stopwatch.h"
 #include "ipc/value_conversion.h"
 #include "platform/tick_count.h"
+#include "processing/image_to_bitmap.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -29,18 +31,18 @@ namespace {
 
 const QString kStatus = QStringLiteral("Status");
 
-// Until the control catalogue lands on this branch.
-const std::array<QString, 10> kVideoNames = {
-    QStringLiteral("VideoProcAmp_Brightness"), QStringLiteral("VideoProcAmp_Contrast"),
-    QStringLiteral("VideoProcAmp_Hue"), QStringLiteral("VideoProcAmp_Saturation"),
-    QStringLiteral("VideoProcAmp_Sharpness"), QStringLiteral("VideoProcAmp_Gamma"),
-    QStringLiteral("VideoProcAmp_ColorEnable"), QStringLiteral("VideoProcAmp_WhiteBalance"),
-    QStringLiteral("VideoProcAmp_BacklightCompensation"), QStringLiteral("VideoProcAmp_Gain")};
-const std::array<QString, 7> kCameraNames = {
-    QStringLiteral("CameraControl_Pan"), QStringLiteral("CameraControl_Tilt"),
-    QStringLiteral("CameraControl_Roll"), QStringLiteral("CameraControl_Zoom"),
-    QStringLiteral("CameraControl_Exposure"), QStringLiteral("CameraControl_Iris"),
-    QStringLiteral("CameraControl_Focus")};
+// The catalogue names as texts, in catalogue order (index = property id).
+template <std::size_t N>
+std::array<QString, N> Names(const std::array<const char*, N>& names)
+{
+    std::array<QString, N> texts;
+    for (std::size_t i = 0; i < N; ++i)
+        texts[i] = QString::fromLatin1(names[i]);
+    return texts;
+}
+
+const std::array<QString, VideoProcAmpPropertyCount> kVideoNames = Names(VideoProcAmpNames);
+const std::array<QString, CameraControlPropertyCount> kCameraNames = Names(CameraControlNames);
 
 QString NameLine(const char* prefix, const QString& name, const QString& value)
 {
@@ -54,12 +56,6 @@ uint64_t DelayMilliseconds(double seconds)
     if (milliseconds >= 0x1p64)
         return std::numeric_limits<uint64_t>::max();
     return milliseconds <= 0 ? 0 : static_cast<uint64_t>(milliseconds);
-}
-
-QImage FrameImage(const cv::Mat& frame)
-{
-    return QImage(frame.data, frame.cols, frame.rows, static_cast<qsizetype>(frame.step), QImage::Format_BGR888)
-        .copy();
 }
 
 } // namespace
@@ -174,7 +170,9 @@ void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
         if (SameText(key, QStringLiteral("command")) && value == QStringLiteral("COPY")) {
             AppendRawLog(QStringLiteral("Copy image to clipboard:"));
             if (!FFrame.empty()) {
-                QGuiApplication::clipboard()->setImage(FrameImage(FFrame));
+                QImage bitmap;
+                IplImageToBitmap(&bitmap, &FFrame);
+                QGuiApplication::clipboard()->setImage(bitmap);
                 Res.AddPair(kStatus, QStringLiteral("OK: Image copied to clipboard"));
                 AddLog(QStringLiteral("Command COPY: Frame copied to clipboard successfully."));
             } else {

@@ -2,8 +2,11 @@
 
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/simulated/simulated_stream.h"
 
+#include <cstdint>
 #include <iostream>
+#include <map>
 
 namespace lensorva::simulated {
 
@@ -60,24 +63,92 @@ std::vector<CameraFormat> Backend::formats(int index)
     return found ? found->formats : std::vector<CameraFormat>{};
 }
 
-std::unique_ptr<ICaptureStream> Backend::openCapture(int)
+std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
+    if (index < 0)
+        return nullptr;
+    const Config config = load();
+    int position = 0;
+    std::map<std::string, int> seen; // how many cameras of each name came before
+    for (const Camera& camera : config.cameras) {
+        if (!camera.name)
+            continue;
+        const int occurrence = seen[*camera.name]++;
+        if (position++ != index)
+            continue;
+        if (camera.busy)
+            return nullptr;
+        StreamSource source{configPath_, *camera.name, occurrence, camera.fps, {640, 480}};
+        if (!camera.formats.empty())
+            source.defaultSize = {camera.formats.front().width, camera.formats.front().height};
+        return std::make_unique<Stream>(std::move(source));
+    }
     return nullptr;
 }
 
-CameraControlInterfaces Backend::controls(int)
+std::optional<std::pair<Camera, std::string>> Backend::cameraAndTrace(int index)
 {
-    return {};
+    if (index < 0)
+        return std::nullopt;
+    Config config = load();
+    int position = 0;
+    for (auto& camera : config.cameras) {
+        if (!camera.name)
+            continue;
+        if (position++ == index)
+            return std::make_pair(std::move(camera), std::move(config.trace));
+    }
+    return std::nullopt;
 }
 
-std::vector<DeviceControlInfo> Backend::deviceControls(int)
+std::optional<CameraControlInterfaces> Backend::controls(int index)
 {
-    return {};
+    auto found = cameraAndTrace(index);
+    if (!found)
+        return std::nullopt;
+    auto& [camera, trace] = *found;
+    const auto group = [&](ControlGroupKind kind, std::optional<std::map<std::string, ControlRange>>& ranges)
+        -> std::shared_ptr<IControlInterface> {
+        if (!ranges)
+            return nullptr;
+        return std::make_shared<ControlGroup>(index, *camera.name, kind, std::move(*ranges), trace,
+                                              controlStore_);
+    };
+    CameraControlInterfaces interfaces;
+    interfaces.videoProcAmp = group(ControlGroupKind::VideoProcAmp, camera.videoProcAmp);
+    interfaces.cameraControl = group(ControlGroupKind::CameraControl, camera.cameraControl);
+    return interfaces;
 }
 
-bool Backend::setDeviceControl(int, unsigned, long long)
+std::vector<DeviceControlInfo> Backend::deviceControls(int index)
 {
-    return false;
+    const auto found = camera(index);
+    return found ? listDeviceControls(*found, index, *controlStore_) : std::vector<DeviceControlInfo>{};
+}
+
+bool Backend::setDeviceControl(int index, unsigned id, long long value)
+{
+    const auto decoded = decodeDeviceControlId(id);
+    auto found = cameraAndTrace(index);
+    if (!decoded || !found || !found->first.propertyPages)
+        return false;
+    auto& [camera, trace] = *found;
+    const auto& ranges =
+        decoded->group == ControlGroupKind::VideoProcAmp ? camera.videoProcAmp : camera.cameraControl;
+    if (!ranges)
+        return false;
+    ControlGroup group(index, *camera.name, decoded->group, *ranges, trace, controlStore_);
+    const auto range = group.GetRange(decoded->property);
+    if (!range)
+        return false;
+    if (!decoded->autoSwitch) {
+        if (value < INT32_MIN || value > INT32_MAX)
+            return false;
+        return group.Set(decoded->property, static_cast<int32_t>(value), ControlFlagManual);
+    }
+    // The switch keeps the value the device holds and changes only its mode.
+    const auto state = controlStore_->get({index, *camera.name, decoded->group, decoded->property}, *range);
+    return group.Set(decoded->property, state.value, value != 0 ? ControlFlagAuto : ControlFlagManual);
 }
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()

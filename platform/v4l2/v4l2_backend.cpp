@@ -3,7 +3,11 @@
 #include "platform/camera_controls.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/v4l2/v4l2_controls.h"
+#include "platform/v4l2/v4l2_capture_stream.h"
 #include "platform/v4l2/v4l2_device.h"
+
+#include <cstdint>
 
 namespace lensorva::v4l2 {
 
@@ -48,24 +52,54 @@ std::vector<CameraFormat> Backend::formats(int index)
     return device ? device->captureFormats() : std::vector<CameraFormat>{};
 }
 
-std::unique_ptr<ICaptureStream> Backend::openCapture(int)
+std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
-    return nullptr;
+    if (index < 0)
+        return nullptr;
+    const auto list = cameras();
+    if (static_cast<size_t>(index) >= list.size())
+        return nullptr;
+    return openCaptureNode(list[static_cast<size_t>(index)].node);
 }
 
-CameraControlInterfaces Backend::controls(int)
+std::unique_ptr<ICaptureStream> Backend::openCaptureNode(const std::string& node)
 {
-    return {};
+    return CaptureStream::open(node);
 }
 
-std::vector<DeviceControlInfo> Backend::deviceControls(int)
+std::optional<CameraControlInterfaces> Backend::controls(int index)
 {
-    return {};
+    if (index < 0)
+        return std::nullopt;
+    const auto list = cameras();
+    if (static_cast<size_t>(index) >= list.size())
+        return std::nullopt;
+    CameraControlInterfaces interfaces;
+    // A camera that cannot be opened now is still a camera: it just offers nothing.
+    std::shared_ptr<Device> device = Device::open(*io_, list[static_cast<size_t>(index)].node);
+    if (!device)
+        return interfaces;
+    const auto group = [&](ControlGroupKind kind) -> std::shared_ptr<IControlInterface> {
+        auto controls = std::make_shared<ControlGroup>(io_, device, kind);
+        return controls->offersAny() ? controls : nullptr;
+    };
+    interfaces.videoProcAmp = group(ControlGroupKind::VideoProcAmp);
+    interfaces.cameraControl = group(ControlGroupKind::CameraControl);
+    return interfaces;
 }
 
-bool Backend::setDeviceControl(int, unsigned, long long)
+std::vector<DeviceControlInfo> Backend::deviceControls(int index)
 {
-    return false;
+    auto device = openCamera(index);
+    return device ? listDeviceControls(*device) : std::vector<DeviceControlInfo>{};
+}
+
+bool Backend::setDeviceControl(int index, unsigned id, long long value)
+{
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false;
+    auto device = openCamera(index);
+    return device && device->setControlValue(id, static_cast<int32_t>(value));
 }
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()

@@ -19,7 +19,7 @@ public:
     std::vector<std::string> cameraNames() override;
     std::vector<CameraFormat> formats(int index) override;
     std::unique_ptr<ICaptureStream> openCapture(int index) override;
-    CameraControlInterfaces controls(int index) override;
+    std::optional<CameraControlInterfaces> controls(int index) override;
     std::vector<DeviceControlInfo> deviceControls(int index) override;
     bool setDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
@@ -35,6 +35,8 @@ protected:
     // The device node of camera `index`, opened; nullptr when out of range or gone.
     std::unique_ptr<Device> openCamera(int index);
     IIo& io() { return *io_; }
+    // The capture stream of one device node; nullptr when it cannot be opened.
+    virtual std::unique_ptr<ICaptureStream> openCaptureNode(const std::string& node);
 
 private:
     std::shared_ptr<IIo> io_;
