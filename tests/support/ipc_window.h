@@ -1,19 +1,13 @@
 #pragma once
 
 #include "ipc/json_writer.h"
+#include "support/printers.h"
 #include "support/window_fixture.h"
 
 #include <QStringList>
 #include <opencv2/core/mat.hpp>
 
-#include <ostream>
 #include <string>
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace lensorva::test {
 
