@@ -1,4 +1,5 @@
 #include "camera/format_list_box.h"
+#include "platform/tick_count.h"
 #include "support/event_pump.h"
 #include "support/ipc_window.h"
 #include "support/socket_client.h"
@@ -183,10 +184,11 @@ TEST_F(IpcCommandTest, DelayKeepsTheWindowAliveAndRejectsNonNumbers)
     EXPECT_EQ(Statuses(R"({"delay_seconds":0,"DELAY_SECONDS":-3,"delay_seconds":"0.0001"})"), QStringList{kUpdated});
     EXPECT_LT(clock.elapsed(), 2000) << "nothing to wait for (a negative delay must not become a huge one)";
 
-    clock.restart();
+    // Measured on the counter the wait uses: whole milliseconds.
+    const uint32_t start = GetTickCount();
     ticks = 0;
     EXPECT_EQ(Statuses(R"({"delay_seconds":"0.25"})"), QStringList{kUpdated});
-    EXPECT_GE(clock.elapsed(), 250);
+    EXPECT_GE(GetTickCount() - start, 250u);
     EXPECT_GT(ticks, 5) << "timers keep running during the wait";
 
     for (const char* value : {"abc", "inf", "nan", "0x10", "1,5", ""}) {
