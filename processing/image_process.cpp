@@ -61,13 +61,17 @@ void RenderFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& picture)
         return;
     }
     OrientInPlace(frame, flipMode);
-    // Both work images live for this frame only; leaving early (an OpenCV error)
-    // releases them too.
     const cv::Size size = GetImageSize(frame);
-    cv::Mat colour(size, CV_8UC3);
+    if (!PrepareBitmap(picture, size))
+        return;
+    // The colour result is written straight into the picture's rows, which saves
+    // a whole-frame copy per tick. The grey work image lives for this frame only;
+    // leaving early (an OpenCV error) releases it too.
+    cv::Mat colour = BitmapPixels(picture);
     cv::Mat grey(size, CV_8UC1);
     ApplyFilter(filterMode, frame, colour, grey);
-    IplImageToBitmap(&picture, &colour);
+    if (colour.data != picture.constBits())
+        IplImageToBitmap(&picture, &colour); // OpenCV chose its own buffer after all
 }
 
 } // namespace lensorva

@@ -32,7 +32,7 @@ void ApplyFilter(int filterMode, const cv::Mat& frame, cv::Mat& colour, cv::Mat&
 
 // One frame into the picture: straight through on the neutral path; otherwise
 // oriented in place, filtered through work images made for this frame, and the
-// colour result copied. OpenCV errors propagate.
+// colour result written into the picture. OpenCV errors propagate.
 void RenderFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& picture);
 
 } // namespace lensorva

@@ -4,6 +4,23 @@
 
 namespace lensorva {
 
+bool PrepareBitmap(QImage& Bitmap, cv::Size size)
+{
+    if (Bitmap.format() != QImage::Format_BGR888 || Bitmap.width() != size.width ||
+        Bitmap.height() != size.height) {
+        Bitmap = QImage(size.width, size.height, QImage::Format_BGR888);
+        // Out of memory: leave an empty picture rather than write nowhere.
+        return !Bitmap.isNull();
+    }
+    return true;
+}
+
+cv::Mat BitmapPixels(QImage& Bitmap)
+{
+    return cv::Mat(Bitmap.height(), Bitmap.width(), CV_8UC3, Bitmap.bits(),
+                   static_cast<size_t>(Bitmap.bytesPerLine()));
+}
+
 void IplImageToBitmap(QImage* Bitmap, const cv::Mat* Image)
 {
     if (!Bitmap || !Image || Image->empty())
@@ -11,15 +28,10 @@ void IplImageToBitmap(QImage* Bitmap, const cv::Mat* Image)
     // Anything but 8-bit BGR would be read with the wrong row length.
     if (Image->type() != CV_8UC3 || Image->dims != 2)
         return;
-    const int width = Image->cols;
-    const int height = Image->rows;
-    if (Bitmap->format() != QImage::Format_BGR888 || Bitmap->width() != width || Bitmap->height() != height) {
-        *Bitmap = QImage(width, height, QImage::Format_BGR888);
-        if (Bitmap->isNull())
-            return; // out of memory: leave an empty picture rather than write nowhere
-    }
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
-    for (int row = 0; row < height; ++row)
+    if (!PrepareBitmap(*Bitmap, Image->size()))
+        return;
+    const size_t rowBytes = static_cast<size_t>(Image->cols) * 3;
+    for (int row = 0; row < Image->rows; ++row)
         std::memcpy(Bitmap->scanLine(row), Image->ptr<uchar>(row), rowBytes);
 }
 
