@@ -10,9 +10,6 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
 )
-if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(xvfb xauth)
-fi
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)
 fi
