@@ -28,6 +28,7 @@ class QToolButton;
 
 namespace lensorva {
 
+class ArrivalScheduler;
 class ICaptureStream;
 class IDeviceMonitor;
 class TCameraComboBox;
@@ -193,6 +194,8 @@ private:
     void BuildControlPanel();
     void StartPipeServer();
     void StopPipeServer();
+    // Closes the device monitor and cancels re-scans still pending.
+    void CloseDeviceNotification();
     void LayoutClientArea();
     void PlaceScrollBox();
 
@@ -200,6 +203,7 @@ private:
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
     bool FClosed = false;
+    std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals
 };
 
 } // namespace lensorva

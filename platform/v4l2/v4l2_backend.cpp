@@ -3,6 +3,7 @@
 #include "platform/camera_controls.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_device.h"
 
 namespace lensorva::v4l2 {
@@ -70,7 +71,7 @@ bool Backend::setDeviceControl(int, unsigned, long long)
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
 {
-    return nullptr;
+    return UdevMonitor::Create();
 }
 
 } // namespace lensorva::v4l2
