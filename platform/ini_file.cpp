@@ -1,7 +1,8 @@
 #include "platform/ini_file.h"
 
+#include "platform/atomic_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace lensorva {
 
@@ -102,17 +103,7 @@ QByteArray IniFile::Serialize() const
 
 bool IniFile::Save(const QString& path) const
 {
-    // QSaveFile writes a temporary file beside the target and renames it over the
-    // target only once everything has been written and flushed.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = Serialize();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path, Serialize());
 }
 
 int IniFile::FindKey(const QString& section, const QString& key) const
