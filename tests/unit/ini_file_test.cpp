@@ -1,12 +1,14 @@
 #include "platform/ini_file.h"
+#include "support/failing_writes.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace lensorva {
 namespace {
@@ -151,27 +153,23 @@ TEST(IniFile, LoadAndSave)
     EXPECT_FALSE(IniFile::Load(folderInstead)) << "something that cannot be read is not an empty document";
 }
 
-// Makes every write of this process beyond `bytes` fail, as a full disk does.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+TEST(IniFile, SavingKeepsTheFileModeAndFollowsALink)
+{
+    QTemporaryDir dir;
+    const std::string real = test::WriteFile(dir, "real.ini", "[S]\nK=1\n");
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(real), QFile::ReadOwner | QFile::WriteOwner |
+                                                                         QFile::ReadGroup | QFile::ReadOther));
+    const QString link = dir.filePath("Settings.ini");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(real), link));
+    IniFile ini = *IniFile::Load(link);
+    ini.WriteInteger("S", "K", 2);
+    ASSERT_TRUE(ini.Save(link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
+    EXPECT_EQ(test::ReadFile(real), "[S]\nK=2\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(real.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+}
 
 TEST(IniFile, AFailedSaveLeavesTheOldFileWhole)
 {
@@ -181,7 +179,7 @@ TEST(IniFile, AFailedSaveLeavesTheOldFileWhole)
     IniFile ini = *IniFile::Load(QString::fromStdString(path));
     ini.WriteString("LastSession", "CameraName", QString(200, u'x'));
     {
-        const FileSizeLimit diskFull(16);
+        const test::FailingWrites diskFull(16);
         EXPECT_FALSE(ini.Save(QString::fromStdString(path)));
     }
     EXPECT_EQ(test::ReadFile(path), old);
