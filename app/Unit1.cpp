@@ -128,6 +128,9 @@ void TForm1::CreateActionsAndMenus()
     ResettoDefault1 = itemFor(Device1, "ResettoDefault1", Action_Reset_to_Default);
     Start2 = Device1->addAction(QStringLiteral("Sto&p"));
     Start2->setObjectName(QStringLiteral("Start2"));
+    // The menu's Start and Stop do what the buttons of the same name do.
+    connect(Start1, &QAction::triggered, Action_Start, &QAction::trigger);
+    connect(Start2, &QAction::triggered, this, [this] { btnStopClick(Start2); });
     separator(Device1, "N1");
     Exit1 = Device1->addAction(QStringLiteral("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -311,12 +314,13 @@ void TForm1::CreateSidePanel()
 void TForm1::LayoutClientArea()
 {
     const int height = FClientArea->height();
-    const int buttonWidth = (kLeftColumnWidth - 12) / 4;
+    // Two rows of two buttons above the camera list.
+    const int buttonWidth = (kLeftColumnWidth - 4) / 2;
     QPushButton* buttons[] = {btnEnum, btnStart, btnStop, Button1};
     for (int i = 0; i < 4; ++i)
-        buttons[i]->setGeometry(i * (buttonWidth + 4), 4, buttonWidth, 34);
-    cbCamera->setGeometry(0, 44, kLeftColumnWidth, 32);
-    lbDetail->setGeometry(0, 82, kLeftColumnWidth, std::max(0, height - 82));
+        buttons[i]->setGeometry((i % 2) * (buttonWidth + 4), 4 + (i / 2) * 38, buttonWidth, 34);
+    cbCamera->setGeometry(0, 82, kLeftColumnWidth, 32);
+    lbDetail->setGeometry(0, 120, kLeftColumnWidth, std::max(0, height - 120));
     pnlSide->setGeometry(pnlSide->x(), 0, pnlSide->width(), height);
     const int designLeft = lbDetail->x() + lbDetail->width() + 10;
     ScrollBox1->setGeometry(ScrollBox1->x(), 0, std::max(0, FClientArea->width() - designLeft), height);
