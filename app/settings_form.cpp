@@ -1,6 +1,7 @@
 // Window placement and the last session, kept per user.
 #include "app/Unit1.h"
 
+#include "app/outer_size.h"
 #include "app/placement.h"
 #include "app/settings_paths.h"
 #include "camera/camera_combo_box.h"
@@ -88,8 +89,7 @@ void TForm1::LoadSettings()
     const int left = ini->ReadInteger(kPlacement, QStringLiteral("Left"), current.left());
     const int width = ini->ReadInteger(kPlacement, QStringLiteral("Width"), current.width());
     const int height = ini->ReadInteger(kPlacement, QStringLiteral("Height"), current.height());
-    const QSize frameExtra = current.size() - geometry().size();
-    resize(width - frameExtra.width(), height - frameExtra.height());
+    ResizeToOuterSize(this, QSize(width, height));
     WindowEdges edges{top, left};
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize workArea = screen->availableGeometry().size();
