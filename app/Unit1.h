@@ -204,6 +204,7 @@ private:
     TClientArea* FClientArea = nullptr;
     bool FClosed = false;
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals
+    int FControlsCamera = -1; // the camera whose controls are bound, -1: none
 };
 
 } // namespace lensorva

@@ -6,6 +6,8 @@
 
 namespace lensorva {
 
+class TCameraSettingsDialog;
+
 // What the window needs from its surroundings; tests point these at temporary places.
 struct TForm1Options {
     // Wait after stopping a capture when the operator picks another camera.
@@ -23,6 +25,8 @@ struct TForm1Options {
     QString ExecutablePath;
     // Wait after a camera arrives before the cameras are listed again.
     int ArrivalRescanDelayMs = 2000;
+    // Runs the camera settings dialog; empty: modally (tests drive it and return instead).
+    std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
 };
 
 } // namespace lensorva

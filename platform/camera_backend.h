@@ -46,10 +46,12 @@ public:
     // Opens the capture stream of camera `index`; nullptr when it cannot be opened.
     virtual std::unique_ptr<ICaptureStream> openCapture(int index) = 0;
 
-    // The control interfaces of camera `index` (both null when out of range).
-    virtual CameraControlInterfaces controls(int index) = 0;
+    // The control interfaces of camera `index`; nullopt when there is no such camera.
+    // A camera that exists but offers no control of a group leaves that group null.
+    virtual std::optional<CameraControlInterfaces> controls(int index) = 0;
 
-    // Every control the device offers, for the settings dialog.
+    // Every control the device offers, with its current value, for the settings
+    // dialog; empty when the device offers none (or there is no such camera).
     virtual std::vector<DeviceControlInfo> deviceControls(int index) = 0;
 
     // Writes one control of the settings dialog; false when the device refuses.

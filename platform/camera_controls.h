@@ -10,12 +10,40 @@ namespace lensorva {
 // Flags of a control write and of a control's capabilities.
 enum ControlFlags : int32_t { ControlFlagAuto = 1, ControlFlagManual = 2 };
 
+// Property ids of the two control groups, in the order the devices number them.
+enum VideoProcAmpProperty : int {
+    VideoProcAmp_Brightness,
+    VideoProcAmp_Contrast,
+    VideoProcAmp_Hue,
+    VideoProcAmp_Saturation,
+    VideoProcAmp_Sharpness,
+    VideoProcAmp_Gamma,
+    VideoProcAmp_ColorEnable,
+    VideoProcAmp_WhiteBalance,
+    VideoProcAmp_BacklightCompensation,
+    VideoProcAmp_Gain,
+    VideoProcAmpPropertyCount
+};
+
+enum CameraControlProperty : int {
+    CameraControl_Pan,
+    CameraControl_Tilt,
+    CameraControl_Roll,
+    CameraControl_Zoom,
+    CameraControl_Exposure,
+    CameraControl_Iris,
+    CameraControl_Focus,
+    CameraControlPropertyCount
+};
+
 struct ControlRange {
     int32_t Min = 0;
     int32_t Max = 0;
     int32_t SteppingDelta = 0;
     int32_t Default = 0;
     int32_t CapsFlags = 0;
+
+    bool operator==(const ControlRange&) const = default;
 };
 
 // One control group of a device (video processing or camera control), addressed
@@ -40,7 +68,11 @@ struct DeviceControlInfo {
     long long step = 1;
     long long defaultValue = 0;
     long long value = 0;
+    // Inactive: the device ignores the control for now (for example a value while its
+    // auto mode is on); read-only: it cannot be written at all. Both are shown greyed.
     bool inactive = false;
+    bool readOnly = false;
+    // Menu entries: the value to write and its text.
     std::vector<std::pair<long long, std::string>> menuItems;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/device_monitor.h"
 #include "platform/simulated/simulated_monitor.h"
 
+#include <cstdint>
 #include <iostream>
 
 namespace lensorva::simulated {
@@ -66,19 +67,69 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int)
     return nullptr;
 }
 
-CameraControlInterfaces Backend::controls(int)
+std::optional<std::pair<Camera, std::string>> Backend::cameraAndTrace(int index)
 {
-    return {};
+    if (index < 0)
+        return std::nullopt;
+    Config config = load();
+    int position = 0;
+    for (auto& camera : config.cameras) {
+        if (!camera.name)
+            continue;
+        if (position++ == index)
+            return std::make_pair(std::move(camera), std::move(config.trace));
+    }
+    return std::nullopt;
 }
 
-std::vector<DeviceControlInfo> Backend::deviceControls(int)
+std::optional<CameraControlInterfaces> Backend::controls(int index)
 {
-    return {};
+    auto found = cameraAndTrace(index);
+    if (!found)
+        return std::nullopt;
+    auto& [camera, trace] = *found;
+    const auto group = [&](ControlGroupKind kind, std::optional<std::map<std::string, ControlRange>>& ranges)
+        -> std::shared_ptr<IControlInterface> {
+        if (!ranges)
+            return nullptr;
+        return std::make_shared<ControlGroup>(index, *camera.name, kind, std::move(*ranges), trace,
+                                              controlStore_);
+    };
+    CameraControlInterfaces interfaces;
+    interfaces.videoProcAmp = group(ControlGroupKind::VideoProcAmp, camera.videoProcAmp);
+    interfaces.cameraControl = group(ControlGroupKind::CameraControl, camera.cameraControl);
+    return interfaces;
 }
 
-bool Backend::setDeviceControl(int, unsigned, long long)
+std::vector<DeviceControlInfo> Backend::deviceControls(int index)
 {
-    return false;
+    const auto found = camera(index);
+    return found ? listDeviceControls(*found, index, *controlStore_) : std::vector<DeviceControlInfo>{};
+}
+
+bool Backend::setDeviceControl(int index, unsigned id, long long value)
+{
+    const auto decoded = decodeDeviceControlId(id);
+    auto found = cameraAndTrace(index);
+    if (!decoded || !found || !found->first.propertyPages)
+        return false;
+    auto& [camera, trace] = *found;
+    const auto& ranges =
+        decoded->group == ControlGroupKind::VideoProcAmp ? camera.videoProcAmp : camera.cameraControl;
+    if (!ranges)
+        return false;
+    ControlGroup group(index, *camera.name, decoded->group, *ranges, trace, controlStore_);
+    const auto range = group.GetRange(decoded->property);
+    if (!range)
+        return false;
+    if (!decoded->autoSwitch) {
+        if (value < INT32_MIN || value > INT32_MAX)
+            return false;
+        return group.Set(decoded->property, static_cast<int32_t>(value), ControlFlagManual);
+    }
+    // The switch keeps the value the device holds and changes only its mode.
+    const auto state = controlStore_->get({index, *camera.name, decoded->group, decoded->property}, *range);
+    return group.Set(decoded->property, state.value, value != 0 ? ControlFlagAuto : ControlFlagManual);
 }
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()

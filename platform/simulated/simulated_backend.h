@@ -2,6 +2,7 @@
 
 #include "platform/camera_backend.h"
 #include "platform/simulated/simulated_config.h"
+#include "platform/simulated/simulated_controls.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@ public:
     std::vector<std::string> cameraNames() override;
     std::vector<CameraFormat> formats(int index) override;
     std::unique_ptr<ICaptureStream> openCapture(int index) override;
-    CameraControlInterfaces controls(int index) override;
+    std::optional<CameraControlInterfaces> controls(int index) override;
     std::vector<DeviceControlInfo> deviceControls(int index) override;
     bool setDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
@@ -30,11 +31,14 @@ protected:
     Config load();
     // The named cameras only, in file order: the positions every caller uses.
     std::optional<Camera> camera(int index);
+    // The same camera with the trace file named in the file.
+    std::optional<std::pair<Camera, std::string>> cameraAndTrace(int index);
 
 private:
     std::string configPath_;
     std::optional<std::string> error_;
     std::string lastReported_;
+    std::shared_ptr<ControlStore> controlStore_ = std::make_shared<ControlStore>();
 };
 
 } // namespace lensorva::simulated

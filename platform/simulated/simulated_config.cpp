@@ -1,5 +1,7 @@
 #include "platform/simulated/simulated_config.h"
 
+#include "platform/simulated/simulated_controls.h"
+
 #include <QFile>
 #include <nlohmann/json.hpp>
 
@@ -27,13 +29,17 @@ int readInt(const json& object, const char* key, const std::string& where)
     return static_cast<int>(value);
 }
 
-std::map<std::string, ControlRange> readControls(const json& group, const std::string& where)
+std::map<std::string, ControlRange> readControls(const json& group, ControlGroupKind kind,
+                                                 const std::string& where)
 {
     if (!group.is_object())
         fail(where, "must be an object");
     std::map<std::string, ControlRange> controls;
     for (const auto& [name, range] : group.items()) {
         const std::string at = where + "." + name;
+        // A misspelt control would silently read as "not supported".
+        if (!propertyOfKey(kind, name))
+            fail(at, "no such control");
         if (!range.is_object())
             fail(at, "must be an object");
         controls[name] = ControlRange{readInt(range, "min", at), readInt(range, "max", at),
@@ -89,9 +95,9 @@ Camera readCamera(const json& entry, const std::string& where)
     }
 
     if (const auto group = entry.find("video_proc_amp"); group != entry.end())
-        camera.videoProcAmp = readControls(*group, where + ".video_proc_amp");
+        camera.videoProcAmp = readControls(*group, ControlGroupKind::VideoProcAmp, where + ".video_proc_amp");
     if (const auto group = entry.find("camera_control"); group != entry.end())
-        camera.cameraControl = readControls(*group, where + ".camera_control");
+        camera.cameraControl = readControls(*group, ControlGroupKind::CameraControl, where + ".camera_control");
     camera.propertyPages = readBool(entry, "property_pages", true, where);
     camera.busy = readBool(entry, "busy", false, where);
     return camera;

@@ -4,7 +4,10 @@
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
 #include "platform/v4l2/udev_monitor.h"
+#include "platform/v4l2/v4l2_controls.h"
 #include "platform/v4l2/v4l2_device.h"
+
+#include <cstdint>
 
 namespace lensorva::v4l2 {
 
@@ -54,19 +57,39 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int)
     return nullptr;
 }
 
-CameraControlInterfaces Backend::controls(int)
+std::optional<CameraControlInterfaces> Backend::controls(int index)
 {
-    return {};
+    if (index < 0)
+        return std::nullopt;
+    const auto list = cameras();
+    if (static_cast<size_t>(index) >= list.size())
+        return std::nullopt;
+    CameraControlInterfaces interfaces;
+    // A camera that cannot be opened now is still a camera: it just offers nothing.
+    std::shared_ptr<Device> device = Device::open(*io_, list[static_cast<size_t>(index)].node);
+    if (!device)
+        return interfaces;
+    const auto group = [&](ControlGroupKind kind) -> std::shared_ptr<IControlInterface> {
+        auto controls = std::make_shared<ControlGroup>(io_, device, kind);
+        return controls->offersAny() ? controls : nullptr;
+    };
+    interfaces.videoProcAmp = group(ControlGroupKind::VideoProcAmp);
+    interfaces.cameraControl = group(ControlGroupKind::CameraControl);
+    return interfaces;
 }
 
-std::vector<DeviceControlInfo> Backend::deviceControls(int)
+std::vector<DeviceControlInfo> Backend::deviceControls(int index)
 {
-    return {};
+    auto device = openCamera(index);
+    return device ? listDeviceControls(*device) : std::vector<DeviceControlInfo>{};
 }
 
-bool Backend::setDeviceControl(int, unsigned, long long)
+bool Backend::setDeviceControl(int index, unsigned id, long long value)
 {
-    return false;
+    if (value < INT32_MIN || value > INT32_MAX)
+        return false;
+    auto device = openCamera(index);
+    return device && device->setControlValue(id, static_cast<int32_t>(value));
 }
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()

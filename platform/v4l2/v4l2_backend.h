@@ -19,7 +19,7 @@ public:
     std::vector<std::string> cameraNames() override;
     std::vector<CameraFormat> formats(int index) override;
     std::unique_ptr<ICaptureStream> openCapture(int index) override;
-    CameraControlInterfaces controls(int index) override;
+    std::optional<CameraControlInterfaces> controls(int index) override;
     std::vector<DeviceControlInfo> deviceControls(int index) override;
     bool setDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> createMonitor() override;

@@ -56,6 +56,108 @@ int Device::ioctl(unsigned long request, void* arg)
     return io_.ioctl(fd_, request, arg);
 }
 
+namespace {
+
+std::string fixedText(const uint8_t* text, size_t size)
+{
+    return std::string(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), size));
+}
+
+Device::Control controlOf(const v4l2_queryctrl& query)
+{
+    Device::Control control;
+    control.id = query.id;
+    control.type = query.type;
+    control.name = fixedText(query.name, sizeof query.name);
+    control.minimum = query.minimum;
+    control.maximum = query.maximum;
+    control.step = query.step;
+    control.defaultValue = query.default_value;
+    control.flags = query.flags;
+    return control;
+}
+
+} // namespace
+
+std::optional<Device::Control> Device::queryControl(uint32_t id)
+{
+    v4l2_queryctrl query;
+    std::memset(&query, 0, sizeof query);
+    query.id = id;
+    if (ioctl(VIDIOC_QUERYCTRL, &query) != 0)
+        return std::nullopt;
+    return controlOf(query);
+}
+
+std::vector<Device::Control> Device::controls()
+{
+    // A driver that never ends the walk or repeats an id must not hang the caller.
+    constexpr size_t kMaxControls = 1024;
+    std::vector<Control> result;
+    uint32_t last = 0;
+    while (result.size() < kMaxControls) {
+        v4l2_queryctrl query;
+        std::memset(&query, 0, sizeof query);
+        query.id = last | V4L2_CTRL_FLAG_NEXT_CTRL;
+        if (ioctl(VIDIOC_QUERYCTRL, &query) != 0)
+            break;
+        if (!result.empty() && query.id <= last)
+            break;
+        last = query.id;
+        result.push_back(controlOf(query));
+    }
+    return result;
+}
+
+std::vector<std::pair<long long, std::string>> Device::menuItems(const Control& control)
+{
+    std::vector<std::pair<long long, std::string>> items;
+    if (control.type != V4L2_CTRL_TYPE_MENU && control.type != V4L2_CTRL_TYPE_INTEGER_MENU)
+        return items;
+    if (control.minimum < 0 || control.maximum < control.minimum || control.maximum - control.minimum > 1024)
+        return items;
+    for (int32_t index = control.minimum; index <= control.maximum; ++index) {
+        v4l2_querymenu menu;
+        std::memset(&menu, 0, sizeof menu);
+        menu.id = control.id;
+        menu.index = static_cast<uint32_t>(index);
+        if (ioctl(VIDIOC_QUERYMENU, &menu) != 0)
+            continue; // drivers leave holes in a menu
+        items.emplace_back(index, control.type == V4L2_CTRL_TYPE_MENU
+                                      ? fixedText(menu.name, sizeof menu.name)
+                                      : std::to_string(static_cast<long long>(menu.value)));
+    }
+    return items;
+}
+
+bool Device::hasMenuItem(uint32_t id, uint32_t index)
+{
+    v4l2_querymenu menu;
+    std::memset(&menu, 0, sizeof menu);
+    menu.id = id;
+    menu.index = index;
+    return ioctl(VIDIOC_QUERYMENU, &menu) == 0;
+}
+
+std::optional<int32_t> Device::controlValue(uint32_t id)
+{
+    v4l2_control control;
+    std::memset(&control, 0, sizeof control);
+    control.id = id;
+    if (ioctl(VIDIOC_G_CTRL, &control) != 0)
+        return std::nullopt;
+    return control.value;
+}
+
+bool Device::setControlValue(uint32_t id, int32_t value)
+{
+    v4l2_control control;
+    std::memset(&control, 0, sizeof control);
+    control.id = id;
+    control.value = value;
+    return ioctl(VIDIOC_S_CTRL, &control) == 0;
+}
+
 std::optional<Device::Capabilities> Device::queryCapabilities()
 {
     v4l2_capability cap;

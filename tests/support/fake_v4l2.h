@@ -22,13 +22,38 @@ public:
         uint32_t pixelFormat = 0;
         std::vector<FrameSize> sizes;
     };
+    struct Control {
+        uint32_t id = 0;
+        uint32_t type = 1; // V4L2_CTRL_TYPE_*
+        std::string name;
+        int32_t minimum = 0, maximum = 0, step = 1, defaultValue = 0;
+        int32_t value = 0;
+        uint32_t flags = 0;                   // V4L2_CTRL_FLAG_*
+        std::map<uint32_t, std::string> menu; // the entries a menu offers, by index
+        int writeError = 0;                   // errno S_CTRL fails with; 0: accepted
+    };
+    // One VIDIOC_S_CTRL as it reached the kernel, accepted or not.
+    struct ControlWrite {
+        uint32_t id = 0;
+        int32_t value = 0;
+        bool operator==(const ControlWrite&) const = default;
+    };
     struct Node {
         std::string card;
         uint32_t capabilities = 0; // device_caps is used when V4L2_CAP_DEVICE_CAPS is set
         uint32_t deviceCaps = 0;
         std::vector<Format> formats;
         bool openFails = false;
+        std::vector<Control> controls; // any order: the walk goes by id
+        std::vector<ControlWrite> writes;
     };
+
+    // Controls with the value at their default.
+    static Control IntegerControl(uint32_t id, std::string name, int32_t min, int32_t max, int32_t step,
+                                  int32_t defaultValue);
+    static Control BooleanControl(uint32_t id, std::string name, int32_t defaultValue);
+    static Control MenuControl(uint32_t id, std::string name, int32_t min, int32_t max, int32_t defaultValue,
+                               std::map<uint32_t, std::string> entries);
 
     std::map<std::string, Node> nodes;
     std::vector<std::string> nodeOrder; // as the directory listing returns them
@@ -47,6 +72,7 @@ public:
 protected:
     // The node behind an open descriptor; nullptr when not open.
     Node* nodeOf(int fd);
+    int controlIoctl(Node& node, unsigned long request, void* arg);
 
 private:
     std::map<int, std::string> open_;

@@ -1,0 +1,196 @@
+#include "camera/camera_settings_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+namespace lensorva {
+
+namespace {
+
+int toInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
+TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo>& controls, Writer write,
+                                             Reader reread, QWidget* parent)
+    : QDialog(parent), write_(std::move(write)), reread_(std::move(reread))
+{
+    setObjectName(QStringLiteral("CameraSettingsDialog"));
+    setWindowTitle(QStringLiteral("Camera Settings"));
+    setModal(true);
+
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    int line = 0;
+    for (const DeviceControlInfo& info : controls) {
+        Row& row = rows_[info.id];
+        row.info = info;
+        row.label = new QLabel(QString::fromStdString(info.name), content);
+        grid->addWidget(row.label, line, 0);
+        grid->addWidget(CreateEditor(row), line, 1);
+        ShowState(row);
+        ++line;
+    }
+    // One width for every spin box keeps the sliders' ends aligned.
+    int spinWidth = 0;
+    for (const auto& [id, row] : rows_)
+        if (row.spinBox)
+            spinWidth = std::max(spinWidth, row.spinBox->sizeHint().width());
+    for (auto& [id, row] : rows_)
+        if (row.spinBox)
+            row.spinBox->setFixedWidth(spinWidth);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(line, 1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("status"));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(status_);
+    layout->addWidget(buttons);
+    resize(640, 640);
+}
+
+QWidget* TCameraSettingsDialog::CreateEditor(Row& row)
+{
+    const DeviceControlInfo& info = row.info;
+    const unsigned id = info.id;
+    auto* editor = new QWidget;
+    auto* layout = new QHBoxLayout(editor);
+    layout->setContentsMargins(0, 0, 0, 0);
+    switch (info.kind) {
+    case DeviceControlInfo::Kind::Integer: {
+        row.slider = new QSlider(Qt::Horizontal, editor);
+        row.spinBox = new QSpinBox(editor);
+        row.slider->setRange(toInt(info.minimum), toInt(info.maximum));
+        row.spinBox->setRange(toInt(info.minimum), toInt(info.maximum));
+        const int step = std::max(1, toInt(info.step));
+        row.slider->setSingleStep(step);
+        row.slider->setPageStep(step);
+        row.spinBox->setSingleStep(step);
+        layout->addWidget(row.slider, 1);
+        layout->addWidget(row.spinBox);
+        // The spin box is the one source of writes; the slider only drives it.
+        connect(row.slider, &QSlider::valueChanged, row.spinBox, &QSpinBox::setValue);
+        connect(row.spinBox, &QSpinBox::valueChanged, row.slider, &QSlider::setValue);
+        connect(row.spinBox, &QSpinBox::valueChanged, this, [this, id](int value) { Write(id, value); });
+        break;
+    }
+    case DeviceControlInfo::Kind::Boolean:
+        row.checkBox = new QCheckBox(editor);
+        layout->addWidget(row.checkBox);
+        connect(row.checkBox, &QCheckBox::toggled, this, [this, id](bool checked) { Write(id, checked ? 1 : 0); });
+        break;
+    case DeviceControlInfo::Kind::Menu:
+        row.comboBox = new QComboBox(editor);
+        for (const auto& [value, text] : info.menuItems)
+            row.comboBox->addItem(QString::fromStdString(text), QVariant::fromValue(value));
+        layout->addWidget(row.comboBox, 1);
+        connect(row.comboBox, &QComboBox::currentIndexChanged, this, [this, id](int index) {
+            const Row& current = rows_.at(id);
+            if (index >= 0)
+                Write(id, current.comboBox->itemData(index).toLongLong());
+        });
+        break;
+    case DeviceControlInfo::Kind::Button:
+        row.button = new QPushButton(QString::fromStdString(info.name), editor);
+        layout->addWidget(row.button);
+        layout->addStretch(1);
+        connect(row.button, &QPushButton::clicked, this, [this, id] { Write(id, 1); });
+        break;
+    }
+    return editor;
+}
+
+void TCameraSettingsDialog::ShowState(Row& row)
+{
+    const DeviceControlInfo& info = row.info;
+    const bool enabled = !info.inactive && !info.readOnly;
+    for (QWidget* widget : std::initializer_list<QWidget*>{row.label, row.slider, row.spinBox, row.checkBox,
+                                                           row.comboBox, row.button})
+        if (widget)
+            widget->setEnabled(enabled);
+    // Showing the device's state is not a change by the operator: nothing is written.
+    if (row.slider) {
+        const QSignalBlocker blockSlider(row.slider);
+        const QSignalBlocker blockSpin(row.spinBox);
+        row.slider->setValue(toInt(info.value));
+        row.spinBox->setValue(toInt(info.value));
+    }
+    if (row.checkBox) {
+        const QSignalBlocker block(row.checkBox);
+        row.checkBox->setChecked(info.value != 0);
+    }
+    if (row.comboBox) {
+        const QSignalBlocker block(row.comboBox);
+        row.comboBox->setCurrentIndex(row.comboBox->findData(QVariant::fromValue(info.value)));
+    }
+}
+
+void TCameraSettingsDialog::Write(unsigned id, long long value)
+{
+    // Called from widget signals: nothing may escape to Qt.
+    try {
+        const Row& row = rows_.at(id);
+        if (write_ && write_(id, value))
+            status_->clear();
+        else
+            status_->setText(QStringLiteral("%1: the device did not accept %2.")
+                                 .arg(QString::fromStdString(row.info.name))
+                                 .arg(value));
+        Refresh();
+    } catch (const std::exception& error) {
+        status_->setText(QString::fromUtf8(error.what()));
+    }
+}
+
+void TCameraSettingsDialog::Refresh()
+{
+    if (!reread_)
+        return;
+    for (const DeviceControlInfo& info : reread_()) {
+        const auto it = rows_.find(info.id);
+        if (it == rows_.end() || it->second.info.kind != info.kind)
+            continue;
+        it->second.info.value = info.value;
+        it->second.info.inactive = info.inactive;
+        it->second.info.readOnly = info.readOnly;
+        ShowState(it->second);
+    }
+}
+
+const TCameraSettingsDialog::Row* TCameraSettingsDialog::RowOf(unsigned id) const
+{
+    const auto it = rows_.find(id);
+    return it == rows_.end() ? nullptr : &it->second;
+}
+
+QString TCameraSettingsDialog::StatusText() const
+{
+    return status_->text();
+}
+
+} // namespace lensorva

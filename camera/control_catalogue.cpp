@@ -1,0 +1,81 @@
+#include "camera/control_catalogue.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace lensorva {
+
+QString ControlShortName(const QString& name)
+{
+    const qsizetype separator = name.indexOf(u'_');
+    return name.mid(separator + 1).left(100);
+}
+
+QString ControlListHeader()
+{
+    return QStringLiteral("--- 支援的硬體控制參數 ---");
+}
+
+QString ControlRangeText(const QString& name, const ControlRange& range)
+{
+    return QStringLiteral("%1: %2 到 %3 (步進 %4) default %5 flag:%6")
+        .arg(name)
+        .arg(range.Min)
+        .arg(range.Max)
+        .arg(range.SteppingDelta)
+        .arg(range.Default)
+        .arg(range.CapsFlags);
+}
+
+QString ControlNotSupportedText(const QString& name)
+{
+    return QStringLiteral("%1: not support").arg(name);
+}
+
+QString VideoProcAmpValueStatus(const QString& name, int value)
+{
+    return QStringLiteral("VideoProcAmp, %1 , value: %2").arg(name).arg(value);
+}
+
+QString CameraControlValueStatus(const QString& name, int value)
+{
+    return QStringLiteral("CameraControl, %1 , value: %2").arg(name).arg(value);
+}
+
+QString AutoModeStatus(const QString& name, bool automatic)
+{
+    return automatic ? QStringLiteral("Set Auto, %1 ,Auto ").arg(name)
+                     : QStringLiteral("Set Auto, %1 ,Manual ").arg(name);
+}
+
+int SnapToStep(int position, int step)
+{
+    if (step == 0)
+        return position;
+    // Exact integer arithmetic: round(position / step) * step, ties to the even quotient.
+    const long long divisor = std::llabs(static_cast<long long>(step));
+    const long long value = position;
+    long long quotient = value / divisor;
+    long long remainder = value % divisor;
+    if (remainder < 0) { // floor division
+        remainder += divisor;
+        --quotient;
+    }
+    const long long twice = 2 * remainder;
+    if (twice > divisor || (twice == divisor && quotient % 2 != 0))
+        ++quotient;
+    const long long snapped = quotient * divisor;
+    // A multiple beyond the int range cannot be shown: stay on the nearest one inside.
+    if (snapped > std::numeric_limits<int>::max())
+        return static_cast<int>(snapped - divisor);
+    if (snapped < std::numeric_limits<int>::min())
+        return static_cast<int>(snapped + divisor);
+    return static_cast<int>(snapped);
+}
+
+QString NoPropertyPagesMessage()
+{
+    return QStringLiteral("此設備不支援標準屬性頁。");
+}
+
+} // namespace lensorva

@@ -1,0 +1,98 @@
+#include "camera/control_panel.h"
+
+#include "app/tag.h"
+#include "camera/control_catalogue.h"
+#include "camera/control_track_bar.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+
+namespace lensorva {
+
+namespace {
+
+constexpr int32_t kBothModes = ControlFlagAuto | ControlFlagManual;
+
+} // namespace
+
+ControlRow CreateControlRow(QWidget* panel, int columnLeft, int row, const QString& name)
+{
+    const int top = kControlRowTop + kControlRowPitch * row;
+    ControlRow result;
+
+    auto* slider = new TControlTrackBar(panel);
+    slider->setObjectName(QStringLiteral("TrackBar_%1").arg(name));
+    slider->setGeometry(columnLeft, top, kControlSliderWidth, kControlSliderHeight);
+    slider->setToolTip(name);
+    SetTag(slider, row);
+    result.slider = slider;
+
+    auto* box = new QCheckBox(panel);
+    box->setObjectName(QStringLiteral("Checkbox_%1").arg(name));
+    box->setGeometry(columnLeft + kControlSliderWidth, top, kControlBoxWidth, kControlSliderHeight);
+    SetTag(box, row);
+    result.box = box;
+
+    auto* label = new QLabel(ControlShortName(name), panel);
+    label->setObjectName(QStringLiteral("Label_%1").arg(name));
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(columnLeft, top - kControlLabelHeight, kControlSliderWidth, kControlLabelHeight);
+    result.label = label;
+    return result;
+}
+
+bool IsOwnEnabled(const QWidget* widget)
+{
+    return !widget->testAttribute(Qt::WA_ForceDisabled);
+}
+
+void LoadControlGroup(IControlInterface& group, std::span<const char* const> names,
+                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes,
+                      QListWidget* list)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        const QString name = QString::fromLatin1(names[i]);
+        QSlider* slider = sliders[i];
+        QCheckBox* box = boxes[i];
+        const auto range = group.GetRange(static_cast<int>(i));
+        if (!range) {
+            list->addItem(ControlNotSupportedText(name));
+            slider->setEnabled(false);
+            box->setEnabled(false);
+            continue;
+        }
+        list->addItem(ControlRangeText(name, *range));
+        // Each of these can move the position (clamping), which writes it on the way.
+        slider->setMinimum(range->Min);
+        slider->setMaximum(range->Max);
+        SetTrackBarStep(slider, range->SteppingDelta);
+        slider->setValue(range->Default);
+        slider->setToolTip(QString::number(range->Default));
+        if (range->CapsFlags == kBothModes) {
+            box->setEnabled(true);
+            box->setChecked(true);
+        } else {
+            box->setChecked(false);
+            box->setEnabled(false);
+        }
+        slider->setEnabled(true);
+    }
+}
+
+void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> sliders,
+                       std::span<QCheckBox* const> boxes)
+{
+    for (size_t i = 0; i < sliders.size(); ++i) {
+        const int property = static_cast<int>(i);
+        const auto range = group.GetRange(property);
+        if (!range)
+            continue;
+        sliders[i]->setValue(range->Default);
+        const bool automatic = range->CapsFlags == kBothModes;
+        group.Set(property, range->Default, ControlWriteFlags(automatic));
+        boxes[i]->setChecked(automatic);
+    }
+}
+
+} // namespace lensorva

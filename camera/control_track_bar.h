@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSlider>
+
+namespace lensorva {
+
+// The slider of a control row: horizontal, no tick marks, range 0 to 10, arrow keys
+// move by 1 and page keys by 2. It carries the device's step, which its change handler
+// snaps to, and shows its position above the thumb while it is dragged.
+class TControlTrackBar : public QSlider {
+    Q_OBJECT
+public:
+    explicit TControlTrackBar(QWidget* parent = nullptr);
+
+    int Step() const { return step_; }
+    void SetStep(int step) { step_ = step; }
+
+private:
+    void ShowPositionTip();
+
+    int step_ = 1;
+};
+
+// The step of a row's slider (1 for any other slider).
+int TrackBarStep(const QSlider* slider);
+void SetTrackBarStep(QSlider* slider, int step);
+
+} // namespace lensorva

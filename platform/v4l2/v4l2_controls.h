@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/camera_controls.h"
+#include "platform/v4l2/v4l2_device.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace lensorva::v4l2 {
+
+class IIo;
+
+// How a catalogue value relates to the V4L2 control's value.
+enum class ControlUnit {
+    Same,        // unchanged
+    Log2Seconds, // catalogue: log2 of seconds; V4L2: units of 100 µs
+    Degrees,     // catalogue: degrees; V4L2: arc seconds
+};
+
+enum class ControlGroupKind { VideoProcAmp, CameraControl };
+
+// The V4L2 controls behind one catalogue entry.
+struct ControlMapping {
+    uint32_t valueId = 0; // 0: no V4L2 control stands for the entry
+    uint32_t autoId = 0;  // the paired auto switch, 0 when there is none
+    ControlUnit unit = ControlUnit::Same;
+};
+
+// nullopt for a property id outside the group.
+std::optional<ControlMapping> controlMapping(ControlGroupKind group, int property);
+
+// The catalogue range of a V4L2 control: exposure and pan/tilt ranges are converted
+// and rounded inwards (never offering a value the device lacks), their step is 1
+// degree or one power of two; the default is converted and rounded to the nearest.
+ControlRange convertRange(ControlUnit unit, const Device::Control& control);
+// The V4L2 value of a catalogue value, kept inside the control's range.
+int32_t toDeviceValue(ControlUnit unit, int32_t value, const Device::Control& control);
+
+// One control group of an open V4L2 node. Keeps the node open while it is bound.
+class ControlGroup final : public IControlInterface {
+public:
+    ControlGroup(std::shared_ptr<IIo> io, std::shared_ptr<Device> device, ControlGroupKind group);
+
+    std::optional<ControlRange> GetRange(int property) override;
+    // Manual: the auto switch off (a refusal of that is ignored), then the value.
+    // Auto: the auto switch on; the value is left to the device.
+    bool Set(int property, int32_t value, int32_t flags) override;
+
+    // Whether the device offers at least one control of the group.
+    bool offersAny();
+
+private:
+    std::optional<Device::Control> usableControl(uint32_t id);
+
+    std::shared_ptr<IIo> io_; // outlives the device, which closes through it
+    std::shared_ptr<Device> device_;
+    ControlGroupKind group_;
+};
+
+// Every control of the node for the settings dialog, with its current value.
+std::vector<DeviceControlInfo> listDeviceControls(Device& device);
+
+} // namespace lensorva::v4l2

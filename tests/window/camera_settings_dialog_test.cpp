@@ -1,0 +1,139 @@
+#include "camera/camera_settings_dialog.h"
+#include "support/printers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace lensorva {
+namespace {
+
+DeviceControlInfo Control(unsigned id, const char* name, DeviceControlInfo::Kind kind, long long min, long long max,
+                          long long value)
+{
+    DeviceControlInfo info;
+    info.id = id;
+    info.name = name;
+    info.kind = kind;
+    info.minimum = min;
+    info.maximum = max;
+    info.step = 1;
+    info.value = value;
+    return info;
+}
+
+// A device of four controls that records each write; it refuses values above 200.
+struct Device {
+    std::vector<DeviceControlInfo> controls;
+    std::vector<std::pair<unsigned, long long>> writes;
+
+    Device()
+    {
+        using Kind = DeviceControlInfo::Kind;
+        controls.push_back(Control(1, "Brightness", Kind::Integer, 0, 255, 128));
+        controls.push_back(Control(2, "White Balance, Auto", Kind::Boolean, 0, 1, 1));
+        controls.push_back(Control(3, "White Balance Temperature", Kind::Integer, 2800, 6500, 4600));
+        controls.back().inactive = true; // while auto is on
+        controls.push_back(Control(4, "Power Line Frequency", Kind::Menu, 0, 2, 1));
+        controls.back().menuItems = {{0, "Disabled"}, {1, "50 Hz"}, {2, "60 Hz"}};
+        controls.push_back(Control(5, "Pan, Reset", Kind::Button, 0, 0, 0));
+        controls.push_back(Control(6, "Firmware", Kind::Integer, 0, 9, 3));
+        controls.back().readOnly = true;
+    }
+
+    TCameraSettingsDialog::Writer Writer()
+    {
+        return [this](unsigned id, long long value) {
+            writes.emplace_back(id, value);
+            if (value > 200 && id == 1)
+                return false;
+            for (auto& control : controls)
+                if (control.id == id)
+                    control.value = value;
+            if (id == 2)
+                controls[2].inactive = value != 0;
+            return true;
+        };
+    }
+    TCameraSettingsDialog::Reader Reader()
+    {
+        return [this] { return controls; };
+    }
+};
+
+TEST(CameraSettingsDialog, ShowsEachKindOfControl)
+{
+    Device device;
+    TCameraSettingsDialog dialog(device.controls, device.Writer(), device.Reader());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Camera Settings"));
+    EXPECT_TRUE(dialog.isModal());
+
+    const auto* brightness = dialog.RowOf(1);
+    ASSERT_TRUE(brightness && brightness->slider && brightness->spinBox);
+    EXPECT_EQ(brightness->label->text(), QStringLiteral("Brightness"));
+    EXPECT_EQ(brightness->slider->maximum(), 255);
+    EXPECT_EQ(brightness->slider->value(), 128);
+    EXPECT_EQ(brightness->spinBox->value(), 128);
+    EXPECT_TRUE(brightness->slider->isEnabled());
+
+    const auto* automatic = dialog.RowOf(2);
+    ASSERT_TRUE(automatic && automatic->checkBox);
+    EXPECT_TRUE(automatic->checkBox->isChecked());
+    const auto* temperature = dialog.RowOf(3);
+    ASSERT_TRUE(temperature && temperature->slider);
+    EXPECT_FALSE(temperature->slider->isEnabled()) << "inactive: greyed";
+    EXPECT_FALSE(temperature->spinBox->isEnabled());
+    const auto* menu = dialog.RowOf(4);
+    ASSERT_TRUE(menu && menu->comboBox);
+    EXPECT_EQ(menu->comboBox->count(), 3);
+    EXPECT_EQ(menu->comboBox->currentText(), QStringLiteral("50 Hz"));
+    const auto* button = dialog.RowOf(5);
+    ASSERT_TRUE(button && button->button);
+    EXPECT_FALSE(dialog.RowOf(6)->spinBox->isEnabled()) << "read-only: greyed";
+    EXPECT_EQ(dialog.RowOf(99), nullptr);
+    EXPECT_TRUE(device.writes.empty()) << "showing the device writes nothing";
+}
+
+TEST(CameraSettingsDialog, WritesEachChangeAtOnce)
+{
+    Device device;
+    TCameraSettingsDialog dialog(device.controls, device.Writer(), device.Reader());
+    dialog.RowOf(1)->slider->setValue(140);
+    EXPECT_EQ(dialog.RowOf(1)->spinBox->value(), 140) << "slider and spin box move together";
+    dialog.RowOf(1)->spinBox->setValue(90);
+    EXPECT_EQ(dialog.RowOf(1)->slider->value(), 90);
+    dialog.RowOf(2)->checkBox->setChecked(false);
+    EXPECT_TRUE(dialog.RowOf(3)->slider->isEnabled()) << "auto off: the temperature becomes active";
+    dialog.RowOf(3)->spinBox->setValue(3000);
+    dialog.RowOf(4)->comboBox->setCurrentIndex(2);
+    dialog.RowOf(5)->button->click();
+    EXPECT_EQ(device.writes, (std::vector<std::pair<unsigned, long long>>{
+                                 {1, 140}, {1, 90}, {2, 0}, {3, 3000}, {4, 2}, {5, 1}}));
+    EXPECT_TRUE(dialog.StatusText().isEmpty());
+}
+
+TEST(CameraSettingsDialog, ARefusedWriteShowsWhatTheDeviceHolds)
+{
+    Device device;
+    TCameraSettingsDialog dialog(device.controls, device.Writer(), device.Reader());
+    dialog.RowOf(1)->spinBox->setValue(250);
+    EXPECT_EQ(device.writes.size(), 1u);
+    EXPECT_EQ(dialog.RowOf(1)->spinBox->value(), 128) << "back to the device's value";
+    EXPECT_EQ(dialog.RowOf(1)->slider->value(), 128);
+    EXPECT_EQ(dialog.StatusText(), QStringLiteral("Brightness: the device did not accept 250."));
+
+    TCameraSettingsDialog failing(device.controls,
+                                  [](unsigned, long long) -> bool { throw std::runtime_error("device gone"); },
+                                  nullptr);
+    failing.RowOf(2)->checkBox->setChecked(false);
+    EXPECT_EQ(failing.StatusText(), QStringLiteral("device gone")) << "the error stays inside the dialog";
+}
+
+} // namespace
+} // namespace lensorva
