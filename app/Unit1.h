@@ -4,6 +4,7 @@
 #include "app/tag.h"
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
+#include "processing/frame_timing.h"
 
 #include <QMainWindow>
 #include <opencv2/core/mat.hpp>
@@ -198,6 +199,10 @@ private:
     void CloseDeviceNotification();
     void LayoutClientArea();
     void PlaceScrollBox();
+    // Frame loop: the two ends of a tick, and its error report.
+    void ShowFrame();
+    void ShowNoFrame();
+    void ReportTickError(const QString& message);
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
@@ -205,6 +210,8 @@ private:
     bool FClosed = false;
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals
     int FControlsCamera = -1; // the camera whose controls are bound, -1: none
+    FrameTiming FFrameTiming;
+    QString FLastTickError; // logged once while it repeats
 };
 
 } // namespace lensorva

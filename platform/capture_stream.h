@@ -11,18 +11,24 @@ enum CaptureProperty : int {
     CapPropFourcc = 6,
 };
 
-// An open capture stream. Properties are set before `start()`; frames are then
-// grabbed off the GUI thread and the newest one is handed over by `takeFrame`.
+// An open capture stream, real or simulated. Properties are set before `start()`;
+// frames are then grabbed on a thread owned by the stream, and the newest one is
+// handed over by `takeFrame`, which never blocks. Destroying the stream ends its
+// thread first and then releases the device.
 class ICaptureStream {
 public:
     virtual ~ICaptureStream() = default;
 
+    // Requests a property; the device may settle on something else, and a
+    // property set after `start()` is ignored.
     virtual void setProperty(int property, double value) = 0;
     virtual void start() = 0;
 
     enum class FrameResult { NoNewFrame, Frame, Ended };
     // Moves the newest frame (8-bit BGR) into `frame` when one arrived since the
-    // last call; `Ended` once the stream yielded no frame.
+    // last call; the buffer `frame` held goes back to the stream for reuse.
+    // `Ended`, from then on, once the stream yielded no frame; `frame` is left alone
+    // for `NoNewFrame` and `Ended`.
     virtual FrameResult takeFrame(cv::Mat& frame) = 0;
 };
 

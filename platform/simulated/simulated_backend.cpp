@@ -3,9 +3,11 @@
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
 #include "platform/simulated/simulated_monitor.h"
+#include "platform/simulated/simulated_stream.h"
 
 #include <cstdint>
 #include <iostream>
+#include <map>
 
 namespace lensorva::simulated {
 
@@ -62,8 +64,26 @@ std::vector<CameraFormat> Backend::formats(int index)
     return found ? found->formats : std::vector<CameraFormat>{};
 }
 
-std::unique_ptr<ICaptureStream> Backend::openCapture(int)
+std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
+    if (index < 0)
+        return nullptr;
+    const Config config = load();
+    int position = 0;
+    std::map<std::string, int> seen; // how many cameras of each name came before
+    for (const Camera& camera : config.cameras) {
+        if (!camera.name)
+            continue;
+        const int occurrence = seen[*camera.name]++;
+        if (position++ != index)
+            continue;
+        if (camera.busy)
+            return nullptr;
+        StreamSource source{configPath_, *camera.name, occurrence, camera.fps, {640, 480}};
+        if (!camera.formats.empty())
+            source.defaultSize = {camera.formats.front().width, camera.formats.front().height};
+        return std::make_unique<Stream>(std::move(source));
+    }
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/device_monitor.h"
 #include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_controls.h"
+#include "platform/v4l2/v4l2_capture_stream.h"
 #include "platform/v4l2/v4l2_device.h"
 
 #include <cstdint>
@@ -52,9 +53,19 @@ std::vector<CameraFormat> Backend::formats(int index)
     return device ? device->captureFormats() : std::vector<CameraFormat>{};
 }
 
-std::unique_ptr<ICaptureStream> Backend::openCapture(int)
+std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
-    return nullptr;
+    if (index < 0)
+        return nullptr;
+    const auto list = cameras();
+    if (static_cast<size_t>(index) >= list.size())
+        return nullptr;
+    return openCaptureNode(list[static_cast<size_t>(index)].node);
+}
+
+std::unique_ptr<ICaptureStream> Backend::openCaptureNode(const std::string& node)
+{
+    return CaptureStream::open(node);
 }
 
 std::optional<CameraControlInterfaces> Backend::controls(int index)

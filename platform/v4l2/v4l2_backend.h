@@ -35,6 +35,8 @@ protected:
     // The device node of camera `index`, opened; nullptr when out of range or gone.
     std::unique_ptr<Device> openCamera(int index);
     IIo& io() { return *io_; }
+    // The capture stream of one device node; nullptr when it cannot be opened.
+    virtual std::unique_ptr<ICaptureStream> openCaptureNode(const std::string& node);
 
 private:
     std::shared_ptr<IIo> io_;

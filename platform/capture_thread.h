@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/capture_stream.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace lensorva {
+
+// Where a capture thread gets its frames from.
+class IFrameSource {
+public:
+    virtual ~IFrameSource() = default;
+    // Blocks until the next frame and writes it into `frame` (reusing its buffer
+    // when it fits); false when the stream has ended.
+    virtual bool grab(cv::Mat& frame) = 0;
+    // Called from another thread when the capture thread is asked to end: a
+    // source that waits on its own clock cuts that wait short.
+    virtual void interrupt() {}
+};
+
+// Queries a frame source on a thread of its own and keeps the newest frame for
+// the GUI thread, which takes it without waiting. Frames rotate between three
+// buffers (being grabbed, newest, taken), so a steady stream allocates nothing.
+class CaptureThread {
+public:
+    explicit CaptureThread(IFrameSource& source);
+    ~CaptureThread();
+    CaptureThread(const CaptureThread&) = delete;
+    CaptureThread& operator=(const CaptureThread&) = delete;
+
+    // Starts grabbing; a thread that cannot be created counts as an ended stream.
+    void start();
+    // Asks the thread to end, cuts a waiting source short and joins the thread.
+    void stop();
+
+    ICaptureStream::FrameResult take(cv::Mat& frame);
+
+    // Waits until a new frame is ready or the stream has ended; false on timeout.
+    bool waitForFrame(std::chrono::milliseconds timeout);
+
+private:
+    void run();
+
+    IFrameSource& source_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    cv::Mat newest_;
+    bool fresh_ = false;
+    bool ended_ = false;
+    bool stopping_ = false;
+};
+
+} // namespace lensorva

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace lensorva {
+
+// The clock a simulated camera paces its frames by. Waits end early once
+// `interrupt()` was called (from any thread); tests put a clock of their own here.
+class FramePacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual ~FramePacer() = default;
+    virtual Clock::time_point now();
+    // Waits until `deadline`; false when interrupted before or during the wait.
+    virtual bool waitUntil(Clock::time_point deadline);
+    virtual void interrupt();
+
+protected:
+    bool interrupted();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool interrupted_ = false;
+};
+
+} // namespace lensorva

@@ -1,0 +1,119 @@
+#include "platform/simulated/simulated_stream.h"
+
+#include "platform/simulated/simulated_config.h"
+
+#include <cmath>
+#include <sys/stat.h>
+
+namespace lensorva::simulated {
+
+void FillTestPattern(cv::Mat& frame, cv::Size size, unsigned long long frameNumber)
+{
+    frame.create(size, CV_8UC3);
+    const auto red = static_cast<uchar>(frameNumber % 256);
+    for (int y = 0; y < size.height; ++y) {
+        uchar* pixel = frame.ptr<uchar>(y);
+        const auto green = static_cast<uchar>(y % 256);
+        for (int x = 0; x < size.width; ++x, pixel += 3) {
+            pixel[0] = static_cast<uchar>(x % 256);
+            pixel[1] = green;
+            pixel[2] = red;
+        }
+    }
+}
+
+Stream::Stream(StreamSource source, std::shared_ptr<FramePacer> pacer)
+    : source_(std::move(source)), pacer_(std::move(pacer)), size_(source_.defaultSize)
+{
+    checkedStamp_ = stampOfConfig();
+}
+
+Stream::~Stream()
+{
+    thread_.stop();
+}
+
+void Stream::setProperty(int property, double value)
+{
+    if (started_)
+        return;
+    propertyCalls_.emplace_back(property, value);
+    // A size the camera could not deliver is answered with the default one, like
+    // a driver that settles on another size.
+    const bool usable = std::isfinite(value) && value >= 1 && value <= 16384;
+    if (property == CapPropFrameWidth)
+        size_.width = usable ? static_cast<int>(value) : source_.defaultSize.width;
+    else if (property == CapPropFrameHeight)
+        size_.height = usable ? static_cast<int>(value) : source_.defaultSize.height;
+}
+
+void Stream::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    firstFrameAt_ = pacer_->now();
+    thread_.start();
+}
+
+ICaptureStream::FrameResult Stream::takeFrame(cv::Mat& frame)
+{
+    return thread_.take(frame);
+}
+
+bool Stream::grab(cv::Mat& frame)
+{
+    using namespace std::chrono;
+    const double fps = source_.fps > 0 ? source_.fps : 30.0;
+    const auto period = duration_cast<FramePacer::Clock::duration>(duration<double>(1.0 / fps));
+    auto deadline = firstFrameAt_ + period * static_cast<long long>(frameNumber_);
+    // After a stall (a suspended process), go on from now instead of catching up in a burst.
+    if (pacer_->now() > deadline + period) {
+        firstFrameAt_ = pacer_->now() - period * static_cast<long long>(frameNumber_);
+        deadline = firstFrameAt_ + period * static_cast<long long>(frameNumber_);
+    }
+    if (!pacer_->waitUntil(deadline))
+        return false;
+    if (!cameraStillPresent())
+        return false;
+    FillTestPattern(frame, size_, frameNumber_);
+    ++frameNumber_;
+    return true;
+}
+
+void Stream::interrupt()
+{
+    pacer_->interrupt();
+}
+
+Stream::FileStamp Stream::stampOfConfig() const
+{
+    struct stat info{};
+    if (::stat(source_.configPath.c_str(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino, info.st_size,
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+bool Stream::cameraStillPresent()
+{
+    // Built-in files (Qt resources) never change.
+    if (!present_ || source_.configPath.starts_with(':'))
+        return present_;
+    const FileStamp stamp = stampOfConfig();
+    if (stamp == checkedStamp_)
+        return true;
+    checkedStamp_ = stamp;
+    int seen = 0;
+    try {
+        for (const Camera& camera : loadConfig(source_.configPath).cameras)
+            if (camera.name && *camera.name == source_.name)
+                ++seen;
+    } catch (const ConfigError&) {
+        // An unreadable file lists no cameras, as everywhere else.
+    }
+    present_ = seen > source_.occurrence;
+    return present_;
+}
+
+} // namespace lensorva::simulated

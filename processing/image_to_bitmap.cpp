@@ -1,0 +1,38 @@
+#include "processing/image_to_bitmap.h"
+
+#include <cstring>
+
+namespace lensorva {
+
+bool PrepareBitmap(QImage& Bitmap, cv::Size size)
+{
+    if (Bitmap.format() != QImage::Format_BGR888 || Bitmap.width() != size.width ||
+        Bitmap.height() != size.height) {
+        Bitmap = QImage(size.width, size.height, QImage::Format_BGR888);
+        // Out of memory: leave an empty picture rather than write nowhere.
+        return !Bitmap.isNull();
+    }
+    return true;
+}
+
+cv::Mat BitmapPixels(QImage& Bitmap)
+{
+    return cv::Mat(Bitmap.height(), Bitmap.width(), CV_8UC3, Bitmap.bits(),
+                   static_cast<size_t>(Bitmap.bytesPerLine()));
+}
+
+void IplImageToBitmap(QImage* Bitmap, const cv::Mat* Image)
+{
+    if (!Bitmap || !Image || Image->empty())
+        return;
+    // Anything but 8-bit BGR would be read with the wrong row length.
+    if (Image->type() != CV_8UC3 || Image->dims != 2)
+        return;
+    if (!PrepareBitmap(*Bitmap, Image->size()))
+        return;
+    const size_t rowBytes = static_cast<size_t>(Image->cols) * 3;
+    for (int row = 0; row < Image->rows; ++row)
+        std::memcpy(Bitmap->scanLine(row), Image->ptr<uchar>(row), rowBytes);
+}
+
+} // namespace lensorva

@@ -1,0 +1,283 @@
+#include "camera/capture_request.h"
+#include "camera/format_item.h"
+#include "platform/simulated/simulated_backend.h"
+#include "platform/simulated/simulated_stream.h"
+#include "platform/v4l2/v4l2_backend.h"
+#include "platform/v4l2/v4l2_capture_stream.h"
+#include "support/fake_v4l2.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <linux/videodev2.h>
+
+#include <deque>
+
+namespace lensorva {
+namespace {
+
+using namespace std::chrono_literals;
+using Result = ICaptureStream::FrameResult;
+
+// A clock that never sleeps: a granted wait moves time to its deadline at once.
+// After `budget` waits, further waits block until more are granted or the
+// stream is closed.
+class InstantPacer : public FramePacer {
+public:
+    explicit InstantPacer(int budget) : budget_(budget) {}
+
+    Clock::time_point now() override
+    {
+        const std::lock_guard lock(mutex_);
+        return now_;
+    }
+    bool waitUntil(Clock::time_point deadline) override
+    {
+        std::unique_lock lock(mutex_);
+        deadlines_.push_back(deadline);
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return interrupted_ || static_cast<int>(deadlines_.size()) <= budget_; });
+        if (interrupted_)
+            return false;
+        now_ = std::max(now_, deadline);
+        return true;
+    }
+    void interrupt() override
+    {
+        const std::lock_guard lock(mutex_);
+        interrupted_ = true;
+        changed_.notify_all();
+    }
+    // Waits until every granted frame was made and the stream waits for the next.
+    bool WaitUntilExhausted()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [this] { return static_cast<int>(deadlines_.size()) > budget_; });
+    }
+    void Grant(int frames)
+    {
+        const std::lock_guard lock(mutex_);
+        budget_ += frames;
+        changed_.notify_all();
+    }
+    std::vector<Clock::time_point> Deadlines()
+    {
+        const std::lock_guard lock(mutex_);
+        return deadlines_;
+    }
+    void SetNow(Clock::time_point now)
+    {
+        const std::lock_guard lock(mutex_);
+        now_ = now;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int budget_;
+    bool interrupted_ = false;
+    Clock::time_point now_{std::chrono::hours(1)};
+    std::vector<Clock::time_point> deadlines_;
+};
+
+TEST(SimulatedStream, PatternCarriesPositionAndFrameNumber)
+{
+    cv::Mat frame;
+    simulated::FillTestPattern(frame, {300, 260}, 513);
+    ASSERT_EQ(frame.type(), CV_8UC3);
+    ASSERT_EQ(frame.size(), cv::Size(300, 260));
+    const std::tuple<int, int> points[] = {{0, 0}, {255, 1}, {256, 2}, {299, 259}, {17, 256}};
+    for (const auto& [x, y] : points) {
+        const auto pixel = frame.at<cv::Vec3b>(y, x);
+        EXPECT_EQ(pixel, cv::Vec3b(x % 256, y % 256, 513 % 256)) << x << "," << y;
+    }
+}
+
+TEST(SimulatedStream, FramesArePacedAtTheCamerasRateAndCountedFromZero)
+{
+    auto pacer = std::make_shared<InstantPacer>(4);
+    const auto start = pacer->now();
+    simulated::Stream stream({":/none.json", "Cam", 0, 25.0, {32, 24}}, pacer);
+    stream.start();
+    ASSERT_TRUE(pacer->WaitUntilExhausted());
+    const auto deadlines = pacer->Deadlines();
+    ASSERT_EQ(deadlines.size(), 5u);
+    for (size_t n = 0; n < deadlines.size(); ++n)
+        EXPECT_EQ(deadlines[n] - start, n * 40ms) << "frame " << n;
+    cv::Mat frame;
+    ASSERT_EQ(stream.takeFrame(frame), Result::Frame);
+    EXPECT_EQ(frame.size(), cv::Size(32, 24)) << "no size requested: the first format's";
+    EXPECT_EQ(frame.at<cv::Vec3b>(0, 0)[2], 3) << "the newest of frames 0 to 3";
+}
+
+TEST(SimulatedStream, AfterAStallPacingGoesOnFromNow)
+{
+    auto pacer = std::make_shared<InstantPacer>(3);
+    const auto start = pacer->now();
+    simulated::Stream stream({":/none.json", "Cam", 0, 10.0, {8, 8}}, pacer);
+    stream.start();
+    ASSERT_TRUE(pacer->WaitUntilExhausted()); // frames 0..2 at 0, 100 and 200 ms
+    pacer->SetNow(start + 1500ms);            // then the process stalls
+    pacer->Grant(3);
+    ASSERT_TRUE(pacer->WaitUntilExhausted());
+    const auto deadlines = pacer->Deadlines();
+    ASSERT_EQ(deadlines.size(), 7u);
+    EXPECT_EQ(deadlines[2] - start, 200ms);
+    EXPECT_EQ(deadlines[4] - start, 1500ms) << "no burst of the frames missed";
+    EXPECT_EQ(deadlines[5] - start, 1600ms);
+}
+
+TEST(SimulatedStream, RequestedSizeAndPropertyOrderAreKept)
+{
+    auto pacer = std::make_shared<InstantPacer>(1);
+    simulated::Stream stream({":/none.json", "Cam", 0, 30.0, {640, 480}}, pacer);
+    RequestCaptureFormat(stream, ParseFormatItem(QStringLiteral("Res: 64x48 | Format: MJPG ")));
+    stream.start();
+    stream.setProperty(CapPropFrameWidth, 8); // after start: ignored
+    EXPECT_EQ(stream.propertyCalls(), (std::vector<std::pair<int, double>>{{3, 64.0}, {4, 48.0}, {6, 1196444237.0}}));
+    ASSERT_TRUE(stream.waitForFrame(5s));
+    cv::Mat frame;
+    ASSERT_EQ(stream.takeFrame(frame), Result::Frame);
+    EXPECT_EQ(frame.size(), cv::Size(64, 48));
+}
+
+TEST(SimulatedStream, OnlyMjpgAsksForACode)
+{
+    const std::pair<const char*, std::vector<std::pair<int, double>>> cases[] = {
+        {"Res: 1920x1080 | Format: MJPG ", {{3, 1920.0}, {4, 1080.0}, {6, 1196444237.0}}},
+        {"Res: 640x480 | Format: RGB24 ", {{3, 640.0}, {4, 480.0}}},
+        {"Res: 640x480 | Format: YUY2 ", {{3, 640.0}, {4, 480.0}}},
+        {"Res: 640x480 | Format: mjpg ", {{3, 640.0}, {4, 480.0}}},
+    };
+    for (const auto& [item, expected] : cases) {
+        simulated::Stream stream({":/none.json", "Cam", 0, 30.0, {8, 8}}, std::make_shared<InstantPacer>(0));
+        RequestCaptureFormat(stream, ParseFormatItem(QString::fromUtf8(item)));
+        EXPECT_EQ(stream.propertyCalls(), expected) << item;
+    }
+}
+
+class SimulatedCapture : public testing::Test {
+protected:
+    void Write(const std::string& json)
+    {
+        const std::string temporary = test::WriteFile(dir, "cameras.json.new", json);
+        QFile::remove(QString::fromStdString(path));
+        QFile::rename(QString::fromStdString(temporary), QString::fromStdString(path));
+    }
+    QTemporaryDir dir;
+    std::string path = dir.filePath("cameras.json").toStdString();
+};
+
+constexpr const char* kCameras = R"({"cameras": [
+    {"name": "Fast", "fps": 500, "formats": [{"width": 16, "height": 8, "fourcc": "YUY2"}]},
+    {"name": null},
+    {"name": "Busy", "busy": true, "formats": [{"width": 16, "height": 8, "fourcc": "YUY2"}]},
+    {"name": "Bare"}]})";
+
+TEST_F(SimulatedCapture, OpensNamedCamerasByPositionAndRefusesBusyOnes)
+{
+    Write(kCameras);
+    simulated::Backend backend(path);
+    EXPECT_FALSE(backend.openCapture(-1));
+    EXPECT_FALSE(backend.openCapture(1)) << "busy";
+    EXPECT_FALSE(backend.openCapture(3)) << "out of range";
+    auto fast = backend.openCapture(0);
+    ASSERT_TRUE(fast);
+    EXPECT_EQ(dynamic_cast<simulated::Stream&>(*fast).frameSize(), cv::Size(16, 8));
+    auto bare = backend.openCapture(2);
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(dynamic_cast<simulated::Stream&>(*bare).frameSize(), cv::Size(640, 480)) << "no formats";
+}
+
+TEST_F(SimulatedCapture, RemovingTheCameraFromItsFileEndsTheStream)
+{
+    Write(kCameras);
+    simulated::Backend backend(path);
+    auto stream = backend.openCapture(0);
+    ASSERT_TRUE(stream);
+    stream->start();
+    auto& simulatedStream = dynamic_cast<simulated::Stream&>(*stream);
+    cv::Mat frame;
+    ASSERT_TRUE(simulatedStream.waitForFrame(5s));
+    ASSERT_EQ(stream->takeFrame(frame), Result::Frame);
+
+    Write(R"({"cameras": [{"name": "Other"}, {"name": "Fast", "formats": []}]})");
+    ASSERT_TRUE(simulatedStream.waitForFrame(5s));
+    EXPECT_EQ(stream->takeFrame(frame), Result::Frame) << "moved, not removed: still streaming";
+
+    Write(R"({"cameras": [{"name": "Other"}]})");
+    Result result = Result::Frame;
+    for (int i = 0; i < 1000 && result != Result::Ended; ++i) {
+        simulatedStream.waitForFrame(5s);
+        result = stream->takeFrame(frame);
+    }
+    EXPECT_EQ(result, Result::Ended);
+}
+
+TEST_F(SimulatedCapture, ClosingAStreamBetweenSlowFramesDoesNotWaitForTheNext)
+{
+    Write(R"({"cameras": [{"name": "Slow", "fps": 0.001, "formats": [{"width": 4, "height": 4, "fourcc": "YUY2"}]}]})");
+    simulated::Backend backend(path);
+    auto stream = backend.openCapture(0);
+    ASSERT_TRUE(stream);
+    stream->start();
+    ASSERT_TRUE(dynamic_cast<simulated::Stream&>(*stream).waitForFrame(5s)) << "frame 0 comes at once";
+    stream.reset(); // the next frame is 1000 s away; a close that waited for it would hang
+    SUCCEED();
+}
+
+// A V4L2 backend that records which device node a capture is opened on.
+class RecordingV4l2Backend : public v4l2::Backend {
+public:
+    using v4l2::Backend::Backend;
+    std::vector<std::string> opened;
+
+protected:
+    std::unique_ptr<ICaptureStream> openCaptureNode(const std::string& node) override
+    {
+        opened.push_back(node);
+        return nullptr;
+    }
+};
+
+TEST(V4l2Capture, OpensTheDeviceNodeOfTheListPosition)
+{
+    auto kernel = std::make_shared<test::FakeV4l2>();
+    kernel->Add("/dev/video0", test::FakeV4l2::CaptureNode("First"));
+    test::FakeV4l2::Node metadata = test::FakeV4l2::CaptureNode("Metadata of First");
+    metadata.deviceCaps = V4L2_CAP_META_CAPTURE;
+    kernel->Add("/dev/video1", metadata);
+    kernel->Add("/dev/video2", test::FakeV4l2::CaptureNode("")); // nameless: not listed
+    kernel->Add("/dev/video3", test::FakeV4l2::CaptureNode("Second"));
+    RecordingV4l2Backend backend(kernel);
+    ASSERT_EQ(backend.cameraNames(), (std::vector<std::string>{"First", "Second"}));
+    backend.openCapture(1);
+    backend.openCapture(0);
+    backend.openCapture(2);
+    backend.openCapture(-1);
+    EXPECT_EQ(backend.opened, (std::vector<std::string>{"/dev/video3", "/dev/video0"}));
+}
+
+TEST(V4l2Capture, AMissingNodeCannotBeOpened)
+{
+    EXPECT_FALSE(v4l2::CaptureStream::open("/nonexistent/video0"));
+}
+
+TEST(V4l2Capture, FramesAreBroughtTo8BitBgr)
+{
+    cv::Mat grey(2, 3, CV_8UC1, cv::Scalar(9));
+    ASSERT_TRUE(v4l2::ToBgr8(grey));
+    EXPECT_EQ(grey.type(), CV_8UC3);
+    EXPECT_EQ(grey.at<cv::Vec3b>(1, 2), cv::Vec3b(9, 9, 9));
+    cv::Mat deep(2, 3, CV_16UC1, cv::Scalar(0x1200));
+    ASSERT_TRUE(v4l2::ToBgr8(deep));
+    EXPECT_EQ(deep.at<cv::Vec3b>(0, 0), cv::Vec3b(0x12, 0x12, 0x12));
+    cv::Mat floats(2, 3, CV_32FC3);
+    EXPECT_FALSE(v4l2::ToBgr8(floats));
+    cv::Mat empty;
+    EXPECT_FALSE(v4l2::ToBgr8(empty));
+}
+
+} // namespace
+} // namespace lensorva

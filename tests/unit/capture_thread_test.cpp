@@ -1,0 +1,164 @@
+#include "platform/capture_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <stdexcept>
+
+namespace lensorva {
+namespace {
+
+using namespace std::chrono_literals;
+using Result = ICaptureStream::FrameResult;
+
+// Frames on demand: each queued value becomes one 4 x 2 frame filled with it;
+// an empty entry ends the stream; "throw" makes the grab fail with an exception.
+class ScriptedSource : public IFrameSource {
+public:
+    void Push(std::optional<int> value)
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(value);
+        changed_.notify_all();
+    }
+    void PushThrow() { Push(kThrow); }
+
+    // Waits until the thread has asked for its `calls`-th frame, which means it
+    // published everything before it.
+    bool WaitForGrabCall(int calls)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [&] { return calls_ >= calls; });
+    }
+
+    bool grab(cv::Mat& frame) override
+    {
+        std::unique_lock lock(mutex_);
+        ++calls_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return interrupted_ || !queue_.empty(); });
+        if (interrupted_)
+            return false;
+        const std::optional<int> value = queue_.front();
+        queue_.pop_front();
+        if (!value)
+            return false;
+        if (*value == kThrow)
+            throw std::runtime_error("device gone");
+        frame.create(2, 4, CV_8UC3);
+        frame.setTo(cv::Scalar::all(*value));
+        return true;
+    }
+    void interrupt() override
+    {
+        const std::lock_guard lock(mutex_);
+        interrupted_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr int kThrow = -1;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::optional<int>> queue_;
+    int calls_ = 0;
+    bool interrupted_ = false;
+};
+
+int ValueOf(const cv::Mat& frame)
+{
+    return frame.at<cv::Vec3b>(0, 0)[0];
+}
+
+TEST(CaptureThread, HandsOverOnlyTheNewestFrameOnce)
+{
+    ScriptedSource source;
+    CaptureThread thread(source);
+    cv::Mat frame;
+    EXPECT_EQ(thread.take(frame), Result::NoNewFrame) << "not started";
+    thread.start();
+    EXPECT_EQ(thread.take(frame), Result::NoNewFrame);
+    EXPECT_TRUE(frame.empty());
+
+    source.Push(1);
+    ASSERT_TRUE(thread.waitForFrame(5s));
+    ASSERT_EQ(thread.take(frame), Result::Frame);
+    EXPECT_EQ(ValueOf(frame), 1);
+    EXPECT_EQ(thread.take(frame), Result::NoNewFrame) << "a frame is handed over once";
+    EXPECT_EQ(ValueOf(frame), 1) << "no new frame leaves the old one alone";
+
+    source.Push(2);
+    source.Push(3);
+    ASSERT_TRUE(source.WaitForGrabCall(4));
+    ASSERT_EQ(thread.take(frame), Result::Frame);
+    EXPECT_EQ(ValueOf(frame), 3) << "frames the GUI missed are skipped";
+    thread.stop();
+}
+
+TEST(CaptureThread, EndOfStreamComesAfterTheLastFrameAndStays)
+{
+    ScriptedSource source;
+    CaptureThread thread(source);
+    thread.start();
+    source.Push(7);
+    source.Push(std::nullopt);
+    ASSERT_TRUE(source.WaitForGrabCall(2));
+    cv::Mat frame;
+    ASSERT_TRUE(thread.waitForFrame(5s));
+    // The last frame may or may not still be waiting; once taken, the end follows.
+    Result result = thread.take(frame);
+    if (result == Result::Frame) {
+        EXPECT_EQ(ValueOf(frame), 7);
+        ASSERT_TRUE(thread.waitForFrame(5s));
+        result = thread.take(frame);
+    }
+    EXPECT_EQ(result, Result::Ended);
+    EXPECT_EQ(thread.take(frame), Result::Ended);
+}
+
+TEST(CaptureThread, AnErrorWhileGrabbingEndsTheStream)
+{
+    ScriptedSource source;
+    CaptureThread thread(source);
+    thread.start();
+    source.PushThrow();
+    ASSERT_TRUE(thread.waitForFrame(5s));
+    cv::Mat frame;
+    EXPECT_EQ(thread.take(frame), Result::Ended);
+}
+
+TEST(CaptureThread, StopCutsABlockedGrabShort)
+{
+    ScriptedSource source;
+    {
+        CaptureThread thread(source);
+        thread.start();
+        ASSERT_TRUE(source.WaitForGrabCall(1));
+        // Leaving the scope stops and joins; a grab that was not interrupted would hang here.
+    }
+    SUCCEED();
+}
+
+TEST(CaptureThread, AFrameStillHeldElsewhereIsNeverOverwritten)
+{
+    ScriptedSource source;
+    CaptureThread thread(source);
+    thread.start();
+    cv::Mat frame;
+    source.Push(1);
+    ASSERT_TRUE(source.WaitForGrabCall(2));
+    ASSERT_EQ(thread.take(frame), Result::Frame);
+    const cv::Mat kept = frame; // a reader keeps the first frame (shares its buffer)
+    for (int value = 2; value <= 5; ++value) {
+        source.Push(value);
+        ASSERT_TRUE(source.WaitForGrabCall(value + 1));
+        ASSERT_EQ(thread.take(frame), Result::Frame);
+        EXPECT_EQ(ValueOf(frame), value);
+    }
+    EXPECT_EQ(ValueOf(kept), 1) << "the buffers rotate, but not through one still in use";
+    thread.stop();
+}
+
+} // namespace
+} // namespace lensorva

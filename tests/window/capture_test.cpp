@@ -1,0 +1,159 @@
+#include "app/status_bar.h"
+#include "support/test_support.h"
+#include "view/view_image.h"
+#include "window/capture_fixture.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace lensorva::test {
+namespace {
+
+using Calls = std::vector<std::pair<int, double>>;
+
+class CaptureTest : public CaptureWindowTest {};
+
+TEST_F(CaptureTest, StartWithoutAFormatAsksForOneAndChangesNothing)
+{
+    TForm1& window = CreateCaptureWindow();
+    const QStringList log = LogLines();
+    window.Action_Start->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("請先從列表中選擇一個解析度")});
+    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_TRUE(window.btnStart->isEnabled());
+    EXPECT_TRUE(window.btnStop->isEnabled()) << "both enabled at program start, and still so";
+    EXPECT_EQ(window.cbCamera->currentIndex(), 0);
+    EXPECT_EQ(LogLines(), log);
+}
+
+TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
+{
+    const std::tuple<int, Calls, cv::Size> cases[] = {
+        {0, {{3, 160.0}, {4, 120.0}, {6, 1196444237.0}}, {160, 120}},
+        {1, {{3, 48.0}, {4, 32.0}}, {48, 32}},
+        {2, {{3, 48.0}, {4, 30.0}}, {48, 30}},
+    };
+    TForm1& window = CreateCaptureWindow();
+    for (const auto& [row, calls, size] : cases) {
+        window.btnStopClick(window.btnStop);
+        Choose(0, row);
+        window.Action_StartExecute(window.btnStart);
+        ASSERT_TRUE(window.FCapture) << row;
+        EXPECT_EQ(Stream().propertyCalls(), calls) << row;
+        EXPECT_TRUE(window.Timer1->isActive());
+        EXPECT_EQ(window.Timer1->interval(), 1);
+        EXPECT_FALSE(window.btnStart->isEnabled());
+        EXPECT_TRUE(window.btnStop->isEnabled());
+        FrameTick();
+        EXPECT_EQ(window.FFrame.size(), size) << "the stream delivers the requested size";
+        EXPECT_EQ(window.image1->size(), QSize(size.width, size.height));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(CaptureTest, ABusyCameraLeavesNoSelectionAndNoLog)
+{
+    TForm1& window = CreateCaptureWindow();
+    Choose(1, 0);
+    const QStringList log = LogLines();
+    window.Action_StartExecute(window.btnStart);
+    EXPECT_FALSE(window.FCapture);
+    EXPECT_EQ(window.cbCamera->currentIndex(), -1);
+    EXPECT_EQ(CameraEntries().size(), 3) << "the entries stay";
+    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_EQ(FormatEntries(), QStringList{"Res: 16x8 | Format: YUY2 "});
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_TRUE(window.btnStart->isEnabled()) << "buttons as they were";
+    EXPECT_TRUE(window.btnStop->isEnabled());
+    EXPECT_EQ(LogLines(), log);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(CaptureTest, StopReleasesTheStreamKeepsThePictureAndCanBeRepeated)
+{
+    TForm1& window = CreateCaptureWindow();
+    Choose(0, 1);
+    window.Action_StartExecute(window.btnStart);
+    FrameTick();
+    const QImage shown = window.image1->Picture().copy();
+    ASSERT_FALSE(shown.isNull());
+    for (int time = 0; time < 2; ++time) {
+        window.btnStop->click();
+        EXPECT_FALSE(window.FCapture);
+        EXPECT_TRUE(window.FFrame.empty());
+        EXPECT_FALSE(window.Timer1->isActive());
+        EXPECT_TRUE(window.btnStart->isEnabled());
+        EXPECT_FALSE(window.btnStop->isEnabled());
+        EXPECT_EQ(window.image1->Picture(), shown) << "the last picture stays";
+    }
+}
+
+TEST_F(CaptureTest, DeviceMenuStartsAndStopsLikeTheButtons)
+{
+    TForm1& window = CreateCaptureWindow();
+    Choose(0, 2);
+    window.Start1->trigger();
+    ASSERT_TRUE(window.FCapture);
+    EXPECT_FALSE(window.btnStart->isEnabled());
+    window.Start2->trigger();
+    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_TRUE(window.btnStart->isEnabled());
+}
+
+TEST_F(CaptureTest, StartWhileCapturingReplacesTheStream)
+{
+    TForm1& window = CreateCaptureWindow();
+    Choose(0, 1);
+    window.Action_StartExecute(window.btnStart);
+    FrameTick();
+    Choose(0, 2);
+    window.Action_StartExecute(window.lbDetail);
+    ASSERT_TRUE(window.FCapture);
+    EXPECT_EQ(Stream().propertyCalls(), (Calls{{3, 48.0}, {4, 30.0}}));
+    EXPECT_TRUE(window.FFrame.empty()) << "the old stream's frame went with it";
+    EXPECT_TRUE(window.Timer1->isActive());
+    FrameTick();
+    EXPECT_EQ(window.FFrame.size(), cv::Size(48, 30));
+}
+
+TEST_F(CaptureTest, ChoosingAnotherCameraWhileCapturingStopsAndListsItsFormats)
+{
+    TForm1& window = CreateCaptureWindow();
+    Choose(0, 0);
+    window.Action_StartExecute(window.btnStart);
+    FrameTick();
+    Choose(2, -1);
+    EXPECT_FALSE(window.FCapture);
+    EXPECT_TRUE(window.FFrame.empty());
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_TRUE(window.btnStart->isEnabled());
+    EXPECT_FALSE(window.btnStop->isEnabled());
+    EXPECT_EQ(FormatEntries(), (QStringList{"Res: 24x16 | Format: YUY2 ", "Res: 8x8 | Format: MJPG "}));
+    EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << "nothing is started";
+
+    window.lbDetail->SetItemIndex(1);
+    window.Action_StartExecute(window.btnStart);
+    ASSERT_TRUE(window.FCapture) << "the new camera opens";
+    FrameTick();
+    EXPECT_EQ(window.FFrame.size(), cv::Size(8, 8));
+}
+
+TEST_F(CaptureTest, DoubleClickOnAFormatRestartsWithIt)
+{
+    TForm1& window = CreateCaptureWindow();
+    Choose(0, 1);
+    window.lbDetailDblClick(window.lbDetail);
+    ASSERT_TRUE(window.FCapture);
+    FrameTick();
+    window.lbDetail->SetItemIndex(0);
+    window.lbDetailDblClick(window.lbDetail);
+    ASSERT_TRUE(window.FCapture);
+    FrameTick();
+    EXPECT_EQ(window.FFrame.size(), cv::Size(160, 120));
+    EXPECT_EQ(LogLines().mid(LogLines().size() - 2), (QStringList{"0", "Res: 160x120 | Format: MJPG "}));
+}
+
+} // namespace
+} // namespace lensorva::test

@@ -1,0 +1,288 @@
+#include "app/status_bar.h"
+#include "view/view_image.h"
+#include "window/capture_fixture.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QMenu>
+#include <QRegularExpression>
+#include <opencv2/imgproc.hpp>
+
+#include <functional>
+#include <typeinfo>
+
+namespace lensorva::test {
+namespace {
+
+using Result = ICaptureStream::FrameResult;
+
+// What the view must show for a frame, computed here with OpenCV directly.
+using Reference = std::function<cv::Mat(const cv::Mat&)>;
+
+cv::Mat GreyFilter(const cv::Mat& frame, const std::function<void(const cv::Mat&, cv::Mat&)>& filter)
+{
+    cv::Mat grey, filtered, colour;
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    filter(grey, filtered);
+    cv::cvtColor(filtered, colour, cv::COLOR_GRAY2BGR);
+    return colour;
+}
+
+cv::Mat PictureAsMat(const QImage& picture)
+{
+    EXPECT_EQ(picture.format(), QImage::Format_BGR888);
+    cv::Mat view(picture.height(), picture.width(), CV_8UC3, const_cast<uchar*>(picture.constBits()),
+                 static_cast<size_t>(picture.bytesPerLine()));
+    return view.clone();
+}
+
+bool SameImage(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+class FrameLoopTest : public CaptureWindowTest {
+protected:
+    void StartSmallCamera()
+    {
+        CreateCaptureWindow();
+        Choose(0, 0); // 160 x 120
+        form->Action_StartExecute(form->btnStart);
+        ASSERT_TRUE(form->FCapture);
+    }
+    // The unoriented frame the camera sent, rebuilt from its frame number.
+    static cv::Mat CameraFrame(const cv::Mat& shown)
+    {
+        cv::Mat frame;
+        simulated::FillTestPattern(frame, shown.size(), shown.at<cv::Vec3b>(0, 0)[2]);
+        return frame;
+    }
+};
+
+TEST_F(FrameLoopTest, EveryOrientationAndFilterMatchesOpenCV)
+{
+    StartSmallCamera();
+    TForm1& window = *form;
+    const auto flipped = [](int code) {
+        return [code](const cv::Mat& frame) {
+            cv::Mat out;
+            cv::flip(frame, out, code);
+            return out;
+        };
+    };
+    const auto unchanged = [](const cv::Mat& frame) { return frame.clone(); };
+    struct Case {
+        QAction* orientation;
+        QAction* filter;
+        Reference orient;
+        Reference show;
+    };
+    const Case cases[] = {
+        {window.Normal1, window.NormalColor1, unchanged, unchanged},
+        {window.Mirror1, window.NormalColor1, flipped(1), unchanged},
+        {window.Upsidedown1, window.NormalColor1, flipped(0), unchanged},
+        {window.Rotate180, window.NormalColor1, flipped(-1), unchanged},
+        {window.Normal1, window.GaussianBlur1, unchanged,
+         [](const cv::Mat& frame) {
+             cv::Mat out;
+             cv::GaussianBlur(frame, out, cv::Size(99, 99), 0, 0, cv::BORDER_REPLICATE);
+             return out;
+         }},
+        {window.Normal1, window.BilateralFilter1, unchanged,
+         [](const cv::Mat& frame) {
+             cv::Mat out;
+             cv::bilateralFilter(frame, out, 9, 75, 75, cv::BORDER_REPLICATE);
+             return out;
+         }},
+        {window.Normal1, window.Binarization1, unchanged,
+         [](const cv::Mat& frame) {
+             return GreyFilter(frame, [](const cv::Mat& grey, cv::Mat& out) {
+                 cv::threshold(grey, out, 128, 255, cv::THRESH_BINARY);
+             });
+         }},
+        {window.Normal1, window.EdgeEnhancements1, unchanged,
+         [](const cv::Mat& frame) {
+             return GreyFilter(frame, [](const cv::Mat& grey, cv::Mat& out) { cv::Canny(grey, out, 50, 150, 3); });
+         }},
+        {window.Normal1, window.EdgeEnhancement1, unchanged,
+         [](const cv::Mat& frame) {
+             return GreyFilter(frame, [](const cv::Mat& grey, cv::Mat& out) {
+                 cv::adaptiveThreshold(grey, out, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 11, 2);
+             });
+         }},
+        {window.Mirror1, window.Binarization1, flipped(1),
+         [](const cv::Mat& frame) {
+             return GreyFilter(frame, [](const cv::Mat& grey, cv::Mat& out) {
+                 cv::threshold(grey, out, 128, 255, cv::THRESH_BINARY);
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::string name = (c.orientation->text() + " + " + c.filter->text()).toStdString();
+        c.orientation->trigger();
+        c.filter->trigger();
+        FrameTick();
+        const cv::Mat oriented = c.orient(CameraFrame(window.FFrame));
+        EXPECT_TRUE(SameImage(window.FFrame, oriented)) << name << ": the frame itself is oriented, not filtered";
+        const cv::Mat expected = c.show(oriented);
+        EXPECT_TRUE(SameImage(PictureAsMat(window.image1->Picture()), expected)) << name;
+        EXPECT_EQ(window.image1->size(), QSize(160, 120)) << name;
+    }
+    EXPECT_TRUE(LoggedMessages().isEmpty());
+}
+
+TEST_F(FrameLoopTest, MenuItemsSetTheModesAndTheBoldDefault)
+{
+    CreateCaptureWindow();
+    TForm1& window = *form;
+    window.Rotate180->trigger();
+    EXPECT_EQ(window.FlipMode, -1);
+    EXPECT_TRUE(window.Rotate180->isChecked());
+    EXPECT_FALSE(window.Normal1->isChecked());
+    EXPECT_EQ(window.Image2->defaultAction(), window.Rotate180);
+    window.Normal1Click(window.Upsidedown1);
+    EXPECT_EQ(window.FlipMode, 0);
+    EXPECT_TRUE(window.Upsidedown1->isChecked());
+    EXPECT_EQ(window.Image2->defaultAction(), window.Upsidedown1);
+
+    window.EdgeEnhancement1->trigger();
+    EXPECT_EQ(window.FilterMode, 5);
+    EXPECT_TRUE(window.EdgeEnhancement1->isChecked());
+    EXPECT_EQ(window.Image2->defaultAction(), window.Upsidedown1) << "filters leave the default alone";
+    EXPECT_THROW(window.NormalColor1Click(window.btnStart), std::bad_cast) << "only menu items choose filters";
+    EXPECT_EQ(window.FilterMode, 5);
+}
+
+TEST_F(FrameLoopTest, ARemovedCameraEndsTheLoopWithAWhitePicture)
+{
+    StartSmallCamera();
+    TForm1& window = *form;
+    FrameTick();
+    const QStringList log = LogLines();
+    WriteCameras(R"({"cameras": [{"name": "Other Cam", "formats": []}]})");
+    for (int i = 0; i < 100 && window.Timer1->isActive(); ++i)
+        FrameTick();
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_TRUE(window.FFrame.empty());
+    EXPECT_TRUE(window.FCapture) << "the stream stays open until stopped";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(window.StatusBar1->panelText(1)).hasMatch())
+        << window.StatusBar1->panelText(1).toStdString();
+    QImage white(160, 120, QImage::Format_BGR888);
+    white.fill(Qt::white);
+    EXPECT_EQ(window.image1->Picture(), white);
+    EXPECT_EQ(LogLines(), log) << "nothing is logged";
+}
+
+TEST_F(FrameLoopTest, ATickWithoutAStreamBehavesAsOneWithoutAFrame)
+{
+    StartSmallCamera();
+    TForm1& window = *form;
+    FrameTick();
+    window.btnStopClick(window.btnStop);
+    window.Timer1->start(); // as after the save dialog
+    window.Timer1Timer();
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_FALSE(window.StatusBar1->panelText(1).isEmpty());
+    EXPECT_EQ(window.image1->Picture().pixelColor(80, 60), QColor(Qt::white));
+
+    // Before any frame there is no picture to paint.
+    CreateCaptureWindow();
+    form->Timer1->start();
+    form->Timer1Timer();
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_TRUE(form->image1->Picture().isNull());
+}
+
+TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
+{
+    CreateCaptureWindow();
+    TForm1& window = *form;
+    const QRegularExpression meanText(QStringLiteral("^ ?\\d+\\.\\dmS$"));
+    const cv::Mat frame(4, 4, CV_8UC3, cv::Scalar::all(9));
+    ScriptedStream* stream = &InstallScriptedStream();
+    for (int i = 0; i < 60; ++i) {
+        stream->script.push_back(Result::NoNewFrame);
+        stream->script.push_back(frame.clone());
+    }
+    for (int i = 0; i < 120; ++i)
+        window.Timer1Timer();
+    EXPECT_EQ(window.StatusBar1->panelText(1), QString()) << "60 frames so far";
+
+    // A stream that ended neither counts nor resets the count.
+    stream->script.push_back(Result::Ended);
+    window.Timer1Timer();
+    const QString tickCount = window.StatusBar1->panelText(1);
+    EXPECT_FALSE(tickCount.isEmpty());
+    EXPECT_FALSE(meanText.match(tickCount).hasMatch());
+
+    stream = &InstallScriptedStream();
+    for (int i = 0; i < 41; ++i)
+        stream->script.push_back(frame.clone());
+    for (int i = 0; i < 40; ++i)
+        window.Timer1Timer();
+    EXPECT_EQ(window.StatusBar1->panelText(1), tickCount) << "100 intervals";
+    window.Timer1Timer();
+    EXPECT_TRUE(meanText.match(window.StatusBar1->panelText(1)).hasMatch())
+        << window.StatusBar1->panelText(1).toStdString();
+
+    window.StatusBar1->setPanelText(1, QString());
+    for (int i = 0; i < 100; ++i)
+        stream->script.push_back(frame.clone());
+    for (int i = 0; i < 100; ++i)
+        window.Timer1Timer();
+    EXPECT_EQ(window.StatusBar1->panelText(1), QString()) << "counting starts anew";
+    stream->script.push_back(frame.clone());
+    window.Timer1Timer();
+    EXPECT_TRUE(meanText.match(window.StatusBar1->panelText(1)).hasMatch());
+    EXPECT_TRUE(window.Timer1->isActive());
+}
+
+TEST_F(FrameLoopTest, ViewIsSizedToTheFrameTimesTheZoom)
+{
+    CreateCaptureWindow();
+    TForm1& window = *form;
+    ScriptedStream& stream = InstallScriptedStream();
+    const std::tuple<cv::Size, double, QSize> cases[] = {
+        {{640, 480}, 10.0, {6400, 4800}},
+        {{1366, 768}, 0.1, {137, 77}},
+        {{1366, 768}, 1.0, {1366, 768}},
+        {{1366, 700}, 1.0, {1366, 700}}, // only the height changed
+        {{5, 3}, 0.5, {2, 2}},           // 2.5 and 1.5: halves go to even
+    };
+    for (const auto& [size, zoom, expected] : cases) {
+        window.ZoomFactor = zoom;
+        stream.script.push_back(cv::Mat(size, CV_8UC3, cv::Scalar(1, 2, 3)));
+        window.Timer1Timer();
+        EXPECT_EQ(window.image1->size(), expected) << size.width << "x" << size.height << " * " << zoom;
+        EXPECT_EQ(window.image1->Picture().size(), QSize(size.width, size.height)) << "the picture keeps the frame's size";
+    }
+}
+
+TEST_F(FrameLoopTest, AnOpenCVErrorIsLoggedOnceAndTheLoopGoesOn)
+{
+    CreateCaptureWindow();
+    TForm1& window = *form;
+    window.Binarization1->trigger();
+    ScriptedStream& stream = InstallScriptedStream();
+    const cv::Mat twoChannels(8, 8, CV_8UC2, cv::Scalar::all(1)); // no colour conversion accepts it
+    for (int i = 0; i < 3; ++i)
+        stream.script.push_back(twoChannels.clone());
+    for (int i = 0; i < 3; ++i)
+        window.Timer1Timer();
+    QStringList errors = LoggedMessages().filter(QStringLiteral("Frame processing error: "));
+    ASSERT_EQ(errors.size(), 1) << "logged once, not once a tick";
+    EXPECT_EQ(errors.first(), QStringLiteral("Frame processing error: Invalid number of channels in input image: "
+                                             "'VScn::contains(scn)' where 'scn' is 2"));
+    EXPECT_TRUE(window.Timer1->isActive());
+
+    stream.script.push_back(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(200)));
+    window.Timer1Timer();
+    EXPECT_EQ(window.image1->Picture().pixelColor(0, 0), QColor(255, 255, 255)) << "the next good frame is shown";
+    stream.script.push_back(twoChannels.clone());
+    window.Timer1Timer();
+    EXPECT_EQ(LoggedMessages().filter(QStringLiteral("Frame processing error: ")).size(), 2)
+        << "a new run of errors is reported again";
+}
+
+} // namespace
+} // namespace lensorva::test
