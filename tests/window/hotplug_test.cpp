@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace lensorva::test {
@@ -29,8 +30,8 @@ std::string Cameras(std::initializer_list<const char*> names)
         json += first ? "" : ",";
         json += R"({"name": ")";
         json += name;
-        json += R"(", "formats": [{"width": 640, "height": 480, "fourcc": "YUY2"},
-                                 {"width": 320, "height": 240, "fourcc": "YUY2"}]})";
+        json += R"(", "fps": 100, "formats": [{"width": 64, "height": 48, "fourcc": "YUY2"},
+                                             {"width": 32, "height": 24, "fourcc": "YUY2"}]})";
         first = false;
     }
     json += "]}";
@@ -55,6 +56,7 @@ protected:
         return options;
     }
     int Count(const QString& message) const { return static_cast<int>(LoggedMessages().count(message)); }
+    bool Capturing() const { return form->FCapture && form->Timer1->isActive(); }
     bool WaitForCount(const QString& message, int count, int timeoutMs = 5000)
     {
         return WaitUntil([&] { return Count(message) >= count; }, timeoutMs);
@@ -73,6 +75,7 @@ TEST_F(HotplugTest, AnArrivalLogsAtOnceAndRescansAfterTheDelay)
 {
     TForm1& window = CreateWindow(Options());
     ASSERT_EQ(Count(kAutoStarted), 1) << "the session restored at creation";
+    ASSERT_TRUE(Capturing());
     window.move(200, 100);
 
     WriteCameras(Cameras({"Camera A", "Camera B", "Camera C"}));
@@ -88,7 +91,27 @@ TEST_F(HotplugTest, AnArrivalLogsAtOnceAndRescansAfterTheDelay)
     EXPECT_EQ(CameraEntries(), (QStringList{"Camera A", "Camera B", "Camera C"}));
     EXPECT_EQ(window.cbCamera->currentIndex(), 0);
     EXPECT_EQ(window.lbDetail->ItemIndex(), 0) << "the last session is restored";
+    EXPECT_TRUE(Capturing());
     EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(30, 20)) << "and the stored placement";
+}
+
+TEST_F(HotplugTest, TheRunningCameraUnpluggedAndPluggedBackCapturesAgain)
+{
+    TForm1& window = CreateWindow(Options());
+    ASSERT_TRUE(Capturing());
+    WriteCameras(Cameras({"Camera B"}));
+    ASSERT_TRUE(WaitForCount(kRemovalLine, 1));
+    // The stream ends by itself (a frame tick finds no frame); the window stops nothing.
+    ASSERT_TRUE(WaitUntil([&] { return !window.Timer1->isActive(); }));
+    EXPECT_TRUE(window.FCapture);
+
+    WriteCameras(Cameras({"Camera B", "Camera A"}));
+    ASSERT_TRUE(WaitForCount(kAutoStarted, 2));
+    EXPECT_EQ(window.cbCamera->currentText(), "Camera A");
+    EXPECT_TRUE(Capturing());
+    window.FFrame.release();
+    EXPECT_TRUE(WaitUntil([&] { return !window.FFrame.empty(); })) << "frames flow again";
+    EXPECT_EQ(window.FFrame.size(), cv::Size(64, 48));
 }
 
 TEST_F(HotplugTest, TwoArrivalsWithinTheDelayRescanTwiceOneAfterTheOther)
@@ -118,6 +141,7 @@ TEST_F(HotplugTest, ARemovalIsOnlyLogged)
     EXPECT_EQ(Count(kArrivalLine), 0);
     EXPECT_EQ(Count(kAutoStarted), 1) << "no re-scan";
     EXPECT_EQ(CameraEntries(), (QStringList{"Camera A", "Camera B"})) << "the list keeps the camera";
+    EXPECT_TRUE(Capturing()) << "nothing is stopped";
 }
 
 class UnmonitoredBackend : public simulated::Backend {

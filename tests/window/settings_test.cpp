@@ -2,6 +2,7 @@
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/ini_file.h"
+#include "platform/simulated/simulated_stream.h"
 #include "support/failing_writes.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
@@ -9,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,11 +21,11 @@ namespace lensorva::test {
 namespace {
 
 const char* const kCamerasAB = R"({"cameras": [
-  {"name": "Camera A", "formats": [{"width": 640, "height": 480, "fourcc": "YUY2"},
-                                    {"width": 320, "height": 240, "fourcc": "YUY2"}]},
-  {"name": "Camera B", "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"},
-                                    {"width": 1280, "height": 720, "fourcc": "MJPG"},
-                                    {"width": 640, "height": 480, "fourcc": "RGB24"}]}
+  {"name": "Camera A", "formats": [{"width": 64, "height": 48, "fourcc": "YUY2"},
+                                    {"width": 32, "height": 24, "fourcc": "YUY2"}]},
+  {"name": "Camera B", "formats": [{"width": 96, "height": 54, "fourcc": "MJPG"},
+                                    {"width": 48, "height": 36, "fourcc": "MJPG"},
+                                    {"width": 40, "height": 30, "fourcc": "RGB24"}]}
 ]})";
 
 class SettingsTest : public WindowTest {
@@ -50,6 +53,13 @@ protected:
         form->cbCamera->setCurrentIndex(index);
         form->cbCameraChange(form->cbCamera);
     }
+    // The size of the frames the running capture delivers (empty: no capture).
+    cv::Size CaptureSize() const
+    {
+        if (!form->FCapture)
+            return {};
+        return dynamic_cast<simulated::Stream&>(*form->FCapture).frameSize();
+    }
     bool AutoStartLogged() const
     {
         return LoggedMessages().filter(QStringLiteral("Auto-started camera: ")).size() > 0;
@@ -67,6 +77,39 @@ TEST_F(SettingsTest, FirstRunRestoresNothing)
     EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(AutoStartLogged());
     EXPECT_FALSE(QFile::exists(SettingsPath())) << "loading writes nothing";
+}
+
+TEST_F(SettingsTest, TheLastSessionComesBackMaximizedWithItsCameraAndFormat)
+{
+    TForm1& first = CreateWindow(Options());
+    SelectCamera(1);
+    first.lbDetail->SetItemIndex(2);
+    first.Action_StartExecute(first.btnStart);
+    ASSERT_TRUE(first.FCapture);
+    const QRect normal = first.frameGeometry();
+    first.setWindowState(Qt::WindowMaximized);
+    first.close();
+
+    const IniFile ini = Settings();
+    EXPECT_EQ(ini.ReadInteger("Placement", "WindowState", -1), 2);
+    EXPECT_EQ(ini.ReadString("LastSession", "CameraName", ""), "Camera B");
+    EXPECT_EQ(ini.ReadInteger("LastSession", "ResolutionIdx", -1), 2);
+    EXPECT_EQ(ini.ReadInteger("Camera B", "ResolutionIdx", -1), 2);
+    EXPECT_EQ(ini.ReadInteger("LastSession", "AutoStart", -1), 1);
+    EXPECT_EQ(QRect(ini.ReadInteger("Placement", "Left", -1), ini.ReadInteger("Placement", "Top", -1),
+                    ini.ReadInteger("Placement", "Width", -1), ini.ReadInteger("Placement", "Height", -1)),
+              normal)
+        << "the placement of the last normal state";
+    form.reset();
+
+    TForm1& second = CreateWindow(Options());
+    EXPECT_TRUE(second.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(second.cbCamera->currentText(), "Camera B");
+    EXPECT_EQ(FormatEntries().size(), 3);
+    EXPECT_EQ(second.lbDetail->ItemIndex(), 2);
+    EXPECT_TRUE(second.Timer1->isActive());
+    EXPECT_EQ(CaptureSize(), cv::Size(40, 30)) << "the third format runs";
+    EXPECT_EQ(LoggedMessages().filter("Auto-started camera: "), QStringList{"Auto-started camera: Camera B"});
 }
 
 TEST_F(SettingsTest, SavingWritesTheTableAndKeepsEverythingElse)
@@ -212,6 +255,39 @@ TEST_F(SettingsTest, AFailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(QDir(dir.filePath("config/lensorva")).entryList(QDir::Files), QStringList{"Settings.ini"});
     EXPECT_EQ(LogLines(), before) << "nothing is shown or logged";
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsTest, ThePerCameraFileStartsItsFormatWhenTheCameraIsChosen)
+{
+    WritePerCameraFile("[camera b]\nResolutionIdx=1\n");
+    TForm1& window = CreateWindow(Options());
+    EXPECT_FALSE(window.FCapture) << "the first camera has no entry";
+    SelectCamera(1);
+    EXPECT_EQ(window.lbDetail->ItemIndex(), 1);
+    EXPECT_EQ(CaptureSize(), cv::Size(48, 36)) << "the second format runs";
+    EXPECT_EQ(Settings().ReadInteger("LastSession", "ResolutionIdx", -1), 1) << "a start saves the session";
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsTest, WhenBothFilesNameAFormatTheLastSessionRunsAlone)
+{
+    WritePerCameraFile("[Camera B]\nResolutionIdx=1\n");
+    WriteSettings("[LastSession]\nCameraName=Camera B\nResolutionIdx=2\n");
+    TForm1& window = CreateWindow(Options());
+    EXPECT_EQ(window.lbDetail->ItemIndex(), 2);
+    EXPECT_EQ(CaptureSize(), cv::Size(40, 30)) << "the second start replaced the first stream";
+    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsTest, APerCameraPositionBeyondTheListAsksForAFormat)
+{
+    WritePerCameraFile("[Camera B]\nResolutionIdx=3\n");
+    TForm1& window = CreateWindow(Options());
+    SelectCamera(1);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("請先從列表中選擇一個解析度")});
+    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_FALSE(window.FCapture);
 }
 
 TEST_F(SettingsTest, WithoutAPerCameraFileChoosingACameraStartsNothing)
