@@ -35,6 +35,9 @@ class IDeviceMonitor;
 class TCameraComboBox;
 class TClientArea;
 class TFormatListBox;
+class TIPCSrvThread;
+class TJsonResponse;
+struct TJsonValue;
 class TStatusBar;
 class TViewImage;
 
@@ -96,6 +99,10 @@ public:
     void Action_Reset_to_DefaultExecute(QObject* Sender = nullptr);
     void Action_ShowNativePropertyDialogExecute(QObject* Sender = nullptr);
     void Action_One_click_PimpleExecute(QObject* Sender = nullptr);
+
+    // --- remote control ---
+    // Executes one request of the local socket (GUI thread); throws to end it with an error.
+    void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
 
     // --- view and export ---
     void SaveImage1Click(QObject* Sender = nullptr);
@@ -212,6 +219,8 @@ private:
     int FControlsCamera = -1; // the camera whose controls are bound, -1: none
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
+    // Shared only so the header needs no complete type; the window alone owns it.
+    std::shared_ptr<TIPCSrvThread> FPipeServer;
 };
 
 } // namespace lensorva

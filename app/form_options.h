@@ -16,6 +16,12 @@ struct TForm1Options {
     QString PipeName = QStringLiteral("CameraControl_IPC_Server");
     // Start the remote-control server (window tests that do not need it turn it off).
     bool StartPipeServer = true;
+    // Folder of the server's socket; empty: $XDG_RUNTIME_DIR, else a private /tmp/lensorva-<uid>.
+    QString PipeFolder;
+    // A client that sends no request for this long is closed without a response.
+    int PipeClientTimeoutMs = 5000;
+    // Pause between attempts to bind the server's socket.
+    int PipeRetryDelayMs = 2000;
     // Shows an operator message; empty: a modal message box (tests record instead).
     std::function<void(const QString&)> ShowMessage;
     // Folder of per-user configuration; empty: $XDG_CONFIG_HOME (default ~/.config).

@@ -37,14 +37,20 @@ std::vector<std::string> Backend::cameraNames()
     return names;
 }
 
-std::unique_ptr<Device> Backend::openCamera(int index)
+std::optional<std::string> Backend::nodeOf(int index)
 {
     if (index < 0)
-        return nullptr;
-    const auto list = cameras();
+        return std::nullopt;
+    auto list = cameras();
     if (static_cast<size_t>(index) >= list.size())
-        return nullptr;
-    return Device::open(*io_, list[static_cast<size_t>(index)].node);
+        return std::nullopt;
+    return std::move(list[static_cast<size_t>(index)].node);
+}
+
+std::unique_ptr<Device> Backend::openCamera(int index)
+{
+    const auto node = nodeOf(index);
+    return node ? Device::open(*io_, *node) : nullptr;
 }
 
 std::vector<CameraFormat> Backend::formats(int index)
@@ -55,12 +61,8 @@ std::vector<CameraFormat> Backend::formats(int index)
 
 std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
-    if (index < 0)
-        return nullptr;
-    const auto list = cameras();
-    if (static_cast<size_t>(index) >= list.size())
-        return nullptr;
-    return openCaptureNode(list[static_cast<size_t>(index)].node);
+    const auto node = nodeOf(index);
+    return node ? openCaptureNode(*node) : nullptr;
 }
 
 std::unique_ptr<ICaptureStream> Backend::openCaptureNode(const std::string& node)
@@ -70,14 +72,12 @@ std::unique_ptr<ICaptureStream> Backend::openCaptureNode(const std::string& node
 
 std::optional<CameraControlInterfaces> Backend::controls(int index)
 {
-    if (index < 0)
-        return std::nullopt;
-    const auto list = cameras();
-    if (static_cast<size_t>(index) >= list.size())
+    const auto node = nodeOf(index);
+    if (!node)
         return std::nullopt;
     CameraControlInterfaces interfaces;
     // A camera that cannot be opened now is still a camera: it just offers nothing.
-    std::shared_ptr<Device> device = Device::open(*io_, list[static_cast<size_t>(index)].node);
+    std::shared_ptr<Device> device = Device::open(*io_, *node);
     if (!device)
         return interfaces;
     const auto group = [&](ControlGroupKind kind) -> std::shared_ptr<IControlInterface> {

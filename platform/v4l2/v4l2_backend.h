@@ -4,6 +4,7 @@
 #include "platform/v4l2/v4l2_io.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
 protected:
     // The device node of camera `index`, opened; nullptr when out of range or gone.
     std::unique_ptr<Device> openCamera(int index);
+    // The device node of camera `index`; nullopt when out of range.
+    std::optional<std::string> nodeOf(int index);
     IIo& io() { return *io_; }
     // The capture stream of one device node; nullptr when it cannot be opened.
     virtual std::unique_ptr<ICaptureStream> openCaptureNode(const std::string& node);

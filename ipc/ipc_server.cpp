@@ -1,0 +1,294 @@
+#include "ipc/ipc_server.h"
+
+#include "ipc/json_reader.h"
+#include "ipc/request_text.h"
+#include "platform/tick_count.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <cerrno>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace lensorva {
+
+namespace {
+
+constexpr int kListenBacklog = 16;
+// Pause after an accept that failed for want of resources, so the loop does not spin.
+constexpr int kAcceptFailurePauseMs = 100;
+
+const QString kStatus = QStringLiteral("Status");
+
+int PollRetrying(pollfd* fds, nfds_t count, int timeoutMs)
+{
+    int result;
+    do
+        result = ::poll(fds, count, timeoutMs);
+    while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// True when the other end has closed (a read of 0 bytes was its end, not an empty message).
+bool PeerHungUp(int fd)
+{
+    pollfd entry{fd, POLLIN, 0};
+    return PollRetrying(&entry, 1, 0) > 0 && (entry.revents & POLLHUP);
+}
+
+// Reads what the client sent beyond its request: closing with unread data would make
+// the client's read of the response fail with ECONNRESET.
+void DrainClient(int fd)
+{
+    char discard[4096];
+    while (::recv(fd, discard, sizeof discard, MSG_DONTWAIT | MSG_TRUNC) > 0) {
+    }
+}
+
+} // namespace
+
+void AppendExceptionStatus(const std::exception_ptr& error, TJsonResponse& Res)
+{
+    QString message = QStringLiteral("Unknown error");
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    Res.AddPair(kStatus, QStringLiteral("Exception: ") + message);
+}
+
+TIPCSrvThread::TIPCSrvThread(QString APipeName, TIPCCallback ACommandCallback, TLogCallback ALogCallback,
+                             QObject* AGuiContext, TIPCServerOptions AOptions)
+    : FPipeName(std::move(APipeName)), FOnCommand(std::move(ACommandCallback)),
+      FLogProc(std::move(ALogCallback)), FGuiContext(AGuiContext), FOptions(std::move(AOptions)),
+      FWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (FOptions.Folder.isEmpty()) {
+        const platform::SocketFolder folder = platform::DefaultSocketFolder();
+        FFolder = folder.path;
+        FPrivateFolder = folder.privateFallback;
+    } else {
+        FFolder = FOptions.Folder.toStdString();
+    }
+    FPath = platform::SocketPath(FFolder, FPipeName.toStdString());
+    FThread = std::thread([this] { Execute(); });
+}
+
+TIPCSrvThread::~TIPCSrvThread()
+{
+    Terminate();
+}
+
+void TIPCSrvThread::Terminate()
+{
+    FTerminated = true;
+    {
+        std::lock_guard lock(FChannel->mutex);
+        FChannel->stopping = true;
+    }
+    FChannel->changed.notify_all();
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(FWakeFd.get(), &one, sizeof one);
+    if (FThread.joinable())
+        FThread.join();
+}
+
+uint32_t TIPCSrvThread::TickCount() const
+{
+    return FOptions.TickCount ? FOptions.TickCount() : GetTickCount();
+}
+
+void TIPCSrvThread::DoLog(const QString& Msg)
+{
+    if (!FLogProc)
+        return;
+    QMetaObject::invokeMethod(
+        FGuiContext,
+        [log = FLogProc, Msg] {
+            try {
+                log(Msg);
+            } catch (...) {
+                // A log line is not worth ending the program for.
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+bool TIPCSrvThread::WaitForStop(int ms)
+{
+    pollfd entry{FWakeFd.get(), POLLIN, 0};
+    PollRetrying(&entry, 1, ms);
+    return FTerminated;
+}
+
+void TIPCSrvThread::Execute()
+{
+    DoLog(QStringLiteral("IPC Server: Thread started on ") + QString::fromStdString(FPath));
+    while (!FTerminated) {
+        int error = FPrivateFolder ? platform::PreparePrivateFolder(FFolder) : 0;
+        platform::Listener listener;
+        if (error == 0) {
+            listener = platform::ListenLocal(FPath, kListenBacklog);
+            error = listener.error;
+        }
+        if (!listener.fd) {
+            DoLog(QStringLiteral("IPC Error: CreatePipe failed. Code: %1").arg(error));
+            WaitForStop(FOptions.RetryDelayMs);
+            continue;
+        }
+        ::fcntl(listener.fd.get(), F_SETFL, ::fcntl(listener.fd.get(), F_GETFL) | O_NONBLOCK);
+        ServeOn(listener.fd.get());
+        listener.fd.reset();
+        platform::RemoveSocketFile(FPath, listener.device, listener.inode);
+    }
+}
+
+void TIPCSrvThread::ServeOn(int listener)
+{
+    while (!FTerminated) {
+        pollfd entries[2] = {{listener, POLLIN, 0}, {FWakeFd.get(), POLLIN, 0}};
+        if (PollRetrying(entries, 2, -1) < 0 || (entries[1].revents & POLLIN))
+            break;
+        platform::UniqueFd client(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+        if (!client) {
+            if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+                WaitForStop(kAcceptFailurePauseMs);
+            continue;
+        }
+        ServeClient(client.get());
+    }
+}
+
+void TIPCSrvThread::ServeClient(int fd)
+{
+    // The socket file is private already; this also refuses clients that reach it
+    // through a loosened mode or a passed-on descriptor.
+    const std::optional<uid_t> peer = platform::PeerUid(fd);
+    if (!peer || (*peer != ::geteuid() && *peer != 0)) {
+        DoLog(QStringLiteral("IPC Error: Refused a client of user id %1")
+                  .arg(peer ? QString::number(*peer) : QStringLiteral("unknown")));
+        return;
+    }
+
+    pollfd entries[2] = {{fd, POLLIN, 0}, {FWakeFd.get(), POLLIN, 0}};
+    const int ready = PollRetrying(entries, 2, FOptions.ClientTimeoutMs);
+    if (ready < 0 || (entries[1].revents & POLLIN))
+        return;
+    if (ready == 0) {
+        DoLog(QStringLiteral("IPC Error: No request within %1 ms, connection closed")
+                  .arg(FOptions.ClientTimeoutMs));
+        return;
+    }
+
+    char buffer[kMaxRequestBytes + 1];
+    // MSG_TRUNC: the length of the whole message, also of one longer than the buffer.
+    const ssize_t length = ::recv(fd, buffer, sizeof buffer, MSG_TRUNC | MSG_DONTWAIT);
+    if (length < 0 || static_cast<std::size_t>(length) > kMaxRequestBytes)
+        return;
+    if (length == 0 && PeerHungUp(fd))
+        return;
+
+    const QString text = DecodeRequestText(buffer, static_cast<std::size_t>(length));
+    DoLog(QStringLiteral("IPC In: ") + text);
+    TJsonResponse response;
+    if (!Respond(text, response))
+        return;
+    response.AddNumber(QStringLiteral("TickCount"), TickCount());
+
+    const std::string bytes = response.ToJsonText();
+    timeval timeout{FOptions.ClientTimeoutMs / 1000, (FOptions.ClientTimeoutMs % 1000) * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    // A client that has gone gets nothing; that is not our failure.
+    [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    DrainClient(fd);
+}
+
+bool TIPCSrvThread::Respond(const QString& text, TJsonResponse& Res)
+{
+    const QByteArray utf8 = text.toUtf8();
+    std::optional<TJsonValue> request = ParseJson(std::string_view(utf8.constData(), utf8.size()));
+    if (!request) {
+        Res.AddPair(kStatus, QStringLiteral("Error: Invalid JSON"));
+        return true;
+    }
+    if (!request->IsObject()) {
+        Res.AddPair(kStatus, QStringLiteral("Exception: Invalid class typecast"));
+        return true;
+    }
+    if (!FOnCommand)
+        return true;
+    return CallOnGuiThread(std::move(*request), Res);
+}
+
+namespace {
+
+// One request handed to the GUI thread. Shared by both threads, so that a server that
+// stops waiting leaves nothing dangling behind a call still queued or running.
+struct GuiCall {
+    enum class State { Queued, Running, Done, Abandoned };
+    State state = State::Queued;
+    TJsonValue request;
+    TJsonResponse response;
+    std::packaged_task<void()> task;
+};
+
+} // namespace
+
+bool TIPCSrvThread::CallOnGuiThread(TJsonValue request, TJsonResponse& Res)
+{
+    auto call = std::make_shared<GuiCall>();
+    call->request = std::move(request);
+    call->task = std::packaged_task<void()>(
+        [command = FOnCommand, raw = call.get()] { command(raw->request, raw->response); });
+    std::future<void> outcome = call->task.get_future();
+
+    // A queued call and a wait rather than a blocking call: the wait also ends when the
+    // window stops the server, which a blocking call into a closing window would not.
+    const bool queued = QMetaObject::invokeMethod(
+        FGuiContext,
+        [channel = FChannel, call] {
+            {
+                std::lock_guard lock(channel->mutex);
+                if (call->state == GuiCall::State::Abandoned)
+                    return;
+                call->state = GuiCall::State::Running;
+            }
+            call->task(); // an error is kept in the task's future, never thrown into Qt
+            {
+                std::lock_guard lock(channel->mutex);
+                call->state = GuiCall::State::Done;
+            }
+            channel->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!queued)
+        return false;
+
+    {
+        std::unique_lock lock(FChannel->mutex);
+        FChannel->changed.wait(lock, [&] { return call->state == GuiCall::State::Done || FChannel->stopping; });
+        if (call->state != GuiCall::State::Done) {
+            if (call->state == GuiCall::State::Queued)
+                call->state = GuiCall::State::Abandoned;
+            return false;
+        }
+    }
+    Res = std::move(call->response);
+    try {
+        outcome.get();
+    } catch (...) {
+        AppendExceptionStatus(std::current_exception(), Res);
+    }
+    return true;
+}
+
+} // namespace lensorva

@@ -1,0 +1,63 @@
+#include "ipc/json_flatten.h"
+
+#include "ipc/json_reader.h"
+
+#include <QStringDecoder>
+
+namespace lensorva {
+
+namespace {
+
+// QString::fromUtf8 drops a leading U+FEFF, which would change a key or a value.
+QString FromUtf8(const std::string& text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+} // namespace
+
+QString FlattenedValueText(const TJsonValue& value)
+{
+    switch (value.kind) {
+    case TJsonValue::Kind::Null: return QStringLiteral("null");
+    case TJsonValue::Kind::False: return QStringLiteral("false");
+    case TJsonValue::Kind::True: return QStringLiteral("true");
+    case TJsonValue::Kind::Number:
+    case TJsonValue::Kind::String: return FromUtf8(value.text);
+    case TJsonValue::Kind::Array:
+    case TJsonValue::Kind::Object: break;
+    }
+    return {};
+}
+
+QString JSONValueToString(const TJsonValue& value)
+{
+    return value.kind == TJsonValue::Kind::Null ? QString() : FlattenedValueText(value);
+}
+
+void FlattenJSONObject(const QString& Data, TJsonArrayResult& Result)
+{
+    Result.clear();
+    const QByteArray utf8 = Data.toUtf8();
+    const std::optional<TJsonValue> object = ParseJson(std::string_view(utf8.constData(), utf8.size()));
+    if (!object || !object->IsObject())
+        return;
+    Result.reserve(object->members.size());
+    for (const TJsonMember& member : object->members)
+        Result.push_back({FromUtf8(member.name), FlattenedValueText(member.value)});
+}
+
+bool TryGetJSONString(const TJsonValue& Value, const QString& Path, QString& Text)
+{
+    Text.clear();
+    const QByteArray name = Path.toUtf8();
+    const TJsonValue* member = Value.Find(std::string_view(name.constData(), name.size()));
+    if (!member || member->kind == TJsonValue::Kind::Object || member->kind == TJsonValue::Kind::Array)
+        return false;
+    Text = JSONValueToString(*member);
+    return true;
+}
+
+} // namespace lensorva

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ipc/json_value.h"
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace lensorva {
+
+// One member of a flattened object: the key at index 0, the value text at index 1.
+using TJsonKeyValue = std::array<QString, 2>;
+// The members of an object in request order, duplicates included.
+using TJsonArrayResult = std::vector<TJsonKeyValue>;
+
+// The text a member's value gives in a flattened list: strings unescaped, numbers as
+// written, "true"/"false", "null"; objects and arrays give an empty text.
+QString FlattenedValueText(const TJsonValue& value);
+
+// The text of a value read by name: like FlattenedValueText, but null reads as empty.
+QString JSONValueToString(const TJsonValue& value);
+
+// Empties Result, then lists the members of the JSON object in `Data`. Text that is not
+// a JSON object leaves Result empty.
+void FlattenJSONObject(const QString& Data, TJsonArrayResult& Result);
+
+// Reads the first member called Path of an object as text (JSONValueToString). False,
+// with Text empty, when there is no such member or it is an object or an array.
+bool TryGetJSONString(const TJsonValue& Value, const QString& Path, QString& Text);
+
+} // namespace lensorva

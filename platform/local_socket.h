@@ -1,0 +1,79 @@
+#pragma once
+
+// Local sockets of the remote control: AF_UNIX SOCK_SEQPACKET, so one send is one
+// message on the other side. No Qt here: the command-line client uses this too.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace lensorva::platform {
+
+// Owns one file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        reset(other.release());
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+// Where the socket lives by default: $XDG_RUNTIME_DIR (private to the user by
+// convention), else a folder /tmp/lensorva-<uid> that the server makes private itself.
+struct SocketFolder {
+    std::string path;
+    bool privateFallback = false;
+};
+SocketFolder DefaultSocketFolder();
+
+// Joins a folder and a socket name.
+std::string SocketPath(const std::string& folder, const std::string& name);
+
+// Creates `path` with mode 0700, or accepts an existing one only when it is a real
+// directory (not a link) owned by this user, which is then made private again.
+// Returns 0 or an errno value.
+int PreparePrivateFolder(const std::string& path);
+
+struct Listener {
+    UniqueFd fd;
+    int error = 0; // errno value when fd is not valid
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// A listening socket bound at `path` whose file has mode 0600. A socket file nobody
+// answers on (left by a crashed process) is replaced; one that a live server holds,
+// or a file that is no socket, is left alone and gives EADDRINUSE.
+Listener ListenLocal(const std::string& path, int backlog);
+
+// Removes the socket file, unless another process has replaced it meanwhile.
+void RemoveSocketFile(const std::string& path, dev_t device, ino_t inode);
+
+// A connected client socket; an invalid one with `error` set when it cannot connect.
+UniqueFd ConnectLocal(const std::string& path, int& error);
+
+// The user id of the process at the other end of a connected socket.
+std::optional<uid_t> PeerUid(int fd);
+
+} // namespace lensorva::platform

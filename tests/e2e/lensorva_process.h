@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <string>
+
+namespace lensorva::test {
+
+// The built program, started on simulated cameras under offscreen Qt, with its own
+// runtime and configuration folders. Stopped when the object goes.
+class RunningLensorva {
+public:
+    // `camerasJson` without a "trace" member: the trace file is added here.
+    explicit RunningLensorva(const std::string& camerasJson);
+    ~RunningLensorva();
+
+    // False when the program did not come up (its output is in the failure message).
+    bool Started() const { return started_; }
+    std::string SocketPath() const;
+    std::string TracePath() const;
+    QString FilePath(const QString& name) const { return dir_.filePath(name); }
+
+    // One request over a raw socket; nullopt without a response.
+    std::optional<std::string> Request(const std::string& json) const;
+
+    struct CtlResult {
+        int exitCode = -1;
+        std::string out;
+        std::string err;
+    };
+    // Runs lensorva-ctl with `arguments` (and `input` on its standard input).
+    CtlResult Ctl(const QStringList& arguments, const QByteArray& input = {}) const;
+
+    // The trace lines of device writes so far.
+    QStringList TraceLines() const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    bool started_ = false;
+};
+
+// The "Status" texts of a response and whether it ends with a "TickCount" number.
+QStringList ResponseStatuses(const std::string& response, bool* hasTickCount = nullptr);
+
+} // namespace lensorva::test

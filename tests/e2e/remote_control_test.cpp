@@ -1,0 +1,76 @@
+#include "lensorva_process.h"
+#include "support/printers.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+namespace lensorva::test {
+namespace {
+
+const char* const kCamera = R"({"cameras": [
+  {"name": "Cam A", "fps": 60,
+   "formats": [{"width": 640, "height": 480, "fourcc": "YUY2"}, {"width": 320, "height": 240, "fourcc": "MJPG"}],
+   "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2}},
+   "camera_control": {"Exposure": {"min": -11, "max": -2, "step": 1, "default": -6, "caps": 3}}}]})";
+
+QStringList Statuses(const RunningLensorva& lensorva, const std::string& request)
+{
+    const std::optional<std::string> response = lensorva.Request(request);
+    EXPECT_TRUE(response) << request;
+    bool tick = false;
+    const QStringList statuses = response ? ResponseStatuses(*response, &tick) : QStringList{};
+    EXPECT_TRUE(!response || tick) << *response;
+    return statuses;
+}
+
+// The camera's pattern of one frame: B = x, G = y, R = frame number (mod 256).
+bool ShowsPattern(const cv::Mat& image, int width, int height)
+{
+    if (image.cols != width || image.rows != height || image.type() != CV_8UC3)
+        return false;
+    const uchar frame = image.at<cv::Vec3b>(0, 0)[2];
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (image.at<cv::Vec3b>(y, x) != cv::Vec3b(uchar(x % 256), uchar(y % 256), frame))
+                return false;
+    return true;
+}
+
+TEST(RemoteControl, WritesControlsThroughTheProgram)
+{
+    RunningLensorva lensorva(kCamera);
+    ASSERT_TRUE(lensorva.Started());
+    const int before = lensorva.TraceLines().size();
+    EXPECT_EQ(Statuses(lensorva, R"({"Brightness": 120, "AUTO_Exposure": "true"})"),
+              QStringList{"OK: Parameters updated"});
+    const QStringList writes = lensorva.TraceLines().mid(before);
+    ASSERT_GE(writes.size(), 3);
+    EXPECT_EQ(writes.mid(0, 2), (QStringList{"Cam A\tVideoProcAmp\t0\t120\t2", "Cam A\tVideoProcAmp\t0\t64\t2"}))
+        << "the value as sent, then the slider's clamped one";
+    EXPECT_EQ(writes.last(), QStringLiteral("Cam A\tCameraControl\t4\t-6\t1")) << "auto, at the slider's position";
+    EXPECT_EQ(Statuses(lensorva, R"({"Brightness": 1.5})"),
+              QStringList{"Exception: '1.5' is not a valid integer value"});
+}
+
+TEST(RemoteControl, SwitchesTheResolutionAndSavesTheFrame)
+{
+    RunningLensorva lensorva(kCamera);
+    ASSERT_TRUE(lensorva.Started());
+    const QString path = lensorva.FilePath(QStringLiteral("shots/deeper/a.png"));
+    const std::string save = QStringLiteral(R"("save_path": "%1", "save file": "TRUE")").arg(path).toStdString();
+    EXPECT_EQ(Statuses(lensorva, "{" + save + "}"), (QStringList{"Error: Frame Capture failed", "OK: Parameters updated"}))
+        << "no capture runs yet";
+    EXPECT_EQ(Statuses(lensorva, R"({"Resolution": "320x240", "delay_seconds": 0.5, )" + save + "}"),
+              (QStringList{"OK: Batch process completed", "OK: Parameters updated"}));
+    EXPECT_TRUE(ShowsPattern(cv::imread(path.toStdString()), 320, 240));
+
+    const QString unwritable = lensorva.FilePath(QStringLiteral("shots/a.xyz"));
+    EXPECT_EQ(Statuses(lensorva, QStringLiteral(R"({"save_path": "%1", "save file": true, "command": "COPY"})")
+                                     .arg(unwritable)
+                                     .toStdString()),
+              (QStringList{"Error: Image save failed", "OK: Image copied to clipboard", "OK: Parameters updated"}));
+}
+
+} // namespace
+} // namespace lensorva::test
