@@ -3,6 +3,7 @@
 #include "app/client_area.h"
 #include "app/image_list.h"
 #include "app/status_bar.h"
+#include "camera/arrival_scheduler.h"
 #include "camera/camera_combo_box.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
@@ -360,7 +361,7 @@ void TForm1::FormClose()
     FClosed = true;
     SaveSettings();
     btnStopClick(nullptr);
-    FDevNotifyHandle.reset();
+    CloseDeviceNotification();
     tmrAnimate->stop();
     // The server hands requests to this window; it must not outlive it.
     StopPipeServer();

@@ -29,6 +29,7 @@ class QToolButton;
 
 namespace lensorva {
 
+class ArrivalScheduler;
 class ICaptureStream;
 class IDeviceMonitor;
 class TCameraComboBox;
@@ -201,6 +202,8 @@ private:
     void BuildControlPanel();
     void StartPipeServer();
     void StopPipeServer();
+    // Closes the device monitor and cancels re-scans still pending.
+    void CloseDeviceNotification();
     void LayoutClientArea();
     void PlaceScrollBox();
     // Frame loop: the two ends of a tick, and its error report.
@@ -212,6 +215,7 @@ private:
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
     bool FClosed = false;
+    std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals
     int FControlsCamera = -1; // the camera whose controls are bound, -1: none
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats

@@ -24,6 +24,13 @@ struct TForm1Options {
     int PipeRetryDelayMs = 2000;
     // Shows an operator message; empty: a modal message box (tests record instead).
     std::function<void(const QString&)> ShowMessage;
+    // Folder of per-user configuration; empty: $XDG_CONFIG_HOME (default ~/.config).
+    QString ConfigFolder;
+    // The program's own path (names the settings folder and the per-camera file);
+    // empty: the running executable.
+    QString ExecutablePath;
+    // Wait after a camera arrives before the cameras are listed again.
+    int ArrivalRescanDelayMs = 2000;
     // Runs the camera settings dialog; empty: modally (tests drive it and return instead).
     std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
 };

@@ -1,12 +1,139 @@
 // Window placement and the last session, kept per user.
 #include "app/Unit1.h"
 
+#include "app/outer_size.h"
+#include "app/placement.h"
+#include "app/settings_paths.h"
+#include "camera/camera_combo_box.h"
+#include "camera/format_list_box.h"
+#include "platform/ini_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace lensorva {
 
-void TForm1::SaveSettings() {}
+namespace {
 
-void TForm1::LoadSettings() {}
+const QString kPlacement = QStringLiteral("Placement");
+const QString kLastSession = QStringLiteral("LastSession");
+const QString kResolutionIdx = QStringLiteral("ResolutionIdx");
 
-void TForm1::StartWithSavedResolution() {}
+constexpr int kStateNormal = 0;
+constexpr int kStateMinimized = 1;
+constexpr int kStateMaximized = 2;
+
+int StoredWindowState(Qt::WindowStates states)
+{
+    if (states & Qt::WindowMinimized)
+        return kStateMinimized;
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return kStateMaximized;
+    return kStateNormal;
+}
+
+} // namespace
+
+void TForm1::SaveSettings()
+{
+    // Saving never disturbs the operator: every failure is silent and the old
+    // file stays as it was.
+    try {
+        const QString path = SettingsFilePath(FOptions);
+        if (!QDir().mkpath(QFileInfo(path).path()))
+            return;
+        // A file that exists but cannot be read is left alone rather than replaced
+        // by one that lacks its other sections.
+        std::optional<IniFile> ini = IniFile::Load(path);
+        if (!ini)
+            return;
+
+        const int state = StoredWindowState(windowState());
+        if (state == kStateNormal) {
+            // Only a normal window's placement is worth restoring.
+            const QRect frame = frameGeometry();
+            ini->WriteInteger(kPlacement, QStringLiteral("Top"), frame.top());
+            ini->WriteInteger(kPlacement, QStringLiteral("Left"), frame.left());
+            ini->WriteInteger(kPlacement, QStringLiteral("Width"), frame.width());
+            ini->WriteInteger(kPlacement, QStringLiteral("Height"), frame.height());
+        }
+        ini->WriteInteger(kPlacement, QStringLiteral("WindowState"), state);
+
+        if (cbCamera->currentIndex() >= 0) {
+            const QString camera = cbCamera->currentText();
+            const int format = lbDetail->ItemIndex();
+            ini->WriteString(kLastSession, QStringLiteral("CameraName"), camera);
+            ini->WriteInteger(kLastSession, kResolutionIdx, format);
+            ini->WriteInteger(camera, kResolutionIdx, format);
+            ini->WriteInteger(kLastSession, QStringLiteral("AutoStart"), 1);
+        }
+        ini->Save(path);
+    } catch (...) {
+    }
+}
+
+void TForm1::LoadSettings()
+{
+    const QString path = SettingsFilePath(FOptions);
+    if (!QFileInfo::exists(path))
+        return;
+    const std::optional<IniFile> ini = IniFile::Load(path);
+    if (!ini)
+        return;
+
+    // Outer size first, so the clamp below uses the size the window really took.
+    const QRect current = frameGeometry();
+    const int top = ini->ReadInteger(kPlacement, QStringLiteral("Top"), current.top());
+    const int left = ini->ReadInteger(kPlacement, QStringLiteral("Left"), current.left());
+    const int width = ini->ReadInteger(kPlacement, QStringLiteral("Width"), current.width());
+    const int height = ini->ReadInteger(kPlacement, QStringLiteral("Height"), current.height());
+    ResizeToOuterSize(this, QSize(width, height));
+    WindowEdges edges{top, left};
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize workArea = screen->availableGeometry().size();
+        const QSize outer = frameGeometry().size();
+        edges = ClampToWorkArea(edges, outer.width(), outer.height(), workArea.width(), workArea.height());
+    }
+    move(edges.left, edges.top);
+
+    if (ini->ReadInteger(kPlacement, QStringLiteral("WindowState"), kStateNormal) == kStateMaximized)
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+
+    const QString camera = ini->ReadString(kLastSession, QStringLiteral("CameraName"), QString());
+    const int format = ini->ReadInteger(kLastSession, kResolutionIdx, -1);
+    if (camera.isEmpty())
+        return;
+    for (int i = 0; i < cbCamera->count(); ++i) {
+        if (cbCamera->itemText(i).compare(camera, Qt::CaseInsensitive) != 0)
+            continue;
+        {
+            const QSignalBlocker blocker(cbCamera);
+            cbCamera->setCurrentIndex(i);
+        }
+        cbCameraChange(nullptr);
+        if (format >= 0 && format < lbDetail->count()) {
+            lbDetail->SetItemIndex(format);
+            Action_StartExecute(nullptr);
+            AddLog(QStringLiteral("Auto-started camera: ") + camera);
+        }
+        return;
+    }
+}
+
+void TForm1::StartWithSavedResolution()
+{
+    // The per-camera file is provided from outside and may be missing; then
+    // every position reads as "none".
+    const IniFile ini = IniFile::Load(PerCameraFilePath(FOptions)).value_or(IniFile{});
+    const int format =
+        cbCamera->currentIndex() >= 0 ? ini.ReadInteger(cbCamera->currentText(), kResolutionIdx, -1) : -1;
+    if (format < 0)
+        return;
+    // A position beyond the list selects nothing, and the start then asks for a format.
+    lbDetail->SetItemIndex(format);
+    Action_StartExecute(this);
+}
 
 } // namespace lensorva

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-videoio-dev libopencv-imgcodecs-dev
   nlohmann-json3-dev
+  libudev-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
 )

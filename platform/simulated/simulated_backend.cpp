@@ -2,6 +2,7 @@
 
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/simulated/simulated_monitor.h"
 #include "platform/simulated/simulated_stream.h"
 
 #include <cstdint>
@@ -153,7 +154,11 @@ bool Backend::setDeviceControl(int index, unsigned id, long long value)
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
 {
-    return nullptr;
+    auto monitor = std::make_unique<FileMonitor>(configPath_);
+    // A built-in resource never changes: nothing to watch, and nothing wrong either.
+    if (!isResourcePath(configPath_) && !monitor->isWatching())
+        return nullptr;
+    return monitor;
 }
 
 } // namespace lensorva::simulated

@@ -3,6 +3,7 @@
 #include "platform/camera_controls.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_controls.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
 #include "platform/v4l2/v4l2_device.h"
@@ -104,7 +105,7 @@ bool Backend::setDeviceControl(int index, unsigned id, long long value)
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
 {
-    return nullptr;
+    return UdevMonitor::Create();
 }
 
 } // namespace lensorva::v4l2

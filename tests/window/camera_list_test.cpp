@@ -177,8 +177,9 @@ TEST_F(CameraListTest, MalformedCameraFileIsLoggedNotFatal)
     CreateWindow();
     EXPECT_TRUE(CameraEntries().isEmpty());
     const QStringList messages = LoggedMessages();
-    ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("Simulated cameras: "))) << messages.first().toStdString();
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("System: USB Monitoring registered.")) << "the first line of creation";
+    EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Simulated cameras: "))) << messages[1].toStdString();
 }
 
 TEST_F(CameraListTest, AddLogLinesAreTimeStampedAndScrolledIntoViewRawLinesAreNot)

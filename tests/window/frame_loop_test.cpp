@@ -3,6 +3,7 @@
 #include "window/capture_fixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QPushButton>
 #include <QMenu>
 #include <QRegularExpression>
@@ -128,7 +129,8 @@ TEST_F(FrameLoopTest, EveryOrientationAndFilterMatchesOpenCV)
         EXPECT_TRUE(SameImage(PictureAsMat(window.image1->Picture()), expected)) << name;
         EXPECT_EQ(window.image1->size(), QSize(160, 120)) << name;
     }
-    EXPECT_TRUE(LoggedMessages().isEmpty());
+    EXPECT_EQ(LoggedMessages(), QStringList{QStringLiteral("System: USB Monitoring registered.")})
+        << "nothing but the creation's own line";
 }
 
 TEST_F(FrameLoopTest, MenuItemsSetTheModesAndTheBoldDefault)
@@ -185,7 +187,8 @@ TEST_F(FrameLoopTest, ATickWithoutAStreamBehavesAsOneWithoutAFrame)
     EXPECT_FALSE(window.StatusBar1->panelText(1).isEmpty());
     EXPECT_EQ(window.image1->Picture().pixelColor(80, 60), QColor(Qt::white));
 
-    // Before any frame there is no picture to paint.
+    // Before any frame there is no picture to paint (a first run: no session to restore).
+    QDir(dir.filePath(QStringLiteral("config"))).removeRecursively();
     CreateCaptureWindow();
     form->Timer1->start();
     form->Timer1Timer();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/form_options.h"
+
+#include <QString>
+
+namespace lensorva {
+
+// The program's own file; the options' path when set, else the running executable.
+QString ExecutablePath(const TForm1Options& options);
+
+// The per-user settings file: the configuration folder, a folder named after the
+// executable, then "Settings.ini".
+QString SettingsFilePath(const TForm1Options& options);
+
+// The read-only per-camera file: the executable's path followed by ".ini".
+QString PerCameraFilePath(const TForm1Options& options);
+
+} // namespace lensorva

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace lensorva {
+
+// Event codes of device-change notifications, as the window receives them.
+constexpr unsigned DBT_DEVICEARRIVAL = 0x8000;
+constexpr unsigned DBT_DEVICEREMOVECOMPLETE = 0x8004;
+
+// Delayed re-scans after device arrivals. Each arrival gets its own worker
+// thread, which sleeps off the GUI thread and then has the task run on the
+// scheduler's thread, waiting until it has finished. Tasks run one after another,
+// in the order the workers wake.
+//
+// Destroying the scheduler cancels every pending worker at once: a sleeping one
+// wakes and ends, and a task handed over but not yet run is dropped. Nothing
+// waits for the workers, so shutting down is never delayed by their sleep.
+class ArrivalScheduler : public QObject {
+    Q_OBJECT
+public:
+    explicit ArrivalScheduler(std::function<void()> task, QObject* parent = nullptr);
+    ~ArrivalScheduler() override;
+
+    // Starts one worker; false when no thread could be started.
+    bool Schedule(std::chrono::milliseconds delay);
+
+private:
+    struct Shared;
+
+    void RunTask();
+
+    std::function<void()> task_;
+    std::shared_ptr<Shared> shared_;
+};
+
+} // namespace lensorva

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace lensorva {
+
+// An INI document kept line by line, so that everything we do not touch (other
+// sections and keys, comments, blank lines, their order and their bytes) is
+// written back exactly as it was read.
+//
+// Section and key names match ignoring letter case and surrounding blanks.
+// Text is UTF-8; a byte-order mark is accepted when read and never written.
+class IniFile {
+public:
+    IniFile() = default;
+
+    // Parses the bytes of an INI file.
+    static IniFile Parse(const QByteArray& bytes);
+
+    // Reads a file. An absent file is an empty document; nullopt when the file
+    // exists but cannot be read (so a caller does not overwrite what it could not see).
+    static std::optional<IniFile> Load(const QString& path);
+
+    // The document as UTF-8 without a byte-order mark.
+    QByteArray Serialize() const;
+
+    // Writes the document through a temporary file in the same folder that then
+    // replaces the file, so a failure never leaves a truncated file behind.
+    bool Save(const QString& path) const;
+
+    // The value of the first matching key, blanks around it removed.
+    std::optional<QString> Value(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key, const QString& fallback) const;
+    // A value that is not a decimal integer in range reads as `fallback`.
+    int ReadInteger(const QString& section, const QString& key, int fallback) const;
+
+    // Replaces the first matching key in place, or adds it at the end of the
+    // section (adding the section at the end of the document when missing).
+    // Line breaks in names and values become blanks: a value must never add lines.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+
+private:
+    struct Line {
+        QByteArray bytes; // without its line break
+    };
+
+    // Index of the line holding `key` in `section`, or -1.
+    int FindKey(const QString& section, const QString& key) const;
+
+    std::vector<Line> lines_;
+    bool crlf_ = false; // the document's line breaks are CR LF
+};
+
+} // namespace lensorva

@@ -1,0 +1,83 @@
+#include "platform/v4l2/udev_monitor.h"
+
+#include <QSocketNotifier>
+
+#include <libudev.h>
+#include <unistd.h>
+
+namespace lensorva::v4l2 {
+
+namespace {
+
+// With a udev daemon, its events come after it has set up the device node (and
+// its permissions); without one, only the kernel's own events exist.
+const char* EventSource()
+{
+    return access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
+}
+
+} // namespace
+
+DeviceEvent ClassifyUdevAction(std::string_view action)
+{
+    if (action == "add")
+        return DeviceEvent::Arrival;
+    if (action == "remove")
+        return DeviceEvent::Removal;
+    return DeviceEvent::Other;
+}
+
+void UdevMonitor::UdevDeleter::operator()(udev* handle) const
+{
+    udev_unref(handle);
+}
+
+void UdevMonitor::MonitorDeleter::operator()(udev_monitor* handle) const
+{
+    udev_monitor_unref(handle);
+}
+
+std::unique_ptr<UdevMonitor> UdevMonitor::Create()
+{
+    std::unique_ptr<udev, UdevDeleter> context(udev_new());
+    if (!context)
+        return nullptr;
+    std::unique_ptr<udev_monitor, MonitorDeleter> monitor(
+        udev_monitor_new_from_netlink(context.get(), EventSource()));
+    if (!monitor)
+        return nullptr;
+    if (udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "video4linux", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor.get()) < 0 || udev_monitor_get_fd(monitor.get()) < 0)
+        return nullptr;
+    return std::unique_ptr<UdevMonitor>(new UdevMonitor(std::move(context), std::move(monitor)));
+}
+
+UdevMonitor::UdevMonitor(std::unique_ptr<udev, UdevDeleter> context,
+                         std::unique_ptr<udev_monitor, MonitorDeleter> monitor)
+    : context_(std::move(context)), monitor_(std::move(monitor))
+{
+    notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_.get()), QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &UdevMonitor::readEvents);
+}
+
+UdevMonitor::~UdevMonitor()
+{
+    // The notifier must let go of the socket before the monitor closes it.
+    delete notifier_;
+}
+
+void UdevMonitor::readEvents()
+{
+    // The socket is non-blocking: read until it has nothing more.
+    while (udev_device* device = udev_monitor_receive_device(monitor_.get())) {
+        const char* action = udev_device_get_action(device);
+        const DeviceEvent event = ClassifyUdevAction(action ? action : "");
+        udev_device_unref(device);
+        if (event == DeviceEvent::Arrival)
+            emit deviceArrived();
+        else if (event == DeviceEvent::Removal)
+            emit deviceRemoved();
+    }
+}
+
+} // namespace lensorva::v4l2
