@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "app/command_line.h"
+#include "platform/termination_signals.h"
 #include "platform/simulated/simulated_backend.h"
 #include "platform/v4l2/v4l2_backend.h"
 
@@ -39,12 +40,17 @@ int main(int argc, char* argv[])
         break;
     }
 
+    lensorva::TerminationSignals::Block();
     QApplication application(argc, argv);
     // The library's resources (the demo cameras) need registering in a static build.
     Q_INIT_RESOURCE(lensorva);
     QApplication::setApplicationName(QStringLiteral("lensorva"));
     QApplication::setApplicationVersion(QStringLiteral(LENSORVA_VERSION_STRING));
+    const auto terminationSignals = lensorva::TerminationSignals::Install();
     lensorva::TForm1 Form1(makeBackend(options.simulate));
+    if (terminationSignals)
+        QObject::connect(terminationSignals.get(), &lensorva::TerminationSignals::Requested, &Form1,
+                         [&Form1](int) { Form1.close(); });
     Form1.show();
     return QApplication::exec();
 }

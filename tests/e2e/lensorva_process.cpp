@@ -49,6 +49,13 @@ RunningLensorva::~RunningLensorva()
     }
 }
 
+bool RunningLensorva::TerminateCleanly()
+{
+    process_.terminate();
+    return process_.waitForFinished(10000) && process_.exitStatus() == QProcess::NormalExit &&
+           process_.exitCode() == 0;
+}
+
 std::string RunningLensorva::SocketPath() const
 {
     return dir_.filePath(QStringLiteral("run/CameraControl_IPC_Server")).toStdString();

@@ -34,6 +34,9 @@ public:
     // Runs lensorva-ctl with `arguments` (and `input` on its standard input).
     CtlResult Ctl(const QStringList& arguments, const QByteArray& input = {}) const;
 
+    // Sends SIGTERM and waits; true when the program ended by itself with status 0.
+    bool TerminateCleanly();
+
     // The trace lines of device writes so far.
     QStringList TraceLines() const;
 

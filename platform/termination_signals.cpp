@@ -1,0 +1,61 @@
+#include "platform/termination_signals.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace lensorva {
+
+namespace {
+
+sigset_t terminationSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+} // namespace
+
+bool TerminationSignals::Block()
+{
+    const sigset_t set = terminationSet();
+    return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
+}
+
+std::unique_ptr<TerminationSignals> TerminationSignals::Install()
+{
+    const sigset_t set = terminationSet();
+    const int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd < 0) {
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        return nullptr;
+    }
+    return std::unique_ptr<TerminationSignals>(new TerminationSignals(fd));
+}
+
+TerminationSignals::TerminationSignals(int fd)
+    : fd_(fd), notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+{
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    notifier_->setEnabled(false);
+    ::close(fd_);
+}
+
+void TerminationSignals::readSignal()
+{
+    signalfd_siginfo info;
+    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        emit Requested(static_cast<int>(info.ssi_signo));
+}
+
+} // namespace lensorva
