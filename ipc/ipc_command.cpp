@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace lensorva {
 
@@ -43,6 +44,16 @@ std::array<QString, N> Names(const std::array<const char*, N>& names)
 
 const std::array<QString, VideoProcAmpPropertyCount> kVideoNames = Names(VideoProcAmpNames);
 const std::array<QString, CameraControlPropertyCount> kCameraNames = Names(CameraControlNames);
+
+// One control group as the handler walks it: names, panel rows, setter and log texts.
+struct ControlGroupRefs {
+    std::span<const QString> names;
+    std::span<QSlider* const> sliders;
+    std::span<QCheckBox* const> boxes;
+    void (TForm1::*set)(int, int, bool);
+    const char* valueLine;
+    const char* autoLine;
+};
 
 QString NameLine(const char* prefix, const QString& name, const QString& value)
 {
@@ -89,25 +100,25 @@ void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
 
     // 4. Control values: every catalogue name containing the key.
     AppendRawLog(QStringLiteral("process property"));
+    const ControlGroupRefs video{kVideoNames, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp,
+                                 &TForm1::SetVideoProcAmpValue, "setting video: ", "setting video auto: "};
+    const ControlGroupRefs camera{kCameraNames, TrackBars_CameraControl, Checkbox_CameraControl,
+                                  &TForm1::SetCameraControlValue, "setting camera: ", "setting camera auto: "};
+    // Written to the device as sent, then the slider follows (clamping, and writing again when it moves).
+    const auto setValues = [&](const ControlGroupRefs& group, const QString& key, const QString& value) {
+        for (int i = 0; i < static_cast<int>(group.names.size()); ++i) {
+            if (!NameContains(group.names[i], key))
+                continue;
+            AppendRawLog(NameLine(group.valueLine, group.names[i], value));
+            const int v = StrToInt(value);
+            (this->*group.set)(i, v, false);
+            if (QSlider* slider = group.sliders[i])
+                slider->setValue(v);
+        }
+    };
     for (const auto& [key, value] : list) {
-        for (int i = 0; i < static_cast<int>(kVideoNames.size()); ++i) {
-            if (!NameContains(kVideoNames[i], key))
-                continue;
-            AppendRawLog(NameLine("setting video: ", kVideoNames[i], value));
-            const int v = StrToInt(value);
-            SetVideoProcAmpValue(i, v, false);
-            if (QSlider* slider = TrackBars_VideoProcAmp[i])
-                slider->setValue(v);
-        }
-        for (int i = 0; i < static_cast<int>(kCameraNames.size()); ++i) {
-            if (!NameContains(kCameraNames[i], key))
-                continue;
-            AppendRawLog(NameLine("setting camera: ", kCameraNames[i], value));
-            const int v = StrToInt(value);
-            SetCameraControlValue(i, v, false);
-            if (QSlider* slider = TrackBars_CameraControl[i])
-                slider->setValue(v);
-        }
+        setValues(video, key, value);
+        setValues(camera, key, value);
     }
 
     // 5. Auto modes: "auto_<fragment>", exactly "true" for automatic.
@@ -118,23 +129,16 @@ void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
             continue;
         AppendRawLog(QStringLiteral("process auto feature"));
         const bool automatic = value == QStringLiteral("true");
-        for (int i = 0; i < static_cast<int>(kCameraNames.size()); ++i) {
-            if (!NameContains(kCameraNames[i], *fragment))
-                continue;
-            if (QCheckBox* box = Checkbox_CameraControl[i])
-                box->setChecked(automatic);
-            AppendRawLog(NameLine("setting camera auto: ", kCameraNames[i], value));
-            const QSlider* slider = TrackBars_CameraControl[i];
-            SetCameraControlValue(i, slider ? slider->value() : 0, automatic);
-        }
-        for (int i = 0; i < static_cast<int>(kVideoNames.size()); ++i) {
-            if (!NameContains(kVideoNames[i], *fragment))
-                continue;
-            if (QCheckBox* box = Checkbox_VideoProcAmp[i])
-                box->setChecked(automatic);
-            AppendRawLog(NameLine("setting video auto: ", kVideoNames[i], value));
-            const QSlider* slider = TrackBars_VideoProcAmp[i];
-            SetVideoProcAmpValue(i, slider ? slider->value() : 0, automatic);
+        for (const ControlGroupRefs* group : {&camera, &video}) {
+            for (int i = 0; i < static_cast<int>(group->names.size()); ++i) {
+                if (!NameContains(group->names[i], *fragment))
+                    continue;
+                if (QCheckBox* box = group->boxes[i])
+                    box->setChecked(automatic);
+                AppendRawLog(NameLine(group->autoLine, group->names[i], value));
+                const QSlider* slider = group->sliders[i];
+                (this->*group->set)(i, slider ? slider->value() : 0, automatic);
+            }
         }
     }
 

@@ -23,10 +23,4 @@ void FramePacer::interrupt()
     wake_.notify_all();
 }
 
-bool FramePacer::interrupted()
-{
-    const std::lock_guard lock(mutex_);
-    return interrupted_;
-}
-
 } // namespace lensorva

@@ -18,9 +18,6 @@ public:
     virtual bool waitUntil(Clock::time_point deadline);
     virtual void interrupt();
 
-protected:
-    bool interrupted();
-
 private:
     std::mutex mutex_;
     std::condition_variable wake_;
