@@ -75,8 +75,6 @@ void TForm1::ShowFrame()
     if (const auto mean = FFrameTiming.AddFrame(GetTickCount()))
         StatusBar1->setPanelText(1, MeanIntervalText(*mean));
     FLastTickError.clear();
-    if (!Timer1->isActive())
-        Timer1->start();
 }
 
 void TForm1::ShowNoFrame()
