@@ -257,6 +257,7 @@ void TForm1::CreateComponents()
     connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
 
     FClientArea->OnResize = [this] { LayoutClientArea(); };
+    ConnectViewEvents();
 }
 
 void TForm1::CreateSidePanel()

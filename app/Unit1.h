@@ -15,6 +15,7 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QFileDialog;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -40,6 +41,7 @@ class TJsonResponse;
 struct TJsonValue;
 class TStatusBar;
 class TViewImage;
+enum class TDragState;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
 // and the methods below call into it.
@@ -105,6 +107,14 @@ public:
     void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
 
     // --- view and export ---
+    // Every wheel event of the window; `Shift` holds the mouse buttons, `WheelDelta`
+    // whole notches of 120 (positive: away from the user), `MousePos` is on the screen.
+    void FormMouseWheel(QObject* Sender, Qt::MouseButtons Shift, int WheelDelta, const QPoint& MousePos,
+                        bool& Handled);
+    void image1DragOver(QObject* Sender, QObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void image1MouseMove(QObject* Sender, Qt::MouseButtons Shift, int X, int Y);
+    // Every key release of the window, whichever widget has the focus.
+    void FormKeyUp(QObject* Sender, int Key, Qt::KeyboardModifiers Shift);
     void SaveImage1Click(QObject* Sender = nullptr);
     void CopyImagetoClipboard1Click(QObject* Sender = nullptr);
 
@@ -132,6 +142,7 @@ public:
     QToolButton* BitBtn_Pin = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* tmrAnimate = nullptr;
+    QFileDialog* SavePictureDialog1 = nullptr; // made on first use
 
     // Actions of the action list.
     QAction* Action_Enum = nullptr;
@@ -186,6 +197,9 @@ public:
     int FlipMode = -2;
     int FilterMode = 0;
     int SideTargetWidth = 0;
+    // Where the current drag entered image1, in its client coordinates.
+    int DragOriginX = 0;
+    int DragOriginY = 0;
 
     ICameraBackend& Backend() { return *FBackend; }
     const TForm1Options& Options() const { return FOptions; }
@@ -210,6 +224,9 @@ private:
     void ShowFrame();
     void ShowNoFrame();
     void ReportTickError(const QString& message);
+    // View: the wheel, key, mouse and drag events reach their handlers.
+    void ConnectViewEvents();
+    QFileDialog& SavePictureDialog();
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QFileDialog;
+
 namespace lensorva {
 
 class TCameraSettingsDialog;
@@ -33,6 +35,8 @@ struct TForm1Options {
     int ArrivalRescanDelayMs = 2000;
     // Runs the camera settings dialog; empty: modally (tests drive it and return instead).
     std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
+    // Runs the picture save dialog, true when a name was chosen; empty: modally.
+    std::function<bool(QFileDialog&)> RunSavePictureDialog;
 };
 
 } // namespace lensorva

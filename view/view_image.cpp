@@ -1,22 +1,66 @@
 #include "view/view_image.h"
 
+#include "view/view_paint.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace lensorva {
 
-TViewImage::TViewImage(QWidget* parent) : QWidget(parent)
+TViewImage::TViewImage(QWidget* parent) : QWidget(parent), drag_(QApplication::startDragDistance())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The pixel read-out follows the mouse without a button held.
+    setMouseTracking(true);
 }
 
-void TViewImage::paintEvent(QPaintEvent*)
+void TViewImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     if (picture_.isNull()) {
-        painter.fillRect(rect(), palette().window());
+        painter.fillRect(event->rect(), palette().window());
         return;
     }
-    painter.drawImage(rect(), picture_);
+    PaintExposed(painter, picture_, size(), event->rect());
+}
+
+void TViewImage::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        drag_.Press(event->position().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void TViewImage::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint position = event->position().toPoint();
+    emit MouseMoved(position, event->buttons());
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // The release went elsewhere (a grab taken away): the drag is over.
+        EndDrag();
+        return;
+    }
+    const bool wasDragging = drag_.Dragging();
+    const auto state = drag_.Move(position, rect().contains(position));
+    if (drag_.Dragging() && !wasDragging)
+        setCursor(Qt::ClosedHandCursor);
+    if (state)
+        emit DragOver(position, *state);
+}
+
+void TViewImage::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        EndDrag();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TViewImage::EndDrag()
+{
+    if (drag_.Release())
+        unsetCursor();
 }
 
 } // namespace lensorva

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <opencv2/core/mat.hpp>
+
+#include <stdexcept>
+
+namespace lensorva {
+
+// A picture that could not be saved; the message names the file and the cause.
+class TImageFileError : public std::runtime_error {
+public:
+    TImageFileError(const QString& path, const QString& cause);
+};
+
+// The file formats of a snapshot.
+enum class TImageFormat { Jpeg, Png, Gif, Tiff, Bmp };
+
+// The extension of a file name: from the last dot of its name part to the end, dot
+// included, in lower case; empty when the name has no dot.
+QString FileExtension(const QString& fileName);
+
+// The snapshot format that a file name asks for: ".jpg", ".png", ".gif" and ".tiff"
+// (in any case); everything else, "jpeg", "tif" and no extension included, is a BMP.
+TImageFormat SnapshotFormat(const QString& fileName);
+
+// Encodes an 8-bit BGR image in memory; `quality` (1 to 100) is used by JPEG only.
+// BMP is uncompressed 24-bit. Throws std::exception when the encoder fails.
+QByteArray EncodeImage(const cv::Mat& image, TImageFormat format, int quality);
+
+// A picture's pixels as 8-bit BGR: its own pixels for a 24-bit picture (valid while
+// the picture is unchanged), a converted copy for any other format.
+cv::Mat PictureAsBgr(const QImage& picture);
+
+// Puts `bytes` under `path` whole or not at all: written beside it and renamed over
+// it, so a failure leaves the old file as it was. A target that exists and is not a
+// regular file (a folder, a FIFO, a device) is refused without being opened. A new
+// file gets the permissions that the process's umask gives. Throws TImageFileError.
+void WriteImageFile(const QString& path, const QByteArray& bytes);
+
+} // namespace lensorva

@@ -1,0 +1,44 @@
+#include "view/pixel_readout.h"
+
+#include "view/view_image.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace lensorva {
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    int64_t product = static_cast<int64_t>(a) * b;
+    int64_t divisor = c;
+    if (divisor < 0) {
+        product = -product;
+        divisor = -divisor;
+    }
+    // Half the divisor towards the result's sign, then truncation: halves go away from zero.
+    const int64_t half = divisor / 2;
+    const int64_t result = (product >= 0 ? product + half : product - half) / divisor;
+    if (result > std::numeric_limits<int>::max() || result < -std::numeric_limits<int>::max())
+        return -1;
+    return static_cast<int>(result);
+}
+
+bool PointToPixel(QSize control, QSize picture, int X, int Y, int& PixelX, int& PixelY)
+{
+    if (picture.isEmpty() || control.width() == 0 || control.height() == 0)
+        return false;
+    PixelX = MulDiv(X, picture.width(), control.width());
+    PixelY = MulDiv(Y, picture.height(), control.height());
+    return PixelX >= 0 && PixelX < picture.width() && PixelY >= 0 && PixelY < picture.height();
+}
+
+bool ImagePointToPixel(const TViewImage* Image, int X, int Y, int& PixelX, int& PixelY)
+{
+    if (!Image)
+        return false;
+    return PointToPixel(Image->size(), Image->Picture().size(), X, Y, PixelX, PixelY);
+}
+
+} // namespace lensorva
