@@ -1,19 +1,24 @@
 #include "camera/format_list_box.h"
 #include "platform/tick_count.h"
 #include "support/event_pump.h"
+#include "support/failing_writes.h"
 #include "support/ipc_window.h"
 #include "support/socket_client.h"
 #include "support/test_support.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lensorva::test {
 namespace {
@@ -142,7 +147,6 @@ TEST_F(IpcCommandTest, AFailedSaveIsReportedAsAnError)
     const QString cases[] = {
         dir.filePath(QStringLiteral("plain-file/a.png")), // the folder cannot be made
         dir.filePath(QStringLiteral("a.xyz")),            // no encoder for the extension
-        dir.filePath(QStringLiteral("a.gif")),
         dir.filePath(QStringLiteral("noextension")),
     };
     for (const QString& path : cases) {
@@ -152,6 +156,58 @@ TEST_F(IpcCommandTest, AFailedSaveIsReportedAsAnError)
             << path.toStdString();
         EXPECT_EQ(LinesSince(mark).last(), QStringLiteral("save file:true"));
     }
+}
+
+TEST_F(IpcCommandTest, GifSavesGoThroughTheSnapshotGifWriter)
+{
+    form->FFrame = Pattern(64, 48, 9);
+    const QString path = dir.filePath(QStringLiteral("shot.GIF"));
+    EXPECT_EQ(Statuses(QStringLiteral(R"({"save_path":"%1","save file":true})").arg(path).toStdString()),
+              (QStringList{"OK: Batch process completed", kUpdated}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("GIF8"));
+    ASSERT_GT(bytes.size(), 10);
+    EXPECT_EQ(uchar(bytes[6]) | uchar(bytes[7]) << 8, 64) << "the frame's width";
+    EXPECT_EQ(uchar(bytes[8]) | uchar(bytes[9]) << 8, 48) << "the frame's height";
+}
+
+TEST_F(IpcCommandTest, ACutSaveKeepsTheOldFileAndReportsTheError)
+{
+    form->FFrame = Pattern(320, 240);
+    const std::string path = WriteFile(dir, QStringLiteral("shot.bmp"), "the old picture");
+    QStringList statuses;
+    {
+        const FailingWrites diskFull(4096);
+        statuses = Statuses(QStringLiteral(R"({"save_path":"%1","save file":true})")
+                                .arg(QString::fromStdString(path))
+                                .toStdString());
+    }
+    EXPECT_EQ(statuses, (QStringList{"Error: Image save failed", kUpdated}));
+    EXPECT_EQ(ReadFile(path), "the old picture");
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("shot.bmp*")}, QDir::Files), QStringList{"shot.bmp"})
+        << "no temporary file left";
+}
+
+TEST_F(IpcCommandTest, ASavePathThatIsNoFileIsRefusedAtOnce)
+{
+    form->FFrame = Pattern(32, 24);
+    const QString fifo = dir.filePath(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // With a reader waiting, a save that wrongly opens the FIFO fails this test instead of hanging it.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const QString& path : {fifo, folder})
+        EXPECT_EQ(Statuses(QStringLiteral(R"({"save_path":"%1","save file":true})").arg(path).toStdString()),
+                  (QStringList{"Error: Image save failed", kUpdated}))
+            << path.toStdString();
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing went into the FIFO";
+    ::close(reader);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(IpcCommandTest, CopyNeedsTheExactCommandAndAFrame)
