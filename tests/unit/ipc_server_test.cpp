@@ -380,6 +380,8 @@ TEST(DecodeRequestText, CutsAtZeroAndKeepsAByteOrderMark)
     EXPECT_EQ(DecodeRequestText("ab\0cd", 5), QStringLiteral("ab"));
     EXPECT_EQ(DecodeRequestText("\xEF\xBB\xBF{}", 5), QStringLiteral("\uFEFF{}"));
     EXPECT_EQ(DecodeRequestText("\xC3\xA9\xC3", 3), QStringLiteral("é\uFFFD"));
+    // An empty message may come without a buffer (UBSan flags memchr on a null pointer).
+    EXPECT_EQ(DecodeRequestText(nullptr, 0), QString());
 }
 
 } // namespace
