@@ -182,13 +182,13 @@ private:
 
 double RequestedDelaySeconds(const std::string& request)
 {
+    // Text that is not JSON is answered at once, even when a delay came before the fault.
     DelayCollector collector;
     try {
-        nlohmann::json::sax_parse(request, &collector);
+        return nlohmann::json::sax_parse(request, &collector) ? collector.total() : 0.0;
     } catch (const std::exception&) {
-        // Not JSON the server can act on: it answers at once.
+        return 0.0;
     }
-    return collector.total();
 }
 
 // Milliseconds for poll from now to `deadline`; -1 (no limit) when beyond its range.
