@@ -273,7 +273,7 @@ int main(int argc, char** argv)
 
     int error = 0;
     lensorva::platform::UniqueFd fd =
-        lensorva::platform::ConnectLocal(path, error, std::max(1, MillisecondsUntil(deadline, unlimited)));
+        lensorva::platform::ConnectLocal(path, error, unlimited ? 0 : std::max(1, MillisecondsUntil(deadline, false)));
     if (!fd) {
         std::cerr << "lensorva-ctl: cannot connect to " << path << ": " << std::strerror(error) << "\n";
         return kNoResponse;

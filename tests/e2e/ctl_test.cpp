@@ -135,6 +135,7 @@ TEST(LensorvaCtl, WaitsNoLongerThanItsTimeOutPlusTheRequestedDelay)
         {R"({"delay_seconds": 5})", 0},
         {R"({"Brightness": 3, "DELAY_SECONDS": "5"})", 0},
         {R"({"delay_seconds": 0.1, "delay_seconds": 5})", 0}, // the server waits for each
+        {R"({"delay_seconds": 1e300})", 0},                   // beyond any clock: no limit
         {R"({"nested": {"delay_seconds": 5}})", 1},            // only top-level members make it wait
         {R"({"delay_seconds": -5})", 1},
         {R"({"delay_seconds": 5)", 1},                        // not JSON: answered at once
