@@ -79,9 +79,13 @@ void TForm1::LoadSettings()
     const QString path = SettingsFilePath(FOptions);
     if (!QFileInfo::exists(path))
         return;
-    const std::optional<IniFile> ini = IniFile::Load(path);
-    if (!ini)
+    QString problem;
+    const std::optional<IniFile> ini = IniFile::Load(path, &problem);
+    if (!ini) {
+        // Saving leaves such a file alone as well.
+        AddLog(QStringLiteral("Settings not read: ") + path + u' ' + problem);
         return;
+    }
 
     // Outer size first, so the clamp below uses the size the window really took.
     const QRect current = frameGeometry();

@@ -1,10 +1,13 @@
 #include "platform/atomic_file.h"
 
+#include "platform/local_socket.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,27 +17,7 @@ namespace lensorva {
 
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now, reporting the error a delayed write may only show here.
-    bool close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
+using platform::UniqueFd;
 
 bool WriteAll(int fd, const QByteArray& bytes)
 {
@@ -52,52 +35,139 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return true;
 }
 
-// Removes the temporary file unless it has been renamed into place.
+// Writes, flushes to disk and closes, reporting the error a delayed write may only show at close.
+bool WriteFlushClose(UniqueFd& fd, const QByteArray& bytes)
+{
+    if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+        return false;
+    return ::close(fd.release()) == 0;
+}
+
+// Removes a named temporary file unless it has been renamed into place.
 class TemporaryName {
 public:
-    explicit TemporaryName(std::string name) : name_(std::move(name)) {}
+    TemporaryName() = default;
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
     ~TemporaryName()
     {
-        if (!kept_)
+        if (!name_.empty())
             ::unlink(name_.c_str());
     }
     const std::string& name() const { return name_; }
-    void keep() { kept_ = true; }
+    void set(std::string name) { name_ = std::move(name); }
+    void keep() { name_.clear(); }
 
 private:
     std::string name_;
-    bool kept_ = false;
 };
+
+// `target` + "." + six random letters or digits, as mkstemp would name it.
+std::string RandomSibling(const std::string& target)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+    std::string name = target + ".";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[pick(random)];
+    return name;
+}
+
+// Writes `bytes` into a file without a name in `folder` and only then gives it a
+// temporary name beside `target`: a crash while writing leaves nothing behind.
+// False (with nothing left behind) where the file system cannot do this.
+bool WriteUnnamed(const std::string& folder, const std::string& target, mode_t mode, const QByteArray& bytes,
+                  TemporaryName& temporary, bool& unsupported)
+{
+    unsupported = false;
+    UniqueFd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!fd) {
+        unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+        return false;
+    }
+    if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0)
+        return false;
+    // Linking by descriptor needs a privilege; through /proc it does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = RandomSibling(target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary.set(std::move(name));
+            return ::close(fd.release()) == 0;
+        }
+        if (errno != EEXIST) {
+            unsupported = errno == ENOENT || errno == EXDEV || errno == EPERM || errno == EOPNOTSUPP;
+            return false;
+        }
+    }
+    return false;
+}
+
+// The classic way: a named temporary file, removed again on any failure.
+bool WriteNamed(const std::string& target, mode_t mode, const QByteArray& bytes, TemporaryName& temporary)
+{
+    std::string pattern = target + ".XXXXXX";
+    UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd)
+        return false;
+    temporary.set(std::move(pattern));
+    return ::fchmod(fd.get(), mode) == 0 && WriteFlushClose(fd, bytes);
+}
+
+// Where the bytes go: the file itself, also behind a symbolic link (even one
+// whose file does not exist yet).
+QString ResolveTarget(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    if (info.isSymLink())
+        return info.symLinkTarget();
+    return info.absoluteFilePath();
+}
+
+// Nothing at `name`, or a regular file: never replace a device, FIFO, socket or folder.
+bool MayReplace(const std::string& name, struct stat& existing, bool& exists)
+{
+    exists = ::lstat(name.c_str(), &existing) == 0;
+    if (!exists)
+        return errno == ENOENT;
+    return S_ISREG(existing.st_mode);
+}
 
 } // namespace
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    const QString target = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const QByteArray targetName = QFile::encodeName(target);
-
-    std::string pattern = targetName.toStdString() + ".XXXXXX";
-    FileDescriptor fd(::mkstemp(pattern.data()));
-    if (fd.get() < 0)
-        return false;
-    TemporaryName temporary(pattern);
+    const QString resolved = ResolveTarget(path);
+    const std::string target = QFile::encodeName(resolved).toStdString();
+    const std::string folder = QFile::encodeName(QFileInfo(resolved).absolutePath()).toStdString();
 
     struct stat existing {};
-    if (::stat(targetName.constData(), &existing) == 0 && ::fchmod(fd.get(), existing.st_mode & 07777) != 0)
+    bool exists = false;
+    if (!MayReplace(target, existing, exists))
         return false;
-    if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close())
+    const mode_t mode = exists ? existing.st_mode & 07777 : 0600;
+
+    TemporaryName temporary;
+    bool unsupported = false;
+    if (!WriteUnnamed(folder, target, mode, bytes, temporary, unsupported)) {
+        if (!unsupported)
+            return false;
+        if (!WriteNamed(target, mode, bytes, temporary))
+            return false;
+    }
+    // Look again: something else may have taken the name while we wrote.
+    if (!MayReplace(target, existing, exists))
         return false;
-    if (::rename(temporary.name().c_str(), targetName.constData()) != 0)
+    if (::rename(temporary.name().c_str(), target.c_str()) != 0)
         return false;
     temporary.keep();
 
     // Make the rename itself durable; failing here changes nothing already done.
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    if (const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    if (const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folderFd)
+        ::fsync(folderFd.get());
     return true;
 }
 

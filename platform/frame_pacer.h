@@ -24,4 +24,9 @@ private:
     bool interrupted_ = false;
 };
 
+// The time between two frames at `fps` frames a second. A rate that is not
+// positive reads as 30; a very slow one waits at most an hour, so the period
+// and the deadlines built from it stay inside the clock's range.
+FramePacer::Clock::duration FramePeriod(double fps);
+
 } // namespace lensorva

@@ -1,8 +1,8 @@
 #include "platform/ini_file.h"
 
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 
-#include <QFile>
 
 namespace lensorva {
 
@@ -77,17 +77,17 @@ IniFile IniFile::Parse(const QByteArray& bytes)
     return ini;
 }
 
-std::optional<IniFile> IniFile::Load(const QString& path)
+std::optional<IniFile> IniFile::Load(const QString& path, QString* problem)
 {
-    QFile file(path);
-    if (!file.exists())
+    const RegularFileRead read = ReadRegularFile(path, kMaxFileBytes);
+    if (read.status == RegularFileRead::Status::Absent)
         return IniFile{};
-    if (!file.open(QIODevice::ReadOnly))
+    if (read.status != RegularFileRead::Status::Read) {
+        if (problem)
+            *problem = DescribeReadProblem(read);
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return Parse(bytes);
+    }
+    return Parse(read.bytes);
 }
 
 QByteArray IniFile::Serialize() const

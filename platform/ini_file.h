@@ -21,9 +21,14 @@ public:
     // Parses the bytes of an INI file.
     static IniFile Parse(const QByteArray& bytes);
 
+    // Larger files are not read: a settings file never comes near this.
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
     // Reads a file. An absent file is an empty document; nullopt when the file
-    // exists but cannot be read (so a caller does not overwrite what it could not see).
-    static std::optional<IniFile> Load(const QString& path);
+    // exists but cannot be read, is not a regular file or is larger than
+    // kMaxFileBytes (so a caller does not overwrite what it could not see).
+    // `problem`, when given, receives a sentence on why the file was not read.
+    static std::optional<IniFile> Load(const QString& path, QString* problem = nullptr);
 
     // The document as UTF-8 without a byte-order mark.
     QByteArray Serialize() const;

@@ -52,6 +52,20 @@ int PreparePrivateFolder(const std::string& path)
     return 0;
 }
 
+int CheckPrivateFolder(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno;
+    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    if (info.st_uid != ::geteuid())
+        return EPERM;
+    if ((info.st_mode & 07777) != 0700)
+        return EACCES;
+    return 0;
+}
+
 namespace {
 
 bool FillAddress(const std::string& path, sockaddr_un& address)
@@ -135,7 +149,7 @@ void RemoveSocketFile(const std::string& path, dev_t device, ino_t inode)
         ::unlink(path.c_str());
 }
 
-UniqueFd ConnectLocal(const std::string& path, int& error)
+UniqueFd ConnectLocal(const std::string& path, int& error, int timeoutMs)
 {
     error = 0;
     sockaddr_un address{};
@@ -148,12 +162,17 @@ UniqueFd ConnectLocal(const std::string& path, int& error)
         error = errno;
         return {};
     }
+    if (timeoutMs > 0) {
+        // A local connect waits for room in the server's queue as long as a send would.
+        const timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    }
     int result;
     do
         result = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     while (result != 0 && errno == EINTR);
     if (result != 0) {
-        error = errno;
+        error = errno == EAGAIN || errno == EINPROGRESS ? ETIMEDOUT : errno;
         return {};
     }
     return fd;

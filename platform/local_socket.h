@@ -55,6 +55,11 @@ std::string SocketPath(const std::string& folder, const std::string& name);
 // Returns 0 or an errno value.
 int PreparePrivateFolder(const std::string& path);
 
+// The same conditions for a folder made by someone else, without changing it: a
+// real directory (not a link) owned by this user, of mode 0700. Returns 0, or
+// ENOENT, ENOTDIR (a link or no folder), EPERM (another owner) or EACCES (other mode).
+int CheckPrivateFolder(const std::string& path);
+
 struct Listener {
     UniqueFd fd;
     int error = 0; // errno value when fd is not valid
@@ -71,7 +76,9 @@ Listener ListenLocal(const std::string& path, int backlog);
 void RemoveSocketFile(const std::string& path, dev_t device, ino_t inode);
 
 // A connected client socket; an invalid one with `error` set when it cannot connect.
-UniqueFd ConnectLocal(const std::string& path, int& error);
+// With a time-out (milliseconds, > 0), a server whose queue of waiting clients stays
+// full gives ETIMEDOUT instead of an endless wait.
+UniqueFd ConnectLocal(const std::string& path, int& error, int timeoutMs = 0);
 
 // The user id of the process at the other end of a connected socket.
 std::optional<uid_t> PeerUid(int fd);

@@ -1,7 +1,15 @@
 // lensorva-ctl: sends one JSON request to a running Lensorva and prints its response.
 #include "platform/local_socket.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iterator>
@@ -9,24 +17,31 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr const char* kSocketName = "CameraControl_IPC_Server";
 constexpr std::size_t kMaxRequestBytes = 8191;
+// Long enough for a change of format or an image save on a busy machine.
+constexpr double kDefaultTimeoutSeconds = 30;
 
 enum ExitStatus { kResponse = 0, kNoResponse = 1, kUsageError = 2 };
 
 void PrintUsage(std::ostream& out)
 {
-    out << "Usage: lensorva-ctl [--socket PATH] [REQUEST]\n"
+    out << "Usage: lensorva-ctl [--socket PATH] [--timeout SECONDS] [REQUEST]\n"
            "Sends one JSON request to a running Lensorva and prints its response.\n"
            "Without REQUEST the request is read from standard input.\n"
            "\n"
            "  --socket PATH  the program's socket (default: $XDG_RUNTIME_DIR/"
         << kSocketName << ",\n"
            "                 or /tmp/lensorva-<uid>/" << kSocketName << " without XDG_RUNTIME_DIR)\n"
+           "  --timeout SECONDS  how long to wait for the response (default "
+        << kDefaultTimeoutSeconds << "); a request's \"delay_seconds\"\n"
+           "                 are added to it\n"
            "  -h, --help     show this help\n"
            "\n"
            "Examples:\n"
@@ -35,14 +50,27 @@ void PrintUsage(std::ostream& out)
            "                \"save_path\": \"/tmp/shots/a.png\", \"save file\": true}'\n"
            "  echo '{\"command\": \"RESET_DEFAULT\"}' | lensorva-ctl\n"
            "\n"
+           "The request is sent only to a program of the same user (or root).\n"
            "Exit status: 0 a response was printed, 1 no response, 2 usage error.\n";
 }
 
 struct Arguments {
     std::optional<std::string> socket;
     std::optional<std::string> request;
+    double timeoutSeconds = kDefaultTimeoutSeconds;
     bool help = false;
 };
+
+// A positive, finite number of seconds.
+std::optional<double> ParseSeconds(const std::string& text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
 
 // nullopt after printing what is wrong.
 std::optional<Arguments> ParseArguments(int argc, char** argv)
@@ -63,6 +91,23 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
             arguments.socket = argv[++i];
         } else if (options && argument.rfind("--socket=", 0) == 0) {
             arguments.socket = argument.substr(9);
+        } else if (options && (argument == "--timeout" || argument.rfind("--timeout=", 0) == 0)) {
+            std::string text;
+            if (argument == "--timeout") {
+                if (i + 1 >= argc) {
+                    std::cerr << "lensorva-ctl: --timeout needs a number of seconds\n";
+                    return std::nullopt;
+                }
+                text = argv[++i];
+            } else {
+                text = argument.substr(10);
+            }
+            const std::optional<double> seconds = ParseSeconds(text);
+            if (!seconds) {
+                std::cerr << "lensorva-ctl: --timeout needs a positive number of seconds, not \"" << text << "\"\n";
+                return std::nullopt;
+            }
+            arguments.timeoutSeconds = *seconds;
         } else if (options && argument.size() > 1 && argument[0] == '-') {
             std::cerr << "lensorva-ctl: unknown option " << argument << "\n";
             return std::nullopt;
@@ -78,6 +123,96 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
         return std::nullopt;
     }
     return arguments;
+}
+
+// Adds up the top-level "delay_seconds" members (any letter case, number or text),
+// duplicates included: the server waits for each of them before it answers.
+class DelayCollector : public nlohmann::json_sax<nlohmann::json> {
+public:
+    double total() const { return total_; }
+
+    bool null() override { return Value(std::nullopt); }
+    bool boolean(bool) override { return Value(std::nullopt); }
+    bool number_integer(number_integer_t value) override { return Value(static_cast<double>(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return Value(static_cast<double>(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return Value(value); }
+    bool string(string_t& value) override
+    {
+        char* end = nullptr;
+        const double seconds = std::strtod(value.c_str(), &end);
+        return Value(end != value.c_str() ? std::optional<double>(seconds) : std::nullopt);
+    }
+    bool binary(binary_t&) override { return Value(std::nullopt); }
+    bool start_object(std::size_t) override { return Open(); }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& name) override
+    {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        delayKey_ = depth_ == 1 && name == "delay_seconds";
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool Value(std::optional<double> seconds)
+    {
+        if (delayKey_ && seconds && std::isfinite(*seconds) && *seconds > 0)
+            total_ += *seconds;
+        delayKey_ = false;
+        return true;
+    }
+    bool Open()
+    {
+        delayKey_ = false;
+        ++depth_;
+        return true;
+    }
+    bool Close()
+    {
+        --depth_;
+        return true;
+    }
+
+    double total_ = 0;
+    int depth_ = 0;
+    bool delayKey_ = false;
+};
+
+double RequestedDelaySeconds(const std::string& request)
+{
+    // Text that is not JSON is answered at once, even when a delay came before the fault.
+    DelayCollector collector;
+    try {
+        return nlohmann::json::sax_parse(request, &collector) ? collector.total() : 0.0;
+    } catch (const std::exception&) {
+        return 0.0;
+    }
+}
+
+// Milliseconds for poll from now to `deadline`; -1 (no limit) when beyond its range.
+int MillisecondsUntil(std::chrono::steady_clock::time_point deadline, bool unlimited)
+{
+    if (unlimited)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
+}
+
+// Why a folder of the shared /tmp must not be trusted with the request; empty when it may.
+std::string DistrustedFolder(const std::string& folder)
+{
+    switch (lensorva::platform::CheckPrivateFolder(folder)) {
+    case ENOTDIR:
+        return "it is a link or not a folder";
+    case EPERM:
+        return "it belongs to another user";
+    case EACCES:
+        return "its mode is not 0700";
+    default:
+        return {}; // usable, or missing: then the connection fails and says so
+    }
 }
 
 // The next message, whatever its length; nullopt at the end of the connection or on an error.
@@ -118,23 +253,64 @@ int main(int argc, char** argv)
     const std::string request = arguments->request
                                     ? *arguments->request
                                     : std::string(std::istreambuf_iterator<char>(std::cin), {});
-    const std::string path = arguments->socket
-                                 ? *arguments->socket
-                                 : lensorva::platform::SocketPath(lensorva::platform::DefaultSocketFolder().path,
-                                                                  kSocketName);
+    const lensorva::platform::SocketFolder folder = lensorva::platform::DefaultSocketFolder();
+    const std::string path =
+        arguments->socket ? *arguments->socket : lensorva::platform::SocketPath(folder.path, kSocketName);
+    // Another user may have made the folder in /tmp first and listen there.
+    if (!arguments->socket && folder.privateFallback) {
+        if (const std::string reason = DistrustedFolder(folder.path); !reason.empty()) {
+            std::cerr << "lensorva-ctl: will not use " << folder.path << ": " << reason << "\n";
+            return kNoResponse;
+        }
+    }
+
+    // The request's own waits come on top of the time-out; a wait beyond poll's range waits as long as needed.
+    const double waitSeconds = arguments->timeoutSeconds + RequestedDelaySeconds(request);
+    const bool unlimited = waitSeconds * 1000 >= INT_MAX;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(unlimited ? 0 : waitSeconds));
 
     int error = 0;
-    lensorva::platform::UniqueFd fd = lensorva::platform::ConnectLocal(path, error);
+    lensorva::platform::UniqueFd fd =
+        lensorva::platform::ConnectLocal(path, error, unlimited ? 0 : std::max(1, MillisecondsUntil(deadline, false)));
     if (!fd) {
         std::cerr << "lensorva-ctl: cannot connect to " << path << ": " << std::strerror(error) << "\n";
         return kNoResponse;
+    }
+    // The request may name files: it goes only to a program of this user or of root.
+    const std::optional<uid_t> peer = lensorva::platform::PeerUid(fd.get());
+    if (!peer || (*peer != ::geteuid() && *peer != 0)) {
+        std::cerr << "lensorva-ctl: " << path << " is served by ";
+        if (peer)
+            std::cerr << "user id " << *peer;
+        else
+            std::cerr << "an unknown user";
+        std::cerr << ", not by you: request not sent\n";
+        return kNoResponse;
+    }
+    const int sendMs = MillisecondsUntil(deadline, unlimited);
+    if (sendMs > 0) {
+        const timeval limit{sendMs / 1000, (sendMs % 1000) * 1000};
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     }
     ssize_t sent;
     do
         sent = ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     if (sent < 0) {
-        std::cerr << "lensorva-ctl: cannot send the request: " << std::strerror(errno) << "\n";
+        std::cerr << "lensorva-ctl: cannot send the request: "
+                  << std::strerror(errno == EAGAIN ? ETIMEDOUT : errno) << "\n";
+        return kNoResponse;
+    }
+    pollfd wait{fd.get(), POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&wait, 1, MillisecondsUntil(deadline, unlimited));
+    while (ready < 0 && errno == EINTR);
+    if (ready == 0) {
+        std::cerr << "lensorva-ctl: no response within " << waitSeconds
+                  << " seconds (see --timeout)\n";
         return kNoResponse;
     }
     const std::optional<std::string> response = ReceiveMessage(fd.get(), error);

@@ -23,6 +23,9 @@ int readInt(const json& object, const char* key, const std::string& where)
         fail(where, std::string("missing \"") + key + "\"");
     if (!it->is_number_integer())
         fail(where + "." + key, "must be an integer");
+    // An unsigned number above the signed range would wrap into a small value.
+    if (it->is_number_unsigned() && it->get<unsigned long long>() > INT32_MAX)
+        fail(where + "." + key, "out of range");
     const auto value = it->get<long long>();
     if (value < INT32_MIN || value > INT32_MAX)
         fail(where + "." + key, "out of range");
@@ -110,7 +113,8 @@ Config parseConfig(const std::string& text)
     json document;
     try {
         document = json::parse(text);
-    } catch (const json::parse_error& error) {
+    } catch (const json::exception& error) {
+        // Not only syntax: a number beyond a double's range is out_of_range.
         throw ConfigError(std::string("not valid JSON: ") + error.what());
     }
     if (!document.is_object())

@@ -64,8 +64,7 @@ ICaptureStream::FrameResult Stream::takeFrame(cv::Mat& frame)
 bool Stream::grab(cv::Mat& frame)
 {
     using namespace std::chrono;
-    const double fps = source_.fps > 0 ? source_.fps : 30.0;
-    const auto period = duration_cast<FramePacer::Clock::duration>(duration<double>(1.0 / fps));
+    const auto period = FramePeriod(source_.fps);
     auto deadline = firstFrameAt_ + period * static_cast<long long>(frameNumber_);
     // After a stall (a suspended process), go on from now instead of catching up in a burst.
     if (pacer_->now() > deadline + period) {

@@ -1,8 +1,22 @@
 #include "lensorva_process.h"
+#include "platform/local_socket.h"
+#include "support/event_pump.h"
+#include "support/test_support.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lensorva::test {
 namespace {
@@ -61,6 +75,137 @@ TEST(LensorvaCtl, ExitStatusTellsWhatHappened)
     }
     EXPECT_NE(lensorva.Ctl({QStringLiteral("--help")}).out.find("Usage: lensorva-ctl"), std::string::npos);
     EXPECT_NE(lensorva.Ctl({tooLong}).err.find("at most 8191"), std::string::npos);
+}
+
+// A stand-in server in a private folder: it takes each request and answers a second
+// later, or never answers at all.
+class SlowServer {
+public:
+    explicit SlowServer(bool answers) : answers_(answers)
+    {
+        ::chmod(dir_.path().toLocal8Bit().constData(), 0700);
+        listener_ = platform::ListenLocal(SocketPath(), 8);
+        EXPECT_TRUE(listener_.fd) << std::strerror(listener_.error);
+        if (answers_)
+            thread_ = std::thread([this] { Serve(); });
+    }
+    ~SlowServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    QString Folder() const { return dir_.path(); }
+    std::string SocketPath() const { return dir_.filePath(QStringLiteral("CameraControl_IPC_Server")).toStdString(); }
+
+private:
+    void Serve()
+    {
+        while (!stop_) {
+            pollfd ready{listener_.fd.get(), POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0)
+                continue;
+            const platform::UniqueFd client(::accept(listener_.fd.get(), nullptr, nullptr));
+            char request[8192];
+            if (!client || ::recv(client.get(), request, sizeof request, 0) < 0)
+                continue;
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const std::string response = R"({"Status":"OK: Parameters updated"})";
+            ::send(client.get(), response.data(), response.size(), MSG_NOSIGNAL);
+        }
+    }
+
+    QTemporaryDir dir_;
+    platform::Listener listener_;
+    const bool answers_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST(LensorvaCtl, WaitsNoLongerThanItsTimeOutPlusTheRequestedDelay)
+{
+    const SlowServer silent(false);
+    CtlResult result = RunCtl(silent.Folder(), {QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("{}")});
+    EXPECT_EQ(result.exitCode, 1) << "used to wait for ever";
+    EXPECT_NE(result.err.find("no response within"), std::string::npos) << result.err;
+
+    // The server answers after a second; the time-out alone is shorter.
+    const SlowServer slow(true);
+    const std::pair<const char*, int> cases[] = {
+        {R"({"delay_seconds": 5})", 0},
+        {R"({"Brightness": 3, "DELAY_SECONDS": "5"})", 0},
+        {R"({"delay_seconds": 0.1, "delay_seconds": 5})", 0}, // the server waits for each
+        {R"({"delay_seconds": 1e300})", 0},                   // beyond any clock: no limit
+        {R"({"nested": {"delay_seconds": 5}})", 1},            // only top-level members make it wait
+        {R"({"delay_seconds": -5})", 1},
+        {R"({"delay_seconds": 5)", 1},                        // not JSON: answered at once
+    };
+    for (const auto& [request, status] : cases) {
+        result = RunCtl(slow.Folder(), {QStringLiteral("--timeout=0.2"), QString::fromUtf8(request)});
+        EXPECT_EQ(result.exitCode, status) << request << "\n" << result.err;
+        if (status == 0) {
+            EXPECT_EQ(ResponseStatuses(result.out), QStringList{QStringLiteral("OK: Parameters updated")});
+        }
+    }
+
+    for (const char* bad : {"0", "-1", "soon", "nan", "inf", ""}) {
+        result = RunCtl(silent.Folder(), {QStringLiteral("--timeout"), QString::fromUtf8(bad), QStringLiteral("{}")});
+        EXPECT_EQ(result.exitCode, 2) << bad;
+        EXPECT_NE(result.err.find("--timeout"), std::string::npos) << result.err;
+    }
+}
+
+TEST(LensorvaCtl, SendsNothingToAServerOfAnotherUser)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a server as another user";
+    QTemporaryDir dir;
+    const std::string folder = dir.filePath(QStringLiteral("shared")).toStdString();
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    const std::string path = folder + "/CameraControl_IPC_Server";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+
+    // The impostor, as "nobody": exits with the number of request bytes it got (100: no client).
+    const pid_t impostor = ::fork();
+    ASSERT_GE(impostor, 0);
+    if (impostor == 0) {
+        // Only system calls here: this process has a single thread copied from a threaded one.
+        if (::syscall(SYS_setgroups, 0, nullptr) != 0 || ::syscall(SYS_setgid, 65534) != 0 ||
+            ::syscall(SYS_setuid, 65534) != 0)
+            ::_exit(101);
+        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0)
+            ::_exit(102);
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 20000) != 1)
+            ::_exit(100);
+        const int client = ::accept(fd, nullptr, nullptr);
+        ready = {client, POLLIN, 0};
+        ::poll(&ready, 1, 10000);
+        char request[8192];
+        const ssize_t got = ::recv(client, request, sizeof request, MSG_DONTWAIT);
+        if (got > 0) {
+            const char answer[] = R"({"Status":"OK: Batch process completed"})";
+            ::send(client, answer, sizeof answer - 1, MSG_NOSIGNAL);
+        }
+        ::_exit(got > 0 ? static_cast<int>(std::min<ssize_t>(got, 99)) : 0);
+    }
+    ASSERT_TRUE(test::PumpUntil([&] { return QFileInfo::exists(QString::fromStdString(path)); }));
+
+    const CtlResult result =
+        RunCtl({}, {QStringLiteral("--socket"), QString::fromStdString(path), QStringLiteral(R"({"save_path": "/tmp/x.png"})")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.empty()) << "the impostor's answer is not printed: " << result.out;
+    EXPECT_NE(result.err.find("user id 65534"), std::string::npos) << result.err;
+    int status = 0;
+    ASSERT_EQ(::waitpid(impostor, &status, 0), impostor);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "bytes of the request the impostor received";
 }
 
 } // namespace

@@ -73,9 +73,15 @@ std::optional<std::string> RunningLensorva::Request(const std::string& json) con
 
 RunningLensorva::CtlResult RunningLensorva::Ctl(const QStringList& arguments, const QByteArray& input) const
 {
+    return RunCtl(dir_.filePath(QStringLiteral("run")), arguments, input);
+}
+
+CtlResult RunCtl(const QString& runtimeDir, const QStringList& arguments, const QByteArray& input)
+{
     QProcess ctl;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.filePath(QStringLiteral("run")));
+    if (!runtimeDir.isEmpty())
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
     ctl.setProcessEnvironment(environment);
     ctl.start(QStringLiteral(LENSORVA_BINARY_DIR "/lensorva-ctl"), arguments);
     ctl.write(input);

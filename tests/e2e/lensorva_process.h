@@ -9,6 +9,16 @@
 
 namespace lensorva::test {
 
+struct CtlResult {
+    int exitCode = -1; // -1: crashed or did not finish
+    std::string out;
+    std::string err;
+};
+
+// Runs lensorva-ctl with `arguments` (and `input` on its standard input); an empty
+// `runtimeDir` leaves XDG_RUNTIME_DIR as it is.
+CtlResult RunCtl(const QString& runtimeDir, const QStringList& arguments, const QByteArray& input = {});
+
 // The built program, started on simulated cameras under offscreen Qt, with its own
 // runtime and configuration folders. Stopped when the object goes.
 class RunningLensorva {
@@ -26,11 +36,7 @@ public:
     // One request over a raw socket; nullopt without a response.
     std::optional<std::string> Request(const std::string& json) const;
 
-    struct CtlResult {
-        int exitCode = -1;
-        std::string out;
-        std::string err;
-    };
+    using CtlResult = test::CtlResult;
     // Runs lensorva-ctl with `arguments` (and `input` on its standard input).
     CtlResult Ctl(const QStringList& arguments, const QByteArray& input = {}) const;
 

@@ -101,7 +101,8 @@ std::string CheckIpcInput(const uint8_t* data, std::size_t size)
 
     // Whatever the client sent, the response is strict JSON that carries it back intact.
     uint32_t tick = 0;
-    std::memcpy(&tick, data, std::min(size, sizeof tick));
+    if (size > 0) // empty input may come as a null pointer
+        std::memcpy(&tick, data, std::min(size, sizeof tick));
     TJsonResponse response;
     response.AddPair(QStringLiteral("Status"), QStringLiteral("Exception: ") + text);
     response.AddNumber(QStringLiteral("TickCount"), tick);

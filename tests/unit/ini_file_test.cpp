@@ -1,4 +1,6 @@
+#include "platform/atomic_file.h"
 #include "platform/ini_file.h"
+#include "platform/local_socket.h"
 #include "support/failing_writes.h"
 #include "support/test_support.h"
 
@@ -8,7 +10,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lensorva {
 namespace {
@@ -184,6 +193,147 @@ TEST(IniFile, AFailedSaveLeavesTheOldFileWhole)
     }
     EXPECT_EQ(test::ReadFile(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Settings.ini"}) << "no temporary file left";
+}
+
+// What a user may leave where a settings file belongs. Each maker returns the
+// path to use, and the file type that must still be there afterwards.
+struct OddFile {
+    const char* what;
+    std::function<std::string(const QTemporaryDir&)> make;
+    mode_t type;
+};
+
+std::string MakeFifo(const QTemporaryDir& dir, const char* name)
+{
+    const std::string path = dir.filePath(name).toStdString();
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    return path;
+}
+
+const OddFile kOddFiles[] = {
+    {"FIFO nobody writes to", [](const QTemporaryDir& dir) { return MakeFifo(dir, "Settings.ini"); }, S_IFIFO},
+    {"link to a FIFO",
+     [](const QTemporaryDir& dir) {
+         const std::string fifo = MakeFifo(dir, "pipe");
+         const std::string link = dir.filePath("Settings.ini").toStdString();
+         EXPECT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+         return link;
+     },
+     S_IFIFO},
+    {"folder",
+     [](const QTemporaryDir& dir) {
+         EXPECT_TRUE(QDir(dir.path()).mkdir("Settings.ini"));
+         return dir.filePath("Settings.ini").toStdString();
+     },
+     S_IFDIR},
+    {"socket",
+     [](const QTemporaryDir& dir) {
+         const std::string path = dir.filePath("Settings.ini").toStdString();
+         // Bound and closed: the file stays, nobody listens.
+         const platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM, 0));
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+         EXPECT_EQ(::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         return path;
+     },
+     S_IFSOCK},
+};
+
+mode_t TypeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+TEST(IniFile, OnlyARegularFileIsReadOrReplaced)
+{
+    for (const OddFile& odd : kOddFiles) {
+        QTemporaryDir dir;
+        const std::string path = odd.make(dir);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        QString problem;
+        // A FIFO used to block here forever.
+        EXPECT_FALSE(IniFile::Load(QString::fromStdString(path), &problem)) << odd.what;
+        EXPECT_TRUE(problem.contains("not a regular file")) << odd.what << ": " << problem.toStdString();
+        EXPECT_FALSE(WriteFileAtomically(QString::fromStdString(path), "[S]\nK=1\n")) << odd.what;
+        EXPECT_EQ(TypeOf(path), odd.type) << odd.what << " must stay what it was";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), before)
+            << odd.what << ": no temporary file left";
+    }
+}
+
+TEST(IniFile, DevicesAreNeitherReadNorOpened)
+{
+    QTemporaryDir dir;
+    const QString link = dir.filePath("Settings.ini");
+    // An endless device once made the read run out of memory.
+    ASSERT_TRUE(QFile::link("/dev/zero", link));
+    QString problem;
+    EXPECT_FALSE(IniFile::Load(link, &problem));
+    EXPECT_TRUE(problem.contains("not a regular file")) << problem.toStdString();
+    // Writing through such a link is left to the FIFO cases above: a faulty writer run
+    // as root would replace the device node itself.
+}
+
+TEST(IniFile, AFileBeyondTheBoundIsNotRead)
+{
+    QTemporaryDir dir;
+    const std::pair<qint64, bool> cases[] = {
+        {IniFile::kMaxFileBytes, true},
+        {IniFile::kMaxFileBytes + 1, false},
+        {qint64(1) << 40, false}, // sparse: takes no room on disk
+    };
+    for (const auto& [size, readable] : cases) {
+        const QString path = dir.filePath("Settings.ini");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(file.resize(size));
+        file.close();
+        QString problem;
+        EXPECT_EQ(IniFile::Load(path, &problem).has_value(), readable) << size;
+        if (!readable) {
+            EXPECT_TRUE(problem.contains("too large")) << problem.toStdString();
+        }
+    }
+}
+
+TEST(IniFile, AnAbsentFileOrADanglingLinkIsAnEmptyDocument)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(TextOf(*IniFile::Load(dir.filePath("absent.ini"))), "");
+    const QString link = dir.filePath("Settings.ini");
+    ASSERT_TRUE(QFile::link(dir.filePath("later.ini"), link));
+    IniFile ini = *IniFile::Load(link);
+    ini.WriteInteger("S", "K", 1);
+    ASSERT_TRUE(ini.Save(link));
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the file is made where the link points";
+    EXPECT_EQ(test::ReadFile(dir.filePath("later.ini").toStdString()), "[S]\nK=1\n");
+}
+
+TEST(AtomicFile, AProcessKilledWhileWritingLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const std::string old = "[Placement]\nTop=1\n";
+    const std::string path = test::WriteFile(dir, "Settings.ini", old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The size limit's signal kills the process in the middle of the write, as kill -9 would.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit small{4096, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        WriteFileAtomically(QString::fromStdString(path), QByteArray(1 << 20, 'x'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not stopped mid-write";
+    EXPECT_EQ(test::ReadFile(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Settings.ini"})
+        << "a killed save leaves nothing behind";
 }
 
 } // namespace

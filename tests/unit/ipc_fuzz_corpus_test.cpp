@@ -24,5 +24,11 @@ TEST(IpcFuzzCorpus, EveryInputKeepsTheInvariants)
     EXPECT_GT(inputs, 0) << "corpus missing at " << corpus;
 }
 
+// libFuzzer hands over empty input as a null pointer; the check must not read through it.
+TEST(IpcFuzzCorpus, EmptyInputWithoutABuffer)
+{
+    EXPECT_EQ(fuzz::CheckIpcInput(nullptr, 0), "");
+}
+
 } // namespace
 } // namespace lensorva

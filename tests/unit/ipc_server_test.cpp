@@ -5,6 +5,7 @@
 #include "platform/local_socket.h"
 #include "support/event_pump.h"
 #include "support/socket_client.h"
+#include "support/test_support.h"
 
 #include <QObject>
 #include <QStringList>
@@ -375,11 +376,50 @@ TEST(PrivateSocketFolder, IsCreatedPrivateAndOnlyTrustedWhenOurs)
     }
 }
 
+// What the client trusts in the shared /tmp: the server's conditions, checked without changing anything.
+TEST(PrivateSocketFolder, TheClientTrustsOnlyAPrivateFolderOfItsOwn)
+{
+    QTemporaryDir base;
+    const auto make = [&](const char* name, mode_t mode) {
+        const std::string path = base.filePath(QString::fromUtf8(name)).toStdString();
+        EXPECT_EQ(::mkdir(path.c_str(), mode), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return path;
+    };
+    const std::string good = make("good", 0700);
+    const std::string link = base.filePath(QStringLiteral("link")).toStdString();
+    ASSERT_EQ(::symlink(good.c_str(), link.c_str()), 0);
+    const std::string file = test::WriteFile(base, "file", "x");
+    std::vector<std::pair<std::string, int>> cases = {
+        {good, 0},
+        {make("open", 0777), EACCES},
+        {make("readable", 0755), EACCES},
+        {link, ENOTDIR},
+        {file, ENOTDIR},
+        {base.filePath(QStringLiteral("absent")).toStdString(), ENOENT},
+    };
+    if (::geteuid() == 0) {
+        const std::string foreign = make("foreign", 0700);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        cases.emplace_back(foreign, EPERM);
+    }
+    for (const auto& [path, expected] : cases) {
+        struct stat before {};
+        ::lstat(path.c_str(), &before);
+        EXPECT_EQ(platform::CheckPrivateFolder(path), expected) << path;
+        struct stat after {};
+        ::lstat(path.c_str(), &after);
+        EXPECT_EQ(after.st_mode, before.st_mode) << path << " must not be changed";
+    }
+}
+
 TEST(DecodeRequestText, CutsAtZeroAndKeepsAByteOrderMark)
 {
     EXPECT_EQ(DecodeRequestText("ab\0cd", 5), QStringLiteral("ab"));
     EXPECT_EQ(DecodeRequestText("\xEF\xBB\xBF{}", 5), QStringLiteral("\uFEFF{}"));
     EXPECT_EQ(DecodeRequestText("\xC3\xA9\xC3", 3), QStringLiteral("é\uFFFD"));
+    // An empty message may come without a buffer (UBSan flags memchr on a null pointer).
+    EXPECT_EQ(DecodeRequestText(nullptr, 0), QString());
 }
 
 } // namespace

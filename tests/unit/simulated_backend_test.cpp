@@ -1,3 +1,4 @@
+#include "platform/frame_pacer.h"
 #include "platform/simulated/simulated_backend.h"
 #include "support/test_support.h"
 
@@ -51,6 +52,16 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
          "cameras[0].camera_control.Focus"},
         {R"({"cameras": [{"name": "A", "busy": "yes"}]})", "cameras[0].busy"},
         {R"({"cameras": [{"name": "A", "fps": -1}]})", "cameras[0].fps"},
+        {R"({"cameras": [{"name": "A", "fps": 0}]})", "cameras[0].fps"},
+        {R"({"cameras": [{"name": "A", "fps": 1000.5}]})", "cameras[0].fps"},
+        // Beyond a double's range: the parser's out_of_range, not only its parse_error.
+        {R"({"cameras": [{"name": "A", "fps": 1e500}]})", "1e500"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": -1e999, "height": 2, "fourcc": "X"}]}]})",
+         "-1e999"},
+        // Above the signed 64-bit range: must not wrap into -1.
+        {R"({"cameras": [{"name": "A", "camera_control": {"Focus": {"min": 18446744073709551615,
+            "max": 1, "step": 1, "default": 0, "caps": 2}}}]})",
+         "cameras[0].camera_control.Focus.min"},
     };
     for (const auto& [text, where] : cases) {
         try {
@@ -94,9 +105,34 @@ TEST(SimulatedBackend, UnreadableFileMeansNoCamerasAndOneError)
     simulated::Backend malformed(path);
     EXPECT_TRUE(malformed.cameraNames().empty());
     ASSERT_TRUE(malformed.takeError());
+    // A number no double holds is the file's error too, never an exception out of the backend.
+    const std::string huge = test::WriteFile(dir, "huge.json", R"({"cameras": [{"name": "A", "fps": 1e500}]})");
+    simulated::Backend overflowing(huge);
+    EXPECT_TRUE(overflowing.cameraNames().empty());
+    const auto overflow = overflowing.takeError();
+    ASSERT_TRUE(overflow);
+    EXPECT_NE(overflow->find("huge.json"), std::string::npos) << *overflow;
+
     // Mended file: cameras are back without a restart.
     test::WriteFile(dir, "bad.json", R"({"cameras": [{"name": "Back"}]})");
     EXPECT_EQ(malformed.cameraNames(), (std::vector<std::string>{"Back"}));
+}
+
+TEST(FramePeriod, StaysPositiveAndWithinAnHour)
+{
+    using namespace std::chrono;
+    const std::pair<double, FramePacer::Clock::duration> cases[] = {
+        {30, nanoseconds(33'333'333)},
+        {1000, milliseconds(1)},
+        {0.5, seconds(2)},
+        {0, nanoseconds(33'333'333)},
+        {-5, nanoseconds(33'333'333)},
+        // One frame in 1e300 seconds once overflowed the conversion into clock ticks.
+        {1e-300, hours(1)},
+        {0.0001, hours(1)},
+    };
+    for (const auto& [fps, period] : cases)
+        EXPECT_EQ(FramePeriod(fps), period) << fps;
 }
 
 } // namespace

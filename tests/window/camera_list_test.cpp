@@ -182,6 +182,30 @@ TEST_F(CameraListTest, MalformedCameraFileIsLoggedNotFatal)
     EXPECT_TRUE(messages[1].startsWith(QStringLiteral("Simulated cameras: "))) << messages[1].toStdString();
 }
 
+TEST_F(CameraListTest, ANumberBeyondADoubleIsTheFilesErrorNotAnException)
+{
+    const char* const overflowing = R"({"cameras": [{"name": "Cam", "fps": 1e500}]})";
+    WriteCameras(overflowing);
+    TForm1Options options = DefaultOptions();
+    options.ShowMessage = [](const QString&) {};
+    TForm1* window = nullptr;
+    ASSERT_NO_THROW(window = &CreateWindow(options)) << "the start used to end here";
+    EXPECT_TRUE(CameraEntries().isEmpty());
+    EXPECT_EQ(LoggedMessages().filter(QStringLiteral("Simulated cameras: ")).size(), 1);
+
+    // The file goes bad while the window runs: the operator's handlers read it again.
+    form.reset();
+    WriteCameras(kTwoCameras);
+    window = &CreateWindow(options);
+    WriteCameras(overflowing);
+    EXPECT_NO_THROW(window->cbCameraChange(window->cbCamera));
+    EXPECT_NO_THROW(window->Action_StartExecute(window->btnStart));
+    EXPECT_NO_THROW(window->Action_EnumExecute(nullptr));
+    const QStringList errors = LoggedMessages().filter(QStringLiteral("Simulated cameras: "));
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().contains(QStringLiteral("1e500"))) << errors.last().toStdString();
+}
+
 TEST_F(CameraListTest, AddLogLinesAreTimeStampedAndScrolledIntoViewRawLinesAreNot)
 {
     WriteCameras(kTwoCameras);

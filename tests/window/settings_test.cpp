@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lensorva::test {
@@ -302,6 +304,54 @@ TEST_F(SettingsTest, WithoutAPerCameraFileChoosingACameraStartsNothing)
     SelectCamera(1);
     EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << "another camera's section does not count";
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsTest, ASettingsFileThatIsNoFileOrTooLargeIsReportedAndLeftAlone)
+{
+    TForm1& window = CreateWindow(Options());
+    SelectCamera(1);
+    QDir().mkpath(dir.filePath("config/lensorva"));
+    const std::string path = SettingsPath().toStdString();
+    const std::string big(IniFile::kMaxFileBytes + 1, ';');
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        // A FIFO used to block the start forever.
+        {"not a regular file", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"not a regular file",
+         [&] {
+             const std::string fifo = dir.filePath("pipe").toStdString();
+             ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             ASSERT_EQ(::symlink(fifo.c_str(), path.c_str()), 0);
+         }},
+        {"too large", [&] { WriteSettings(big); }},
+    };
+    for (const auto& [problem, make] : cases) {
+        make();
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        window.LoadSettings();
+        const QStringList reported = LoggedMessages().filter(QStringLiteral("Settings not read: "));
+        ASSERT_FALSE(reported.isEmpty()) << problem;
+        EXPECT_TRUE(reported.last().contains(SettingsPath()) && reported.last().contains(problem))
+            << reported.last().toStdString();
+        window.SaveSettings();
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << problem << ": never replaced";
+        EXPECT_EQ(after.st_size, before.st_size) << problem;
+        QFile::remove(SettingsPath());
+        QFile::remove(dir.filePath("pipe"));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsTest, APerCameraFileThatIsAFifoReadsAsNoEntry)
+{
+    const std::string fifo = dir.filePath("lensorva.ini").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    TForm1& window = CreateWindow(Options());
+    SelectCamera(1); // used to wait for a writer forever
+    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_FALSE(window.FCapture);
 }
 
 } // namespace
