@@ -40,11 +40,12 @@ constexpr int kLeftColumnWidth = 292;
 constexpr int kSidePanelDesignWidth = 590;
 // The designed client area, status bar included (the menu bar lies above it).
 constexpr QSize kDesignClientSize(1626, 1016);
-// The slider rows take the side panel's top; the lists start below the last row.
-constexpr int kSideListsTop = 720;
+// The slider rows take the side panel's top; the lists start just below the last
+// row (the left column's row 9 ends at 709).
+constexpr int kSideListsTop = 712;
 // Smallest heights of the two lists, in lines, before the panel scrolls instead.
 constexpr int kLogMinimumLines = 6;
-constexpr int kParamsMinimumLines = 4;
+constexpr int kParamsMinimumLines = 3;
 
 } // namespace
 
@@ -299,6 +300,7 @@ void TForm1::CreateSidePanel()
     // list, the log and the reset button fill the panel below them.
     auto* layout = new QVBoxLayout(pnlSide);
     layout->setContentsMargins(4, kSideListsTop, 4, 4);
+    layout->setSpacing(2);
     Splitter1 = new QSplitter(Qt::Vertical, pnlSide);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);

@@ -77,6 +77,7 @@ void TLogMemo::FlushPendingLines()
         // The caret at the start of the newest line: scrolled down to it and fully left.
         setTextCursor(QTextCursor(document()->lastBlock()));
         ensureCursorVisible();
+        vertical->setValue(vertical->maximum());
         horizontal->setValue(horizontal->minimum());
     } else {
         vertical->setValue(top);
