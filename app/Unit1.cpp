@@ -1,7 +1,11 @@
 #include "app/Unit1.h"
 
 #include "app/client_area.h"
+#include "app/fonts.h"
 #include "app/image_list.h"
+#include "app/log_memo.h"
+#include "app/outer_size.h"
+#include "app/side_panel_frame.h"
 #include "app/status_bar.h"
 #include "camera/arrival_scheduler.h"
 #include "camera/camera_combo_box.h"
@@ -13,15 +17,16 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTextCursor>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -31,22 +36,16 @@ namespace lensorva {
 
 namespace {
 
-QFont fontWithPixelHeight(const QStringList& families, int pixels)
-{
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixels);
-    return font;
-}
-
-const QStringList kWindowFontFamilies = {QStringLiteral("Segoe UI"), QStringLiteral("Noto Sans"),
-                                         QStringLiteral("DejaVu Sans"),
-                                         QStringLiteral("Noto Sans CJK TC")};
-const QStringList kLogFontFamilies = {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
-                                      QStringLiteral("Noto Sans Mono CJK TC"), QStringLiteral("monospace")};
-
 constexpr int kLeftColumnWidth = 292;
 constexpr int kSidePanelDesignWidth = 590;
+// The designed client area, status bar included (the menu bar lies above it).
+constexpr QSize kDesignClientSize(1626, 1016);
+// The slider rows take the side panel's top; the lists start just below the last
+// row (the left column's row 9 ends at 709).
+constexpr int kSideListsTop = 712;
+// Smallest heights of the two lists, in lines, before the panel scrolls instead.
+constexpr int kLogMinimumLines = 6;
+constexpr int kParamsMinimumLines = 3;
 
 } // namespace
 
@@ -55,11 +54,18 @@ TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, Q
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lensorva"));
-    setFont(fontWithPixelHeight(kWindowFontFamilies, 18));
-    setToolTip(QStringLiteral("Focus"));
+    // The window's designed hint "Focus" is not shown: a tooltip over the picture
+    // and the empty background only gets in the way (the sliders keep theirs).
+    setFont(ApplicationFont());
     CreateActionsAndMenus();
     CreateComponents();
-    resize(1626, 1016 + menuBar()->sizeHint().height() + StatusBar1->sizeHint().height());
+    // The first window fits the screen's work area, frame included.
+    const QSize designInner(kDesignClientSize.width(),
+                            kDesignClientSize.height() + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        FitToWorkArea(this, designInner, screen->availableGeometry());
+    else
+        resize(designInner);
     FormCreate();
 }
 
@@ -262,7 +268,16 @@ void TForm1::CreateComponents()
 
 void TForm1::CreateSidePanel()
 {
-    pnlSide = new QFrame(FClientArea);
+    // The panel scrolls when the window is too short for its rows and lists.
+    FSideScroll = new QScrollArea(FClientArea);
+    FSideScroll->setObjectName(QStringLiteral("SideScroll"));
+    FSideScroll->setFrameShape(QFrame::NoFrame);
+    FSideScroll->setWidgetResizable(false);
+    FSideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FSideScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* panel = new TSidePanelFrame;
+    panel->OnResize = [this] { PlaceSidePanel(); };
+    pnlSide = panel;
     pnlSide->setObjectName(QStringLiteral("pnlSide"));
     pnlSide->setAutoFillBackground(true);
     QPalette palette = pnlSide->palette();
@@ -285,31 +300,40 @@ void TForm1::CreateSidePanel()
     // The rows of the control panel sit at fixed positions above; the parameter
     // list, the log and the reset button fill the panel below them.
     auto* layout = new QVBoxLayout(pnlSide);
-    layout->setContentsMargins(4, 720, 4, 4);
+    layout->setContentsMargins(4, kSideListsTop, 4, 4);
+    layout->setSpacing(2);
     Splitter1 = new QSplitter(Qt::Vertical, pnlSide);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
     lbParams = new QListWidget(Splitter1);
     lbParams->setObjectName(QStringLiteral("lbParams"));
-    lbParams->setFont(fontWithPixelHeight(kLogFontFamilies, 18));
-    lbParams->setMinimumHeight(45);
-    Memo_log = new QPlainTextEdit(Splitter1);
+    lbParams->setFont(ListingFont());
+    FLogMemo = new TLogMemo(Splitter1);
+    Memo_log = FLogMemo;
     Memo_log->setObjectName(QStringLiteral("Memo_log"));
-    Memo_log->setFont(fontWithPixelHeight(kLogFontFamilies, 18));
+    Memo_log->setFont(ListingFont());
     Memo_log->setReadOnly(true);
     Memo_log->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo_log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo_log->setMinimumHeight(45);
     Memo_log->setPlainText(QStringLiteral("Memo_log"));
+    // Each list keeps a few readable lines; below that the panel scrolls.
+    const int lineHeight = QFontMetrics(ListingFont()).lineSpacing();
+    const int logChrome = 2 * Memo_log->frameWidth() + Memo_log->horizontalScrollBar()->sizeHint().height() +
+                          2 * static_cast<int>(Memo_log->document()->documentMargin());
+    Memo_log->setMinimumHeight(kLogMinimumLines * lineHeight + logChrome);
+    lbParams->setMinimumHeight(kParamsMinimumLines * (lineHeight + 4) + 2 * lbParams->frameWidth());
     Splitter1->addWidget(lbParams);
     Splitter1->addWidget(Memo_log);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 1);
     layout->addWidget(Splitter1, 1);
     Button2 = new QPushButton(Action_Reset_to_Default->text(), pnlSide);
     Button2->setObjectName(QStringLiteral("Button2"));
     connect(Button2, &QPushButton::clicked, Action_Reset_to_Default, &QAction::trigger);
     layout->addWidget(Button2, 0, Qt::AlignRight);
     pnlSide->setGeometry(0, 0, kSidePanelDesignWidth, 1000);
+    FSideScroll->setWidget(pnlSide);
 }
 
 void TForm1::LayoutClientArea()
@@ -322,26 +346,43 @@ void TForm1::LayoutClientArea()
         buttons[i]->setGeometry((i % 2) * (buttonWidth + 4), 4 + (i / 2) * 38, buttonWidth, 34);
     cbCamera->setGeometry(0, 82, kLeftColumnWidth, 32);
     lbDetail->setGeometry(0, 120, kLeftColumnWidth, std::max(0, height - 120));
-    pnlSide->setGeometry(pnlSide->x(), 0, pnlSide->width(), height);
-    const int designLeft = lbDetail->x() + lbDetail->width() + 10;
-    ScrollBox1->setGeometry(ScrollBox1->x(), 0, std::max(0, FClientArea->width() - designLeft), height);
-    pnlSide->raise();
+    PlaceSidePanel();
+    FSideScroll->raise();
+}
+
+void TForm1::PlaceSidePanel()
+{
+    // The panel is as tall as the client area, or as tall as its rows and the
+    // lists' minimums need; the scroll area around it shows a bar in that case.
+    const int clientHeight = FClientArea->height();
+    const int contentHeight = std::max(clientHeight, pnlSide->minimumSizeHint().height());
+    if (pnlSide->height() != contentHeight)
+        pnlSide->resize(pnlSide->width(), contentHeight);
+    const int bar = contentHeight > clientHeight ? FSideScroll->verticalScrollBar()->sizeHint().width() : 0;
+    const int width = pnlSide->width() > 0 ? pnlSide->width() + bar : 0;
+    FSideScroll->setGeometry(0, 0, width, clientHeight);
+    PlaceScrollBox();
+    FLogMemo->RevealPendingLines();
 }
 
 void TForm1::PlaceScrollBox()
 {
-    const int left = std::max(lbDetail->x() + lbDetail->width() + 10, pnlSide->x() + pnlSide->width() + 10);
-    ScrollBox1->move(left, ScrollBox1->y());
+    // The left edge follows the panel; the right edge stays at the window's, so the
+    // view and its scroll bar never leave the window while the panel is open.
+    const int left = std::max(lbDetail->x() + lbDetail->width() + 10, FSideScroll->x() + FSideScroll->width() + 10);
+    ScrollBox1->setGeometry(left, 0, std::max(0, FClientArea->width() - left), FClientArea->height());
 }
 
 void TForm1::FormCreate()
 {
     RegisterUSBNotification();
-    ScrollBox1->move(lbDetail->x() + lbDetail->width() + 10, ScrollBox1->y());
+    ScrollBox1->setGeometry(lbDetail->x() + lbDetail->width() + 10, ScrollBox1->y(),
+                            std::max(0, FClientArea->width() - (lbDetail->x() + lbDetail->width() + 10)),
+                            ScrollBox1->height());
     ZoomFactor = 1.0;
     image1->resize(0, 0);
     BuildControlPanel();
-    pnlSide->raise();
+    FSideScroll->raise();
     tmrAnimate->start();
     Action_EnumExecute(this);
     LoadSettings();
@@ -385,28 +426,14 @@ void TForm1::ShowMessage(const QString& Text)
 
 void TForm1::AddLog(const QString& Msg)
 {
-    const QString line = QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
-                         QStringLiteral(" [IPC] ") + Msg;
-    Memo_log->appendPlainText(line);
-    QTextCursor cursor = Memo_log->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    Memo_log->setTextCursor(cursor);
-    Memo_log->ensureCursorVisible();
+    FLogMemo->AppendShownLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                              QStringLiteral(" [IPC] ") + Msg);
 }
 
 void TForm1::AppendRawLog(const QString& Line)
 {
     // Keep the operator's scroll position: only AddLog brings the newest line into view.
-    QScrollBar* vertical = Memo_log->verticalScrollBar();
-    QScrollBar* horizontal = Memo_log->horizontalScrollBar();
-    const int top = vertical->value();
-    const int left = horizontal->value();
-    QTextCursor cursor(Memo_log->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertBlock();
-    cursor.insertText(Line);
-    vertical->setValue(top);
-    horizontal->setValue(left);
+    FLogMemo->AppendRawLine(Line);
 }
 
 } // namespace lensorva

@@ -38,6 +38,7 @@ class TClientArea;
 class TFormatListBox;
 class TIPCSrvThread;
 class TJsonResponse;
+class TLogMemo;
 struct TJsonValue;
 class TStatusBar;
 class TViewImage;
@@ -219,6 +220,7 @@ private:
     // Closes the device monitor and cancels re-scans still pending.
     void CloseDeviceNotification();
     void LayoutClientArea();
+    void PlaceSidePanel();
     void PlaceScrollBox();
     // Frame loop: the two ends of a tick, and its error report.
     void ShowFrame();
@@ -231,6 +233,8 @@ private:
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
+    QScrollArea* FSideScroll = nullptr; // holds pnlSide; scrolls it when the window is short
+    TLogMemo* FLogMemo = nullptr;       // Memo_log itself
     bool FClosed = false;
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals
     int FControlsCamera = -1; // the camera whose controls are bound, -1: none

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
+
+#include <functional>
 
 class QWidget;
 
@@ -14,18 +17,27 @@ namespace lensorva {
 // without that, a restored window would grow by its frame on every start.
 void ResizeToOuterSize(QWidget* window, QSize outer);
 
-// Watches a window until its frame is known or it has first been painted.
+// Gives a window its design inside, cut so that the window with its frame fits
+// the work area, and centres it there; corrected again once the frame is known.
+void FitToWorkArea(QWidget* window, QSize designInner, QRect workArea);
+
+// Watches a window until the frame of its normal state is known (or it has been
+// painted in its normal state without a frame), then hands that frame to `apply`.
+// A window shown maximized keeps the watch until it is first restored: the frame
+// of a maximized window says nothing about the normal one, and the size Qt
+// restores is the inside it was given before the frame was known.
 class OuterSizeKeeper : public QObject {
     Q_OBJECT
 public:
-    OuterSizeKeeper(QWidget* window, QSize outer);
+    using Apply = std::function<void(QSize frame)>;
+    OuterSizeKeeper(QWidget* window, Apply apply);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* window_;
-    QSize outer_;
+    Apply apply_;
 };
 
 } // namespace lensorva

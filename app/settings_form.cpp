@@ -93,13 +93,15 @@ void TForm1::LoadSettings()
     const int left = ini->ReadInteger(kPlacement, QStringLiteral("Left"), current.left());
     const int width = ini->ReadInteger(kPlacement, QStringLiteral("Width"), current.width());
     const int height = ini->ReadInteger(kPlacement, QStringLiteral("Height"), current.height());
-    ResizeToOuterSize(this, QSize(width, height));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // A size that cannot be on this screen (a file edited by hand, another
+    // monitor) reads as the current one: the window must stay usable.
+    const QSize outer = screen ? BoundedStoredSize(width, height, current.size(), screen->availableGeometry().size())
+                               : current.size();
+    ResizeToOuterSize(this, outer);
     WindowEdges edges{top, left};
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize workArea = screen->availableGeometry().size();
-        const QSize outer = frameGeometry().size();
-        edges = ClampToWorkArea(edges, outer.width(), outer.height(), workArea.width(), workArea.height());
-    }
+    if (screen)
+        edges = KeepOnWorkArea(edges, frameGeometry().size(), screen->availableGeometry());
     move(edges.left, edges.top);
 
     if (ini->ReadInteger(kPlacement, QStringLiteral("WindowState"), kStateNormal) == kStateMaximized)

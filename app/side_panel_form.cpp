@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QFrame>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -15,13 +16,14 @@ namespace lensorva {
 void TForm1::tmrAnimateTimer()
 {
     const QPoint cursor = FClientArea->mapFromGlobal(QCursor::pos());
-    SideTargetWidth = IsNearSidePanel(cursor.x(), cursor.y(), pnlSide->width(), FClientArea->height())
+    // The panel's scroll bar, when it shows, counts as part of the panel.
+    SideTargetWidth = IsNearSidePanel(cursor.x(), cursor.y(), FSideScroll->width(), FClientArea->height())
                           ? SidePanelOpenWidth
                           : 0;
     const int width = NextSidePanelWidth(pnlSide->width(), SideTargetWidth);
     if (width != pnlSide->width())
         pnlSide->resize(width, pnlSide->height());
-    PlaceScrollBox();
+    PlaceSidePanel();
 }
 
 void TForm1::BitBtn_PinClick(QObject*)
@@ -34,6 +36,7 @@ void TForm1::BitBtn_PinClick(QObject*)
         BitBtn_Pin->setIcon(ImageList1Icon(5));
         tmrAnimate->start();
         pnlSide->resize(0, pnlSide->height());
+        PlaceSidePanel();
     }
 }
 

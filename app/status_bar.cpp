@@ -14,9 +14,16 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
     for (int i = 0; i < PanelCount; ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
-        label->setFixedWidth(kPanelWidths[static_cast<size_t>(i)]);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        addWidget(label);
+        // The last section takes the rest of the bar: it carries the control
+        // feedback, which its designed width of 50 would cut to a few letters.
+        if (i + 1 < PanelCount) {
+            label->setFixedWidth(kPanelWidths[static_cast<size_t>(i)]);
+            addWidget(label);
+        } else {
+            label->setMinimumWidth(kPanelWidths[static_cast<size_t>(i)]);
+            addWidget(label, 1);
+        }
         panels_[static_cast<size_t>(i)] = label;
     }
 }

@@ -8,7 +8,8 @@ class QLabel;
 
 namespace lensorva {
 
-// A status bar of fixed-width text sections addressed by index.
+// A status bar of text sections addressed by index: fixed widths, the last one
+// taking the rest of the bar.
 class TStatusBar : public QStatusBar {
     Q_OBJECT
 public:

@@ -29,6 +29,10 @@ void TForm1::Action_StartExecute(QObject*)
 
     FCapture = FBackend->openCapture(cbCamera->currentIndex());
     if (!FCapture) {
+        // Both selections are cleared as before; the log says which camera and why.
+        const QString reason = QString::fromStdString(FBackend->openFailure());
+        AddLog(QStringLiteral("Cannot start camera: ") + cbCamera->currentText() +
+               (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")")));
         {
             const QSignalBlocker blocker(cbCamera);
             cbCamera->setCurrentIndex(-1);

@@ -5,6 +5,7 @@
 #include "camera/control_track_bar.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 
@@ -13,6 +14,34 @@ namespace lensorva {
 namespace {
 
 constexpr int32_t kBothModes = ControlFlagAuto | ControlFlagManual;
+
+// Greys a row's label and auto box with its slider, so that a control the camera
+// lacks does not look like one sitting at its minimum.
+class RowGreying : public QObject {
+public:
+    RowGreying(QSlider* slider, QCheckBox* box, QLabel* label) : QObject(slider), slider_(slider), box_(box), label_(label)
+    {
+        slider->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == slider_ && event->type() == QEvent::EnabledChange) {
+            const bool enabled = IsOwnEnabled(slider_);
+            label_->setEnabled(enabled);
+            // The box is enabled only by whoever knows the control offers both modes.
+            if (!enabled)
+                box_->setEnabled(false);
+        }
+        return false;
+    }
+
+private:
+    QSlider* slider_;
+    QCheckBox* box_;
+    QLabel* label_;
+};
 
 } // namespace
 
@@ -39,6 +68,7 @@ ControlRow CreateControlRow(QWidget* panel, int columnLeft, int row, const QStri
     label->setAlignment(Qt::AlignCenter);
     label->setGeometry(columnLeft, top - kControlLabelHeight, kControlSliderWidth, kControlLabelHeight);
     result.label = label;
+    new RowGreying(slider, box, label);
     return result;
 }
 

@@ -46,6 +46,10 @@ public:
     // Opens the capture stream of camera `index`; nullptr when it cannot be opened.
     virtual std::unique_ptr<ICaptureStream> openCapture(int index) = 0;
 
+    // Why the last `openCapture` gave nullptr, in a few words ("busy",
+    // "permission denied", "no longer present"); empty when not known.
+    virtual std::string openFailure() const { return {}; }
+
     // The control interfaces of camera `index`; nullopt when there is no such camera.
     // A camera that exists but offers no control of a group leaves that group null.
     virtual std::optional<CameraControlInterfaces> controls(int index) = 0;

@@ -66,6 +66,7 @@ std::vector<CameraFormat> Backend::formats(int index)
 
 std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
+    openFailure_ = "no longer present";
     if (index < 0)
         return nullptr;
     const Config config = load();
@@ -77,8 +78,11 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
         const int occurrence = seen[*camera.name]++;
         if (position++ != index)
             continue;
-        if (camera.busy)
+        if (camera.busy) {
+            openFailure_ = "busy";
             return nullptr;
+        }
+        openFailure_.clear();
         StreamSource source{configPath_, *camera.name, occurrence, camera.fps, {640, 480}};
         if (!camera.formats.empty())
             source.defaultSize = {camera.formats.front().width, camera.formats.front().height};

@@ -18,6 +18,7 @@ public:
     std::vector<std::string> cameraNames() override;
     std::vector<CameraFormat> formats(int index) override;
     std::unique_ptr<ICaptureStream> openCapture(int index) override;
+    std::string openFailure() const override { return openFailure_; }
     std::optional<CameraControlInterfaces> controls(int index) override;
     std::vector<DeviceControlInfo> deviceControls(int index) override;
     bool setDeviceControl(int index, unsigned id, long long value) override;
@@ -38,6 +39,7 @@ private:
     std::string configPath_;
     std::optional<std::string> error_;
     std::string lastReported_;
+    std::string openFailure_;
     std::shared_ptr<ControlStore> controlStore_ = std::make_shared<ControlStore>();
 };
 

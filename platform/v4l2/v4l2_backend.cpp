@@ -8,9 +8,42 @@
 #include "platform/v4l2/v4l2_capture_stream.h"
 #include "platform/v4l2/v4l2_device.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
 
 namespace lensorva::v4l2 {
+
+namespace {
+
+// The reason a capture node could not be opened, found by opening it once more:
+// a node that opens fine is held by another program (V4L2 refuses the buffers).
+std::string OpenFailureOf(IIo& io, const std::string& node)
+{
+    const int fd = io.open(node, O_RDWR | O_NONBLOCK);
+    if (fd >= 0) {
+        io.close(fd);
+        return "busy";
+    }
+    const int error = errno;
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return "no longer present";
+    case EACCES:
+    case EPERM:
+        return "permission denied";
+    case EBUSY:
+        return "busy";
+    default:
+        return std::strerror(error);
+    }
+}
+
+} // namespace
 
 Backend::Backend(std::shared_ptr<IIo> io) : io_(std::move(io)) {}
 
@@ -61,8 +94,16 @@ std::vector<CameraFormat> Backend::formats(int index)
 
 std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
+    openFailure_.clear();
     const auto node = nodeOf(index);
-    return node ? openCaptureNode(*node) : nullptr;
+    if (!node) {
+        openFailure_ = "no longer present";
+        return nullptr;
+    }
+    auto stream = openCaptureNode(*node);
+    if (!stream)
+        openFailure_ = OpenFailureOf(*io_, *node);
+    return stream;
 }
 
 std::unique_ptr<ICaptureStream> Backend::openCaptureNode(const std::string& node)

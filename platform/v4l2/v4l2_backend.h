@@ -20,6 +20,7 @@ public:
     std::vector<std::string> cameraNames() override;
     std::vector<CameraFormat> formats(int index) override;
     std::unique_ptr<ICaptureStream> openCapture(int index) override;
+    std::string openFailure() const override { return openFailure_; }
     std::optional<CameraControlInterfaces> controls(int index) override;
     std::vector<DeviceControlInfo> deviceControls(int index) override;
     bool setDeviceControl(int index, unsigned id, long long value) override;
@@ -43,6 +44,7 @@ protected:
 
 private:
     std::shared_ptr<IIo> io_;
+    std::string openFailure_;
 };
 
 } // namespace lensorva::v4l2

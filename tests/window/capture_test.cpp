@@ -52,7 +52,7 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(CaptureTest, ABusyCameraLeavesNoSelectionAndNoLog)
+TEST_F(CaptureTest, ABusyCameraLeavesNoSelectionAndLogsWhy)
 {
     TForm1& window = CreateCaptureWindow();
     Choose(1, 0);
@@ -66,8 +66,24 @@ TEST_F(CaptureTest, ABusyCameraLeavesNoSelectionAndNoLog)
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_TRUE(window.btnStart->isEnabled()) << "buttons as they were";
     EXPECT_TRUE(window.btnStop->isEnabled());
-    EXPECT_EQ(LogLines(), log);
+    EXPECT_EQ(LogLines().mid(0, log.size()), log);
+    EXPECT_EQ(LoggedMessages().mid(LoggedMessages().size() - 1),
+              QStringList{"Cannot start camera: Busy Cam (busy)"})
+        << "one line naming the camera and the reason";
+    EXPECT_EQ(LogLines().size(), log.size() + 1);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(CaptureTest, ACameraGoneBeforeItsStartIsLoggedAsNoLongerPresent)
+{
+    TForm1& window = CreateCaptureWindow();
+    Choose(2, 0);
+    WriteCameras(R"({"cameras": [{"name": "Small Cam"}]})");
+    window.Action_StartExecute(window.btnStart);
+    EXPECT_FALSE(window.FCapture);
+    EXPECT_EQ(window.cbCamera->currentIndex(), -1);
+    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_EQ(LoggedMessages().last(), QStringLiteral("Cannot start camera: Other Cam (no longer present)"));
 }
 
 TEST_F(CaptureTest, StopReleasesTheStreamKeepsThePictureAndCanBeRepeated)

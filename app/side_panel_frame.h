@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QFrame>
+
+#include <functional>
+
+namespace lensorva {
+
+// The side panel's frame; its owner follows each change of its width (the
+// animation, the pin, the layout) to place the view beside it.
+class TSidePanelFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit TSidePanelFrame(QWidget* parent = nullptr) : QFrame(parent) {}
+    std::function<void()> OnResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        if (OnResize)
+            OnResize();
+    }
+};
+
+} // namespace lensorva

@@ -1,0 +1,267 @@
+// What the operator sees of the window's layout: the status bar, the log, the
+// view beside the side panel, the control rows and the fonts.
+#include "app/fonts.h"
+#include "app/log_memo.h"
+#include "app/status_bar.h"
+#include "camera/camera_combo_box.h"
+#include "camera/format_list_box.h"
+#include "support/event_pump.h"
+#include "support/window_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolButton>
+
+namespace lensorva::test {
+namespace {
+
+class DesktopLayoutTest : public WindowTest {
+protected:
+    void SetUp() override { WriteCameras(kTwoCameras); }
+
+    TForm1& ShownWindow(QSize size = QSize(1600, 1000))
+    {
+        TForm1& window = CreateWindow();
+        if (size.isValid())
+            window.resize(size);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        return window;
+    }
+    // Pins the panel (the animation stops) and gives it a width.
+    static void PinPanelAt(TForm1& window, int width)
+    {
+        if (Tag(window.BitBtn_Pin) == 0)
+            window.BitBtn_PinClick(window.BitBtn_Pin);
+        window.pnlSide->resize(width, window.pnlSide->height());
+        QCoreApplication::processEvents();
+    }
+    static TLogMemo& Log(TForm1& window) { return *qobject_cast<TLogMemo*>(window.Memo_log); }
+};
+
+TEST_F(DesktopLayoutTest, TheLastStatusSectionTakesTheRestOfTheBar)
+{
+    TForm1& window = ShownWindow();
+    EXPECT_EQ(window.StatusBar1->panelWidth(0), 100);
+    EXPECT_EQ(window.StatusBar1->panelWidth(1), 100);
+    const QString feedback = QStringLiteral("CameraControl, CameraControl_Exposure , value: -5");
+    window.StatusBar1->setPanelText(2, feedback);
+    QCoreApplication::processEvents();
+    const int room = window.width() - 200;
+    EXPECT_GT(window.StatusBar1->panelWidth(2), room / 2) << "the rest of a 1600-pixel bar";
+    EXPECT_GE(window.StatusBar1->panelWidth(2),
+              window.StatusBar1->fontMetrics().horizontalAdvance(feedback))
+        << "the control feedback is readable whole";
+
+    window.resize(400, 600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.StatusBar1->panelWidth(0), 100) << "the first two keep their widths";
+    EXPECT_EQ(window.StatusBar1->panelWidth(1), 100);
+}
+
+TEST_F(DesktopLayoutTest, TheViewKeepsTheWindowsRightEdgeBesideThePanel)
+{
+    TForm1& window = ShownWindow();
+    const QWidget* client = window.centralWidget();
+    const auto* sideScroll = window.findChild<QScrollArea*>(QStringLiteral("SideScroll"));
+    ASSERT_TRUE(sideScroll);
+    for (const int width : {0, 300, 600}) {
+        SCOPED_TRACE(width);
+        PinPanelAt(window, width);
+        const QRect view = window.ScrollBox1->geometry();
+        EXPECT_EQ(view.right(), client->width() - 1) << "the right edge stays at the window's";
+        const int panelRight = sideScroll->geometry().right() + 1;
+        EXPECT_GE(panelRight, window.pnlSide->width());
+        EXPECT_EQ(view.left(), std::max(window.lbDetail->geometry().right() + 1 + 10, panelRight + 10));
+        EXPECT_EQ(view.height(), client->height());
+    }
+}
+
+TEST_F(DesktopLayoutTest, TheListsKeepReadableHeightsAndTheShortPanelScrolls)
+{
+    // The first window on a 1920x1080 screen: no scrolling, and the log shows at least six lines.
+    TForm1& window = ShownWindow(QSize());
+    PinPanelAt(window, 600);
+    const auto* sideScroll = window.findChild<QScrollArea*>(QStringLiteral("SideScroll"));
+    ASSERT_TRUE(sideScroll);
+    const int line = window.Memo_log->fontMetrics().lineSpacing();
+    EXPECT_GE(window.Memo_log->viewport()->height(), 6 * line);
+    EXPECT_GE(window.lbParams->height(), 3 * line);
+    EXPECT_EQ(window.pnlSide->height(), window.centralWidget()->height())
+        << "lists " << window.lbParams->height() << " + " << window.Memo_log->height() << ", least "
+        << window.pnlSide->minimumSizeHint().height() << ", line " << line;
+    EXPECT_FALSE(sideScroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(window.TrackBars_VideoProcAmp[9]->y(), 80 + 66 * 9) << "the rows keep their places";
+
+    // Too short: the lists keep their minimums and the panel scrolls.
+    window.resize(1600, 700);
+    QCoreApplication::processEvents();
+    EXPECT_GE(window.Memo_log->viewport()->height(), 6 * line);
+    EXPECT_GT(window.pnlSide->height(), window.centralWidget()->height());
+    EXPECT_TRUE(sideScroll->verticalScrollBar()->isVisible());
+    EXPECT_EQ(window.TrackBars_VideoProcAmp[9]->y(), 80 + 66 * 9);
+}
+
+TEST_F(DesktopLayoutTest, AddLogShowsTheNewestLineFromItsFirstCharacter)
+{
+    TForm1& window = ShownWindow();
+    PinPanelAt(window, 600);
+    TLogMemo& log = Log(window);
+    const QString wide = QStringLiteral("x").repeated(400);
+    for (int i = 0; i < 100; ++i)
+        window.AppendRawLog(wide);
+    log.FlushPendingLines();
+    QScrollBar* vertical = log.verticalScrollBar();
+    QScrollBar* horizontal = log.horizontalScrollBar();
+    ASSERT_GT(horizontal->maximum(), 0);
+
+    horizontal->setValue(horizontal->maximum());
+    vertical->setValue(0);
+    window.AddLog(QStringLiteral("Brightness ") + wide);
+    log.FlushPendingLines();
+    EXPECT_EQ(horizontal->value(), 0) << "the time at the start of the line is visible";
+    EXPECT_EQ(vertical->value(), vertical->maximum()) << "scrolled down to the newest line";
+    EXPECT_EQ(log.textCursor().position(), log.document()->lastBlock().position())
+        << "the caret at the start of the new last line";
+
+    // Raw lines keep whatever the operator scrolled to.
+    vertical->setValue(3);
+    horizontal->setValue(50);
+    window.AppendRawLog(wide);
+    log.FlushPendingLines();
+    EXPECT_EQ(vertical->value(), 3);
+    EXPECT_EQ(horizontal->value(), 50);
+}
+
+TEST_F(DesktopLayoutTest, AnUnseenLogWaitsAndOnePassGoesInAsOneEdit)
+{
+    TForm1& window = ShownWindow();
+    PinPanelAt(window, 0);
+    TLogMemo& log = Log(window);
+    const int blocks = log.document()->blockCount();
+
+    window.AddLog(QStringLiteral("first"));
+    window.AppendRawLog(QStringLiteral("second"));
+    window.AddLog(QStringLiteral("third"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.document()->blockCount(), blocks) << "nothing laid out while the panel is closed";
+    EXPECT_EQ(log.PendingLineCount(), 3);
+
+    int edits = 0;
+    QObject::connect(log.document(), &QTextDocument::contentsChange, &log, [&edits] { ++edits; });
+    PinPanelAt(window, 600);
+    EXPECT_EQ(log.PendingLineCount(), 0) << "opening the panel shows the waiting lines";
+    const QStringList lines = LogLines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[lines.size() - 3].endsWith(QStringLiteral(" [IPC] first")));
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("second"));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" [IPC] third")));
+    EXPECT_EQ(edits, 1) << "the waiting lines went in as one edit";
+
+    // While the log can be seen, the lines of one pass still go in together.
+    edits = 0;
+    window.AddLog(QStringLiteral("IPC In: {}"));
+    window.AddLog(QStringLiteral("IPC Out: {}"));
+    EXPECT_TRUE(PumpUntil([&] { return log.PendingLineCount() == 0; }));
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(LogLines().last().endsWith(QStringLiteral(" [IPC] IPC Out: {}")));
+}
+
+TEST_F(DesktopLayoutTest, TheLogKeepsTheNewestLinesOnly)
+{
+    TForm1& window = CreateWindow();
+    const int total = TLogMemo::MaximumLines + 50;
+    for (int i = 0; i < total; ++i)
+        window.AppendRawLog(QStringLiteral("line %1").arg(i));
+    window.AddLog(QStringLiteral("newest"));
+    const QStringList lines = LogLines();
+    EXPECT_EQ(lines.size(), TLogMemo::MaximumLines);
+    EXPECT_EQ(lines.first(), QStringLiteral("line %1").arg(total + 1 - TLogMemo::MaximumLines))
+        << "the oldest lines went first, \"Memo_log\" among them";
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("line %1").arg(total - 1));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" [IPC] newest")));
+}
+
+TEST_F(DesktopLayoutTest, AnUnsupportedRowIsGreyedWhole)
+{
+    // The first camera offers Brightness (manual only) and Focus (auto and manual).
+    TForm1& window = CreateWindow();
+    struct Row {
+        QSlider* slider;
+        QCheckBox* box;
+        QLabel* label;
+        bool supported, autoBox;
+        const char* what;
+    };
+    const Row rows[] = {
+        {window.TrackBars_VideoProcAmp[0], window.Checkbox_VideoProcAmp[0], window.Label_VideoProcAmp[0], true,
+         false, "Brightness: manual only"},
+        {window.TrackBars_VideoProcAmp[1], window.Checkbox_VideoProcAmp[1], window.Label_VideoProcAmp[1], false,
+         false, "Contrast: not supported"},
+        {window.TrackBars_CameraControl[6], window.Checkbox_CameraControl[6], window.Label_CameraControl[6], true,
+         true, "Focus: both modes"},
+        {window.TrackBars_CameraControl[0], window.Checkbox_CameraControl[0], window.Label_CameraControl[0], false,
+         false, "Pan: not supported"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.slider->isEnabled(), row.supported);
+        EXPECT_EQ(row.label->isEnabled(), row.supported);
+        EXPECT_EQ(row.box->isEnabled(), row.autoBox);
+    }
+
+    // A row that becomes supported again looks enabled again.
+    window.Label_VideoProcAmp[1]->setEnabled(false);
+    window.TrackBars_VideoProcAmp[1]->setEnabled(true);
+    EXPECT_TRUE(window.Label_VideoProcAmp[1]->isEnabled());
+}
+
+TEST_F(DesktopLayoutTest, NoWindowHintOverThePicture)
+{
+    TForm1& window = CreateWindow();
+    for (const QWidget* widget : {static_cast<QWidget*>(&window), window.centralWidget(),
+                                  static_cast<QWidget*>(window.ScrollBox1), window.ScrollBox1->viewport()})
+        EXPECT_TRUE(widget->toolTip().isEmpty()) << widget->objectName().toStdString();
+    EXPECT_EQ(window.TrackBars_VideoProcAmp[1]->toolTip(), QStringLiteral("VideoProcAmp_Contrast"))
+        << "the sliders keep their hints";
+}
+
+TEST_F(DesktopLayoutTest, OneFontDrawsChineseAndTheDesignedTextsFit)
+{
+    TForm1& window = CreateWindow();
+    EXPECT_EQ(window.font(), ApplicationFont());
+    // A line holding Chinese is as tall as a Latin one: the font draws both itself.
+    const auto lineHeight = [](const QFont& font, const QString& text) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        const qreal height = layout.createLine().height();
+        layout.endLayout();
+        return height;
+    };
+    const QString chinese = QStringLiteral("One_click_Pimple (一鍵擠痘痘)");
+    for (const QFont& font : {ApplicationFont(), ListingFont()}) {
+        SCOPED_TRACE(font.family().toStdString());
+        EXPECT_TRUE(QFontMetrics(font).inFontUcs4(U'擠'));
+        EXPECT_EQ(lineHeight(font, chinese), lineHeight(font, QStringLiteral("Brightness")));
+    }
+
+    // The longest usual format item fits the format list beside its scroll bar.
+    const QString item = QStringLiteral("Res: 1920x1080 | Format: MJPG ");
+    const int room = 292 - 2 * window.lbDetail->frameWidth() -
+                     window.lbDetail->verticalScrollBar()->sizeHint().width() - 8;
+    EXPECT_LE(window.lbDetail->fontMetrics().horizontalAdvance(item), room);
+    // The longest control name fits its 240-pixel label.
+    EXPECT_LE(window.Label_VideoProcAmp[8]->fontMetrics().horizontalAdvance(QStringLiteral("BacklightCompensation")),
+              240);
+}
+
+} // namespace
+} // namespace lensorva::test
