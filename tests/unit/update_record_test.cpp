@@ -95,7 +95,7 @@ TEST(UpdateRecord, AddressesAndTheCacheBuster)
     const QDateTime oneOClock(QDate(1970, 1, 1), QTime(1, 0), QTimeZone(3600));
     const QDateTime local = oneOClock.toLocalTime();
     EXPECT_EQ(LocalWallClockSeconds(oneOClock),
-              QDateTime(local.date(), local.time(), QTimeZone::UTC).toSecsSinceEpoch());
+              QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch());
 }
 
 TEST(UpdateFolder, ProgramsFolderWhenWritableElseTheCache)

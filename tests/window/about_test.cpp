@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -402,7 +404,7 @@ TEST_F(AboutTest, CancellingTheBuildDownloadKeepsTheOldFileAndReportsNothing)
         // The operator presses Cancel once the request is on its way.
         QTimer::singleShot(0, &progress, [this, &progress] {
             WaitUntil([&] { return server.CountFor("/NAS_file_Share/lensorva/slow.run") == 1; });
-            progress.cancel();
+            progress.findChild<QPushButton*>()->click();
         });
     };
     const auto box = OpenAndCheck();

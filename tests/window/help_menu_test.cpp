@@ -55,6 +55,7 @@ TEST_F(HelpMenuTest, InformationPrefersTheCurrentFolderThenTheInstalledCopyThenT
     Create();
     QDir(dir.path()).mkpath(QStringLiteral("work"));
     QDir(dir.path()).mkpath(QStringLiteral("prefix/share/doc/lensorva"));
+    QDir(dir.path()).mkpath(QStringLiteral("prefix/bin"));
     QDir::setCurrent(dir.filePath(QStringLiteral("work")));
     const QString inWork = dir.filePath(QStringLiteral("work/readme.html"));
     const QString installed = dir.filePath(QStringLiteral("prefix/share/doc/lensorva/readme.html"));
@@ -70,7 +71,8 @@ TEST_F(HelpMenuTest, InformationPrefersTheCurrentFolderThenTheInstalledCopyThenT
     WriteFile(dir, QStringLiteral("work/readme.html"), "own");
     form->Information1->trigger();
     EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(beside), QUrl::fromLocalFile(installed),
-                                   QUrl::fromLocalFile(inWork)}));
+                                   QUrl::fromLocalFile(inWork)}))
+        << QUrl::toStringList(opened).join(u' ').toStdString();
 }
 
 } // namespace
