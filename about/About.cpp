@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
 
@@ -44,7 +45,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const Q
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(place);
     label->setFont(font);
-    label->setMargin(5);
+    // The design's 5-pixel margins are spacing around the label, not padding inside it.
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -112,6 +113,14 @@ TAboutBox::TAboutBox(TAboutUnit& unit, const TForm1Options& options, QWidget* pa
     FormCreate();
 }
 
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    // Centred on the screen, not on the (larger) main window.
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
 void TAboutBox::CreateComponents()
 {
     setObjectName(QStringLiteral("AboutBox"));
@@ -148,7 +157,7 @@ void TAboutBox::CreateComponents()
     SpeedButton_download->setDefaultAction(Action_check_for_update);
 
     Copyright = MakeLabel(this, "Copyright", QRect(338, 216, 414, 20),
-                          QStringLiteral("Copyright (C) 2026 the Lensorva developers"), AboutFont(17));
+                          QStringLiteral("(C) 2026 Lensorva developers"), AboutFont(17));
 }
 
 void TAboutBox::FormCreate()

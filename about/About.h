@@ -39,6 +39,9 @@ public:
     // The folder that receives the record copy and builds.
     QString UpdateFolder() const { return FUpdateFolder; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void CreateComponents();
     void FormCreate();
