@@ -5,6 +5,7 @@
 #include "platform/v4l2/v4l2_backend.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdlib>
 #include <iostream>
@@ -46,6 +47,7 @@ int main(int argc, char* argv[])
     Q_INIT_RESOURCE(lensorva);
     QApplication::setApplicationName(QStringLiteral("lensorva"));
     QApplication::setApplicationVersion(QStringLiteral(LENSORVA_VERSION_STRING));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lensorva-128.png")));
     const auto terminationSignals = lensorva::TerminationSignals::Install();
     lensorva::TForm1 Form1(makeBackend(options.simulate));
     if (terminationSignals)

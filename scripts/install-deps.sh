@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev
   libudev-dev
   libgif-dev
+  libsodium-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
 )
