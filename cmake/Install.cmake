@@ -59,21 +59,17 @@ if(TARGET lensorva-sign)
 endif()
 
 set(icon_dir ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
-if(EXISTS ${CMAKE_SOURCE_DIR}/resources/icons/lensorva.svg)
-  install(FILES resources/icons/lensorva.svg DESTINATION ${icon_dir}/scalable/apps)
-  list(APPEND LENSORVA_INSTALLED_FILES ${icon_dir}/scalable/apps/lensorva.svg)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/resources/icons/lensorva-128.png)
-  install(FILES resources/icons/lensorva-128.png DESTINATION ${icon_dir}/128x128/apps RENAME lensorva.png)
-  list(APPEND LENSORVA_INSTALLED_FILES ${icon_dir}/128x128/apps/lensorva.png)
-endif()
+install(FILES resources/icons/lensorva.svg DESTINATION ${icon_dir}/scalable/apps)
+install(FILES resources/icons/lensorva-128.png DESTINATION ${icon_dir}/128x128/apps RENAME lensorva.png)
+list(APPEND LENSORVA_INSTALLED_FILES
+  ${icon_dir}/scalable/apps/lensorva.svg
+  ${icon_dir}/128x128/apps/lensorva.png
+  ${LENSORVA_DOCDIR}/readme.html)
 
-set(doc_files docs/simulated-cameras.md resources/debian/copyright ${LENSORVA_DATA_DIR}/changelog.gz)
-foreach(optional resources/readme.html docs/real-cameras.md)
-  if(EXISTS ${CMAKE_SOURCE_DIR}/${optional})
-    get_filename_component(name ${optional} NAME)
-    list(APPEND doc_files ${optional})
-    list(APPEND LENSORVA_INSTALLED_FILES ${LENSORVA_DOCDIR}/${name})
-  endif()
-endforeach()
+set(doc_files resources/readme.html docs/simulated-cameras.md resources/debian/copyright
+              ${LENSORVA_DATA_DIR}/changelog.gz)
+if(EXISTS ${CMAKE_SOURCE_DIR}/docs/real-cameras.md)
+  list(APPEND doc_files docs/real-cameras.md)
+  list(APPEND LENSORVA_INSTALLED_FILES ${LENSORVA_DOCDIR}/real-cameras.md)
+endif()
 install(FILES ${doc_files} DESTINATION ${LENSORVA_DOCDIR})
