@@ -34,6 +34,11 @@ for program_file in "$prefix"/bin/*; do
   [[ -x "$program_file" ]] || fail "$program_file is not executable"
 done
 
+# The metadata, its desktop entry and its icon fit together as installed.
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate-tree --no-net "$prefix" || fail "appstreamcli validate-tree"
+fi
+
 # The installed copies, not the ones in the build folder.
 output=$("$prefix/bin/lensorva" --version) || fail "lensorva --version failed"
 [[ "$output" == "lensorva $version" ]] || fail "lensorva --version printed '$output'"
