@@ -46,6 +46,8 @@ int main(int argc, char* argv[])
     Q_INIT_RESOURCE(lensorva);
     QApplication::setApplicationName(QStringLiteral("lensorva"));
     QApplication::setApplicationVersion(QStringLiteral(LENSORVA_VERSION_STRING));
+    // Ties the window to the installed lensorva.desktop (its name and icon in docks, Wayland's app id).
+    QApplication::setDesktopFileName(QStringLiteral("lensorva"));
     const auto terminationSignals = lensorva::TerminationSignals::Install();
     lensorva::TForm1 Form1(makeBackend(options.simulate));
     if (terminationSignals)

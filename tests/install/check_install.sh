@@ -44,7 +44,10 @@ output=$("$prefix/bin/lensorva" --version) || fail "lensorva --version failed"
 [[ "$output" == "lensorva $version" ]] || fail "lensorva --version printed '$output'"
 "$prefix/bin/lensorva-ctl" --help | grep -q 'Usage: lensorva-ctl' || fail "lensorva-ctl --help"
 if [[ -x "$prefix/bin/lensorva-sign" ]]; then
-  "$prefix/bin/lensorva-sign" --help >/dev/null 2>&1 || fail "lensorva-sign --help"
+  # Its usage error is fine; not starting (126, 127) or a crash (a signal) is not.
+  "$prefix/bin/lensorva-sign" --help >/dev/null 2>&1
+  status=$?
+  ((status < 126)) || fail "lensorva-sign --help ended with status $status"
 fi
 
 mkdir -m 0700 "$tmp/run" "$tmp/config"
