@@ -16,10 +16,16 @@ execute_process(COMMAND date -u -R -d "${LENSORVA_RELEASE_DATE} 12:00"
 
 set(LENSORVA_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(LENSORVA_METAINFO ${LENSORVA_DATA_DIR}/${LENSORVA_APPSTREAM_ID}.metainfo.xml)
-set(LENSORVA_MAN_PAGES ${LENSORVA_DATA_DIR}/lensorva.1 ${LENSORVA_DATA_DIR}/lensorva-ctl.1)
+set(LENSORVA_PROGRAMS lensorva lensorva-ctl)
+if(TARGET lensorva-sign)
+  list(APPEND LENSORVA_PROGRAMS lensorva-sign)
+endif()
+set(LENSORVA_MAN_PAGES)
+foreach(program ${LENSORVA_PROGRAMS})
+  configure_file(docs/man/${program}.1.in ${LENSORVA_DATA_DIR}/${program}.1 @ONLY)
+  list(APPEND LENSORVA_MAN_PAGES ${LENSORVA_DATA_DIR}/${program}.1)
+endforeach()
 configure_file(resources/desktop/lensorva.metainfo.xml.in ${LENSORVA_METAINFO} @ONLY)
-configure_file(docs/man/lensorva.1.in ${LENSORVA_DATA_DIR}/lensorva.1 @ONLY)
-configure_file(docs/man/lensorva-ctl.1.in ${LENSORVA_DATA_DIR}/lensorva-ctl.1 @ONLY)
 configure_file(resources/debian/changelog.in ${LENSORVA_DATA_DIR}/changelog @ONLY)
 
 # Debian ships manual pages and the changelog compressed, without a time stamp.
@@ -33,30 +39,22 @@ foreach(file ${LENSORVA_MAN_PAGES} ${LENSORVA_DATA_DIR}/changelog)
 endforeach()
 add_custom_target(lensorva_compressed_data ALL DEPENDS ${compressed_files})
 
-install(TARGETS lensorva lensorva-ctl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET lensorva-sign)
-  install(TARGETS lensorva-sign RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS ${LENSORVA_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES resources/desktop/lensorva.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES ${LENSORVA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
-install(FILES ${LENSORVA_DATA_DIR}/lensorva.1.gz ${LENSORVA_DATA_DIR}/lensorva-ctl.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The relative paths every install must hold; the install test checks each of them.
 set(LENSORVA_INSTALLED_FILES
-  ${CMAKE_INSTALL_BINDIR}/lensorva
-  ${CMAKE_INSTALL_BINDIR}/lensorva-ctl
   ${CMAKE_INSTALL_DATAROOTDIR}/applications/lensorva.desktop
   ${CMAKE_INSTALL_DATAROOTDIR}/metainfo/${LENSORVA_APPSTREAM_ID}.metainfo.xml
-  ${CMAKE_INSTALL_MANDIR}/man1/lensorva.1.gz
-  ${CMAKE_INSTALL_MANDIR}/man1/lensorva-ctl.1.gz
   ${LENSORVA_DOCDIR}/simulated-cameras.md
   ${LENSORVA_DOCDIR}/copyright
   ${LENSORVA_DOCDIR}/changelog.gz)
-if(TARGET lensorva-sign)
-  list(APPEND LENSORVA_INSTALLED_FILES ${CMAKE_INSTALL_BINDIR}/lensorva-sign)
-endif()
+foreach(program ${LENSORVA_PROGRAMS})
+  install(FILES ${LENSORVA_DATA_DIR}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND LENSORVA_INSTALLED_FILES ${CMAKE_INSTALL_BINDIR}/${program} ${CMAKE_INSTALL_MANDIR}/man1/${program}.1.gz)
+endforeach()
 
 set(icon_dir ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
 install(FILES resources/icons/lensorva.svg DESTINATION ${icon_dir}/scalable/apps)
