@@ -30,6 +30,7 @@ class QToolButton;
 namespace lensorva {
 
 class ArrivalScheduler;
+class TAboutUnit;
 class ICaptureStream;
 class IDeviceMonitor;
 class TCameraComboBox;
@@ -111,6 +112,7 @@ public:
     // --- about ---
     void Information1Click(QObject* Sender = nullptr);
     void Help2Click(QObject* Sender = nullptr);
+    void ShowAboutBox();
 
     // --- components (designed names) ---
     QPushButton* btnEnum = nullptr;
@@ -210,6 +212,8 @@ private:
     void ShowFrame();
     void ShowNoFrame();
     void ReportTickError(const QString& message);
+    // One of the preset's pauses, then the events that came in meanwhile.
+    void PresetPause(int Milliseconds);
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
@@ -221,6 +225,8 @@ private:
     QString FLastTickError; // logged once while it repeats
     // Shared only so the header needs no complete type; the window alone owns it.
     std::shared_ptr<TIPCSrvThread> FPipeServer;
+    // The About box's process-wide texts and its running update checks.
+    std::shared_ptr<TAboutUnit> FAboutUnit;
 };
 
 } // namespace lensorva

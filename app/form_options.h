@@ -4,8 +4,12 @@
 
 #include <functional>
 
+class QProgressDialog;
+class QUrl;
+
 namespace lensorva {
 
+class TAboutBox;
 class TCameraSettingsDialog;
 
 // What the window needs from its surroundings; tests point these at temporary places.
@@ -33,6 +37,22 @@ struct TForm1Options {
     int ArrivalRescanDelayMs = 2000;
     // Runs the camera settings dialog; empty: modally (tests drive it and return instead).
     std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
+    // Waits on the GUI thread (the one-click preset's pauses); empty: sleeps (tests record instead).
+    std::function<void(int milliseconds)> Pause;
+    // Runs the About box; empty: modally (tests drive it and return instead).
+    std::function<void(TAboutBox&)> RunAboutBox;
+    // Hands a file or web address to the desktop's opener; empty: QDesktopServices.
+    std::function<void(const QUrl&)> OpenUrl;
+    // Asks a question with Yes, No and Cancel; returns the QMessageBox::StandardButton
+    // chosen. Empty: a modal message box.
+    std::function<int(const QString&)> AskYesNoCancel;
+    // Called once the modal progress dialog of a build download is shown (tests cancel it).
+    std::function<void(QProgressDialog&)> DownloadProgressShown;
+    // Folder for the update record and builds when the executable's folder is not
+    // writable; empty: $XDG_CACHE_HOME/lensorva.
+    QString CacheFolder;
+    // A download that receives nothing for this long fails.
+    int DownloadTimeoutMs = 15000;
 };
 
 } // namespace lensorva

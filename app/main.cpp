@@ -5,6 +5,7 @@
 #include "platform/v4l2/v4l2_backend.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdlib>
 #include <iostream>
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(LENSORVA_VERSION_STRING));
     // Ties the window to the installed lensorva.desktop (its name and icon in docks, Wayland's app id).
     QApplication::setDesktopFileName(QStringLiteral("lensorva"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lensorva-128.png")));
     const auto terminationSignals = lensorva::TerminationSignals::Install();
     lensorva::TForm1 Form1(makeBackend(options.simulate));
     if (terminationSignals)

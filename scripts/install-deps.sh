@@ -8,6 +8,7 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-videoio-dev libopencv-imgcodecs-dev
   nlohmann-json3-dev
   libudev-dev
+  libsodium-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
   desktop-file-utils appstream man-db groff-base  # checks of the desktop entry, metadata, manual pages

@@ -1,0 +1,377 @@
+#include "about/About.h"
+
+#include "about/about_unit.h"
+#include "about/version_string.h"
+#include "app/settings_paths.h"
+#include "platform/atomic_file.h"
+#include "platform/http_download.h"
+#include "platform/ini_file.h"
+#include "platform/signature.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QToolButton>
+
+#include <unistd.h>
+
+namespace lensorva {
+
+namespace {
+
+const QStringList kAboutFontFamilies = {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                                        QStringLiteral("Noto Sans Mono CJK TC"), QStringLiteral("monospace")};
+
+QFont AboutFont(int pixels, bool bold = false)
+{
+    QFont font;
+    font.setFamilies(kAboutFontFamilies);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(place);
+    label->setFont(font);
+    label->setMargin(5);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QToolButton* MakeFlatButton(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+QString DefaultCacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lensorva");
+}
+
+// What a build whose signature is not good is reported as.
+QString SignatureProblem(SignatureCheck check, const QString& fileName)
+{
+    switch (check) {
+    case SignatureCheck::NoKey:
+        return QStringLiteral("The signature of %1 could not be checked: no publisher key is set "
+                              "(PublicKey in the section Update of Settings.ini). The file was not opened.")
+            .arg(fileName);
+    case SignatureCheck::BadKey:
+        return QStringLiteral("The signature of %1 could not be checked: the publisher key "
+                              "(PublicKey in the section Update of Settings.ini) is not 64 hexadecimal digits. "
+                              "The file was not opened.")
+            .arg(fileName);
+    default:
+        return QStringLiteral("The signature of %1 did not verify. The file was not opened.").arg(fileName);
+    }
+}
+
+} // namespace
+
+QString UpdateFolderFor(const QString& executableFolder, const QString& cacheFolder)
+{
+    const QByteArray folder = QFile::encodeName(executableFolder);
+    if (!executableFolder.isEmpty() && ::access(folder.constData(), W_OK | X_OK) == 0)
+        return executableFolder;
+    QDir().mkpath(cacheFolder);
+    return cacheFolder;
+}
+
+QString FindReadme(const QString& currentFolder, const QString& executablePath)
+{
+    const QString executableFolder = QFileInfo(executablePath).absolutePath();
+    for (const QString& candidate :
+         {QDir(currentFolder).filePath(QStringLiteral("readme.html")),
+          QDir(executableFolder).filePath(QStringLiteral("../share/doc/lensorva/readme.html")),
+          QDir(executableFolder).filePath(QStringLiteral("readme.html"))})
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+    return {};
+}
+
+TAboutBox::TAboutBox(TAboutUnit& unit, const TForm1Options& options, QWidget* parent)
+    : QDialog(parent), FUnit(unit), FOptions(options)
+{
+    CreateComponents();
+    FormCreate();
+}
+
+void TAboutBox::CreateComponents()
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About xxx"));
+    setFixedSize(1008, 248);
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFont(AboutFont(17));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::ButtonText, Qt::black);
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(12, 12, 96, 96);
+    Image1->setScaledContents(true);
+
+    Label_application_short_name = MakeLabel(this, "Label_application_short_name", QRect(201, 12, 621, 48),
+                                             QStringLiteral("will  update file name here"), AboutFont(41, true));
+    label_version_UpdateDate = MakeLabel(this, "label_version_UpdateDate", QRect(201, 83, 686, 34),
+                                         QStringLiteral("label_version_UpdateDate"), AboutFont(24));
+
+    SpeedButton_web = MakeFlatButton(this, "SpeedButton_web", QRect(201, 126, 686, 33));
+    SpeedButton_web->setText(QStringLiteral("More Online information "));
+    connect(SpeedButton_web, &QToolButton::clicked, this, [this] { SpeedButton_webClick(); });
+
+    Action_check_for_update = new QAction(QStringLiteral("Check for Update"), this);
+    Action_check_for_update->setObjectName(QStringLiteral("Action_check_for_update"));
+    connect(Action_check_for_update, &QAction::triggered, this, [this] { Action_check_for_updateExecute(); });
+    SpeedButton_download = MakeFlatButton(this, "SpeedButton_download", QRect(12, 192, 317, 44));
+    SpeedButton_download->setDefaultAction(Action_check_for_update);
+
+    Copyright = MakeLabel(this, "Copyright", QRect(338, 216, 414, 20),
+                          QStringLiteral("Copyright (C) 2026 the Lensorva developers"), AboutFont(17));
+}
+
+void TAboutBox::FormCreate()
+{
+    TAboutTexts& texts = FUnit.Texts;
+    FExecutablePath = ExecutablePath(FOptions);
+    const QFileInfo executable(FExecutablePath);
+    const QString cacheFolder = FOptions.CacheFolder.isEmpty() ? DefaultCacheFolder() : FOptions.CacheFolder;
+    FUpdateFolder = UpdateFolderFor(executable.absolutePath(), cacheFolder);
+
+    texts.IndexFileName = QStringLiteral("index.json");
+    texts.IndexFilePath = QDir(FUpdateFolder).filePath(texts.IndexFileName);
+    texts.UpdateFileName = executable.fileName();
+    texts.AppShortName = AppShortNameOf(FExecutablePath);
+
+    // The maker's endpoints and key are the user's settings, not part of the program.
+    const std::optional<IniFile> settings = IniFile::Load(SettingsFilePath(FOptions));
+    const IniFile none;
+    const IniFile& ini = settings ? *settings : none;
+    const QString baseUrl = ini.ReadString(QStringLiteral("Update"), QStringLiteral("BaseURL"), QString());
+    FInfoURL = ini.ReadString(QStringLiteral("Update"), QStringLiteral("InfoURL"), QString());
+    FPublicKey = ini.ReadString(QStringLiteral("Update"), QStringLiteral("PublicKey"), QString());
+    texts.UpdateBaseURL = UpdateBaseUrlFor(baseUrl, texts.AppShortName);
+
+    setWindowTitle(QStringLiteral("About %1").arg(texts.AppShortName));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/lensorva-128.png")));
+    Label_application_short_name->setToolTip(executable.absoluteFilePath());
+    Label_application_short_name->setText(texts.AppShortName);
+
+    const QDate written = executable.lastModified().toLocalTime().date();
+    int major = 0, minor = 0, release = 0, build = 0;
+    QString digits;
+    GetFileVersionString(FExecutablePath, major, minor, release, build, digits, texts.LocalVersion);
+    label_version_UpdateDate->setText(
+        VersionDateLine(texts.LocalVersion, ReleaseDateText(written, LocaleDateSeparator())));
+
+    SetDownloadCaption(QStringLiteral("Checking for updates..."));
+    Action_check_for_update->setEnabled(false);
+    if (baseUrl.trimmed().isEmpty()) {
+        // No server configured: nothing to ask the network.
+        FailureDisplay();
+        return;
+    }
+    StartUpdateCheck();
+}
+
+void TAboutBox::StartUpdateCheck()
+{
+    const TAboutTexts& texts = FUnit.Texts;
+    const QUrl recordUrl(RecordUrl(texts.UpdateBaseURL, texts.IndexFileName,
+                                   LocalWallClockSeconds(QDateTime::currentDateTime())));
+    const QString copyPath = texts.IndexFilePath;
+    const int timeoutMs = FOptions.DownloadTimeoutMs;
+    QObject* receiver = FUnit.Receiver();
+    // Only the GUI thread looks at the box through this guard.
+    QPointer<TAboutBox> box(this);
+    try {
+        FUnit.StartCheck([=](std::stop_token stop) {
+            DownloadOptions download;
+            download.TimeoutMs = timeoutMs;
+            download.Stop = stop;
+            std::optional<UpdateRecord> record;
+            if (const auto bytes = DownloadBytes(recordUrl, download); bytes && WriteFileAtomically(copyPath, *bytes))
+                record = ParseUpdateRecord(*bytes);
+            QMetaObject::invokeMethod(
+                receiver,
+                [box, record] {
+                    // The box was closed first: nothing is shown and nothing stored.
+                    if (!box)
+                        return;
+                    if (record)
+                        box->SuccessDisplay(*record);
+                    else
+                        box->FailureDisplay();
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        FailureDisplay();
+    }
+}
+
+void TAboutBox::SetDownloadCaption(const QString& caption)
+{
+    Action_check_for_update->setText(caption);
+    // The button shows the icon text, which would lose a trailing "..." and any "&".
+    Action_check_for_update->setIconText(caption);
+}
+
+void TAboutBox::SuccessDisplay(const UpdateRecord& record)
+{
+    TAboutTexts& texts = FUnit.Texts;
+    texts.UpdateFileName = record.FileName;
+    texts.OnlineVersion = record.Version;
+    texts.OnlineWebsite = record.Website;
+    FSuccess = true;
+    texts.UpdateStatus = QStringLiteral("Version: ") + texts.OnlineVersion + QStringLiteral("\r\navailable online");
+    Action_check_for_update->setToolTip(texts.UpdateStatus);
+    SpeedButton_web->setText(texts.OnlineWebsite);
+    Action_check_for_update->setEnabled(true);
+    SetDownloadCaption(DownloadCaption(VersionDifference(texts.LocalVersion, texts.OnlineVersion), texts.OnlineVersion));
+}
+
+void TAboutBox::FailureDisplay()
+{
+    FSuccess = false;
+    FUnit.Texts.UpdateStatus = QStringLiteral("Web site upgrade not available.");
+    SetDownloadCaption(FUnit.Texts.UpdateStatus);
+    Action_check_for_update->setEnabled(false);
+}
+
+void TAboutBox::OpenUrl(const QUrl& url)
+{
+    if (FOptions.OpenUrl)
+        FOptions.OpenUrl(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void TAboutBox::ShowMessage(const QString& text)
+{
+    if (FOptions.ShowMessage) {
+        FOptions.ShowMessage(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok);
+    box.exec();
+}
+
+void TAboutBox::SpeedButton_webClick()
+{
+    try {
+        const QString& website = FUnit.Texts.OnlineWebsite;
+        if (!website.isEmpty()) {
+            OpenUrl(QUrl::fromUserInput(website));
+        } else if (!FInfoURL.trimmed().isEmpty()) {
+            OpenUrl(QUrl::fromUserInput(FInfoURL.trimmed()));
+        } else if (const QString readme = FindReadme(QDir::currentPath(), FExecutablePath); !readme.isEmpty()) {
+            // No information page configured: the user guide is the closest thing.
+            OpenUrl(QUrl::fromLocalFile(readme));
+        }
+    } catch (const std::exception& error) {
+        ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+bool TAboutBox::DownloadBuild(const QUrl& url, const QString& fileName, bool& cancelled)
+{
+    QProgressDialog progress(QStringLiteral("Downloading %1").arg(FUnit.Texts.UpdateFileName),
+                             QStringLiteral("Cancel"), 0, 0, this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    std::stop_source stop;
+    connect(&progress, &QProgressDialog::canceled, &progress, [&stop] { stop.request_stop(); });
+    progress.show();
+    if (FOptions.DownloadProgressShown)
+        FOptions.DownloadProgressShown(progress);
+
+    DownloadOptions options;
+    options.TimeoutMs = FOptions.DownloadTimeoutMs;
+    options.Stop = stop.get_token();
+    options.Progress = [&progress](qint64 received, qint64 total) {
+        // The dialog counts in int; show kibibytes.
+        if (total > 0)
+            progress.setMaximum(static_cast<int>(std::min<qint64>(total / 1024 + 1, INT_MAX)));
+        progress.setValue(static_cast<int>(std::min<qint64>(received / 1024, progress.maximum())));
+    };
+    const DownloadResult result = DownloadFile(url, fileName, options);
+    cancelled = stop.stop_requested();
+    return result.Ok && !cancelled;
+}
+
+void TAboutBox::Action_check_for_updateExecute()
+{
+    try {
+        TAboutTexts& texts = FUnit.Texts;
+        const QString question = QStringLiteral("File: ") + texts.UpdateFileName + QStringLiteral("\r\nVersion: ") +
+                                 texts.OnlineVersion + QStringLiteral("\r\ndownload online?");
+        const int answer = FOptions.AskYesNoCancel
+                               ? FOptions.AskYesNoCancel(question)
+                               : QMessageBox::question(nullptr, windowTitle(), question,
+                                                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return;
+        const QString fileName = texts.UpdateFileName;
+        if (fileName.trimmed().isEmpty())
+            return;
+        const QString failure = QStringLiteral("Error while downloading ") + fileName;
+        // The name comes from the server: it may name a file in the download folder, nothing else.
+        if (fileName.contains(u'/') || fileName.contains(QChar(0)) || fileName == QStringLiteral(".") ||
+            fileName == QStringLiteral("..")) {
+            ShowMessage(failure);
+            return;
+        }
+        const QString target = QDir(FUpdateFolder).filePath(fileName);
+        const QString buildUrl = texts.UpdateBaseURL + fileName;
+        const QPointer<TAboutBox> self(this);
+        bool cancelled = false;
+        const bool downloaded = DownloadBuild(QUrl(buildUrl), target, cancelled);
+        if (!self)
+            return;
+        if (!downloaded) {
+            // A download the operator cancelled is no error to report.
+            if (!cancelled)
+                ShowMessage(failure);
+            return;
+        }
+        DownloadOptions options;
+        options.TimeoutMs = FOptions.DownloadTimeoutMs;
+        const std::optional<QByteArray> signature = DownloadBytes(QUrl(buildUrl + QStringLiteral(".sig")), options);
+        const SignatureCheck check = VerifyDetachedSignature(target, signature.value_or(QByteArray()), FPublicKey);
+        if (!self)
+            return;
+        if (check == SignatureCheck::Valid)
+            OpenUrl(QUrl::fromLocalFile(target));
+        else
+            ShowMessage(SignatureProblem(check, fileName));
+    } catch (const std::exception& error) {
+        ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+} // namespace lensorva

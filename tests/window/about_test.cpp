@@ -1,0 +1,420 @@
+// The About box and its update check against a loopback HTTP server.
+#include "about/About.h"
+#include "about/about_unit.h"
+#include "support/event_wait.h"
+#include "support/http_test_server.h"
+#include "support/test_support.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <sodium.h>
+
+#include <memory>
+
+namespace lensorva::test {
+namespace {
+
+constexpr const char* kRecordPath = "/NAS_file_Share/lensorva/index.json";
+// The built program carries the project version in its note.
+const QString kLocalVersion = QStringLiteral("%1.%2.%3.%4")
+                                  .arg(LENSORVA_VERSION_MAJOR, 2, 10, QLatin1Char('0'))
+                                  .arg(LENSORVA_VERSION_MINOR, 2, 10, QLatin1Char('0'))
+                                  .arg(LENSORVA_VERSION_PATCH, 2, 10, QLatin1Char('0'))
+                                  .arg(LENSORVA_VERSION_TWEAK, 2, 10, QLatin1Char('0'));
+
+std::string Record(const std::string& fileName, const std::string& version, const std::string& website)
+{
+    return R"({"file_name": ")" + fileName + R"(", "version": ")" + version + R"(", "website": ")" + website +
+           R"(", "notes": [1, 2]})";
+}
+
+class AboutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_GE(sodium_init(), 0);
+        crypto_sign_keypair(publicKey, secretKey);
+        char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
+        sodium_bin2hex(hex, sizeof hex, publicKey, sizeof publicKey);
+        publicKeyHex = hex;
+        // The program's folder holds a link to the built program, so the version and
+        // date come from its note and file while downloads stay in the test's folder.
+        QDir(dir.path()).mkpath(QStringLiteral("bin"));
+        executable = dir.filePath(QStringLiteral("bin/lensorva"));
+        ASSERT_TRUE(QFile::link(QStringLiteral(LENSORVA_BINARY_DIR "/lensorva"), executable));
+        options.ExecutablePath = executable;
+        options.ConfigFolder = dir.filePath(QStringLiteral("config"));
+        options.CacheFolder = dir.filePath(QStringLiteral("cache"));
+        options.DownloadTimeoutMs = 3000;
+        options.ShowMessage = [this](const QString& text) { messages << text; };
+        options.OpenUrl = [this](const QUrl& url) { opened << url; };
+        options.AskYesNoCancel = [this](const QString& question) {
+            questions << question;
+            return static_cast<int>(answer);
+        };
+        WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QStringLiteral("https://info.example/"),
+                            QString::fromStdString(publicKeyHex));
+    }
+
+    void WriteUpdateSettings(const QString& baseUrl, const QString& infoUrl, const QString& key)
+    {
+        QDir(options.ConfigFolder).mkpath(QStringLiteral("lensorva"));
+        const std::string text = "[Update]\nBaseURL=" + baseUrl.toStdString() + "\nInfoURL=" + infoUrl.toStdString() +
+                                 "\nPublicKey=" + key.toStdString() + "\n";
+        QFile file(options.ConfigFolder + QStringLiteral("/lensorva/Settings.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.c_str());
+    }
+
+    std::unique_ptr<TAboutBox> Open() { return std::make_unique<TAboutBox>(unit, options); }
+
+    static QString Caption(const TAboutBox& box) { return box.SpeedButton_download->text(); }
+    static bool Checking(const TAboutBox& box) { return Caption(box) == QStringLiteral("Checking for updates..."); }
+
+    // Opens a box and waits until its check has shown a result.
+    std::unique_ptr<TAboutBox> OpenAndCheck()
+    {
+        auto box = Open();
+        EXPECT_TRUE(WaitUntil([&] { return !Checking(*box); }));
+        return box;
+    }
+
+    std::string Sign(const std::string& bytes)
+    {
+        std::string signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), secretKey);
+        return signature;
+    }
+
+    // Publishes a build named `name` with its signature.
+    void PublishBuild(const std::string& name, const std::string& bytes, const std::string& signature)
+    {
+        server.Set(kRecordPath, Record(name, "99.00.00.00", "https://example.org/lensorva"));
+        server.Set("/NAS_file_Share/lensorva/" + name, bytes);
+        server.Set("/NAS_file_Share/lensorva/" + name + ".sig", signature);
+    }
+
+    HttpTestServer server;
+    QTemporaryDir dir;
+    QString executable;
+    TForm1Options options;
+    TAboutUnit unit;
+    QStringList messages;
+    QList<QUrl> opened;
+    QStringList questions;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES]{};
+    unsigned char secretKey[crypto_sign_SECRETKEYBYTES]{};
+    std::string publicKeyHex;
+};
+
+TEST_F(AboutTest, ShowsNameCaptionIconAndVersionLineOfTheBuiltProgram)
+{
+    WriteUpdateSettings(QString(), QString(), QString());
+    const auto box = Open();
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("About lensorva"));
+    EXPECT_EQ(box->Label_application_short_name->text(), QStringLiteral("lensorva"));
+    EXPECT_EQ(box->Label_application_short_name->toolTip(), QFileInfo(executable).absoluteFilePath());
+    const QRegularExpression line(QStringLiteral("^Ver: (.*), Released on (\\d{4})\\D(\\d\\d)\\D(\\d\\d)$"));
+    const auto match = line.match(box->label_version_UpdateDate->text());
+    ASSERT_TRUE(match.hasMatch()) << box->label_version_UpdateDate->text().toStdString();
+    EXPECT_EQ(match.captured(1), kLocalVersion);
+    const QDate written = QFileInfo(executable).lastModified().date();
+    EXPECT_EQ(QDate(match.captured(2).toInt(), match.captured(3).toInt(), match.captured(4).toInt()), written);
+    EXPECT_EQ(unit.Texts.LocalVersion, kLocalVersion);
+    EXPECT_EQ(unit.Texts.UpdateFileName, QStringLiteral("lensorva"));
+    EXPECT_FALSE(box->Image1->pixmap().isNull());
+    EXPECT_EQ(box->size(), QSize(1008, 248));
+    EXPECT_EQ(box->SpeedButton_web->text(), QStringLiteral("More Online information "));
+}
+
+TEST_F(AboutTest, EmptyBaseUrlShowsTheFailureAtOnceWithoutAnyRequest)
+{
+    WriteUpdateSettings(QString(), QString(), QString());
+    const auto box = Open();
+    EXPECT_EQ(Caption(*box), QStringLiteral("Web site upgrade not available."));
+    EXPECT_FALSE(box->SpeedButton_download->isEnabled());
+    ProcessEventsFor(100);
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(unit.RunningChecks(), 0);
+}
+
+TEST_F(AboutTest, CaptionFollowsTheCharacterComparisonOfVersions)
+{
+    // The local version is the built program's, e.g. 01.00.00.00.
+    const std::string local = kLocalVersion.toStdString();
+    const std::string newerPart = local.substr(0, 3) + "99" + local.substr(5);
+    const struct {
+        std::string online;
+        QString caption;
+    } cases[] = {
+        {local, QStringLiteral("Up-to-date (") + kLocalVersion + QStringLiteral(")")},
+        {"00.99.99.99", QStringLiteral("Older 00.99.99.99")},
+        {newerPart, QStringLiteral("Newer ") + QString::fromStdString(newerPart)},
+        {local.substr(0, 5), QStringLiteral("Older ") + QString::fromStdString(local.substr(0, 5))}, // prefix
+        {local + ".1", QStringLiteral("Newer ") + QString::fromStdString(local + ".1")},             // longer
+        {"1.5.0.0", QStringLiteral("Newer 1.5.0.0")}, // unpadded: '0' against '1'
+        {"", QStringLiteral("Older ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.online);
+        server.Set(kRecordPath, Record("lensorva-2.run", c.online, "https://example.org/lensorva"));
+        const auto box = OpenAndCheck();
+        EXPECT_EQ(Caption(*box), c.caption);
+        EXPECT_TRUE(box->SpeedButton_download->isEnabled());
+        EXPECT_TRUE(box->LSuccess());
+        EXPECT_EQ(box->SpeedButton_download->toolTip(),
+                  QStringLiteral("Version: ") + QString::fromStdString(c.online) + QStringLiteral("\r\navailable online"));
+        EXPECT_EQ(box->SpeedButton_web->text(), QStringLiteral("https://example.org/lensorva"));
+        EXPECT_EQ(unit.Texts.UpdateFileName, QStringLiteral("lensorva-2.run"));
+    }
+}
+
+TEST_F(AboutTest, UnusableRecordsAndAServerThatIsDownShowTheFailure)
+{
+    const struct {
+        const char* name;
+        HttpTestServer::Response response;
+    } cases[] = {
+        {"missing", {404, "not here", {}, false}},
+        {"not json", {200, "<html>", {}, false}},
+        {"an array", {200, R"([{"file_name": "a", "version": "1", "website": "w"}])", {}, false}},
+        {"no website", {200, R"({"file_name": "a", "version": "1"})", {}, false}},
+        {"no file_name", {200, R"({"version": "1", "website": "w"})", {}, false}},
+        {"no version", {200, R"({"file_name": "a", "website": "w"})", {}, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Set(kRecordPath, c.response);
+        const auto box = OpenAndCheck();
+        EXPECT_EQ(Caption(*box), QStringLiteral("Web site upgrade not available."));
+        EXPECT_FALSE(box->SpeedButton_download->isEnabled());
+        EXPECT_FALSE(box->LSuccess());
+    }
+    // A port nobody listens on.
+    HttpTestServer* gone = new HttpTestServer;
+    const QString goneUrl = QString::fromStdString(gone->BaseUrl());
+    delete gone;
+    WriteUpdateSettings(goneUrl, QString(), QString());
+    const auto box = OpenAndCheck();
+    EXPECT_EQ(Caption(*box), QStringLiteral("Web site upgrade not available."));
+}
+
+TEST_F(AboutTest, FailedCheckKeepsWhatAnEarlierCheckStored)
+{
+    server.Set(kRecordPath, Record("lensorva-2.run", "02.00.00.00", "https://example.org/first"));
+    OpenAndCheck();
+    server.Set(kRecordPath, HttpTestServer::Response{404, "", {}, false});
+    const auto box = OpenAndCheck();
+    EXPECT_EQ(unit.Texts.OnlineVersion, QStringLiteral("02.00.00.00"));
+    EXPECT_EQ(unit.Texts.UpdateStatus, QStringLiteral("Web site upgrade not available."));
+    // The web button opens the website the earlier check stored.
+    box->SpeedButton_webClick();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/first")));
+}
+
+TEST_F(AboutTest, WebButtonOpensTheInformationPageBeforeAnySuccessfulCheck)
+{
+    server.Set(kRecordPath, HttpTestServer::Response{404, "", {}, false});
+    const auto box = OpenAndCheck();
+    box->SpeedButton_webClick();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://info.example/")));
+}
+
+TEST_F(AboutTest, RecordIsFetchedWithACacheBusterThatChangesEverySecondAndFollowsRedirects)
+{
+    server.Set(kRecordPath, HttpTestServer::Response{302, "", server.BaseUrl() + "moved/index.json", false});
+    server.Set("/moved/index.json", Record("b.run", "03.00.00.00", "w"));
+    OpenAndCheck();
+    const std::vector<std::string> first = server.Requests();
+    ASSERT_FALSE(first.empty());
+    const std::string firstTarget = first.front();
+    const QRegularExpression pattern(QStringLiteral("^/NAS_file_Share/lensorva/index\\.json\\?cb=(\\d+)$"));
+    const auto firstMatch = pattern.match(QString::fromStdString(firstTarget));
+    ASSERT_TRUE(firstMatch.hasMatch()) << firstTarget;
+    EXPECT_EQ(unit.Texts.OnlineVersion, QStringLiteral("03.00.00.00")); // the redirect was followed
+    // The copy of the record lands in the program's (writable) folder.
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("bin/index.json")).toStdString()), Record("b.run", "03.00.00.00", "w"));
+
+    const qint64 firstSecond = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentSecsSinceEpoch() > firstSecond; }, 3000));
+    OpenAndCheck();
+    const std::string secondTarget = server.Requests()[first.size()];
+    const auto secondMatch = pattern.match(QString::fromStdString(secondTarget));
+    ASSERT_TRUE(secondMatch.hasMatch()) << secondTarget;
+    EXPECT_GT(secondMatch.captured(1).toLongLong(), firstMatch.captured(1).toLongLong());
+}
+
+TEST_F(AboutTest, ClosingTheBoxBeforeTheAnswerStoresNothing)
+{
+    server.Set(kRecordPath, HttpTestServer::Response{200, Record("late.run", "09.00.00.00", "w"), {}, true});
+    auto box = Open();
+    ASSERT_TRUE(WaitUntil([&] { return server.CountFor(kRecordPath) == 1; }));
+    box.reset();
+    server.Release();
+    ASSERT_TRUE(WaitUntil([&] { return unit.RunningChecks() == 0; }));
+    ProcessEventsFor(50);
+    EXPECT_TRUE(unit.Texts.OnlineVersion.isEmpty());
+    EXPECT_EQ(unit.Texts.UpdateFileName, QStringLiteral("lensorva"));
+}
+
+TEST_F(AboutTest, TwoOpeningsWhileACheckRunsEachGetTheirResult)
+{
+    server.Set(kRecordPath, HttpTestServer::Response{200, Record("both.run", "05.00.00.00", "w"), {}, true});
+    const auto first = Open();
+    const auto second = Open();
+    ASSERT_TRUE(WaitUntil([&] { return server.CountFor(kRecordPath) == 2; }));
+    EXPECT_TRUE(Checking(*first));
+    EXPECT_TRUE(Checking(*second));
+    server.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !Checking(*first) && !Checking(*second); }));
+    EXPECT_EQ(Caption(*first), QStringLiteral("Newer 05.00.00.00"));
+    EXPECT_EQ(Caption(*second), QStringLiteral("Newer 05.00.00.00"));
+}
+
+TEST_F(AboutTest, DestroyingTheUnitStopsACheckThatIsStillWaiting)
+{
+    server.Set(kRecordPath, HttpTestServer::Response{200, "{}", {}, true});
+    auto localUnit = std::make_unique<TAboutUnit>();
+    options.DownloadTimeoutMs = 60000;
+    const auto box = std::make_unique<TAboutBox>(*localUnit, options);
+    ASSERT_TRUE(WaitUntil([&] { return server.CountFor(kRecordPath) == 1; }));
+    localUnit.reset(); // returns once the download was aborted, long before its time-out
+    EXPECT_TRUE(Checking(*box));
+}
+
+TEST_F(AboutTest, GoodBuildIsDownloadedIntoTheProgramsFolderAndOpened)
+{
+    const std::string build = "#!/bin/sh\necho new build\n";
+    PublishBuild("lensorva-9.run", build, Sign(build));
+    const auto box = OpenAndCheck();
+    box->SpeedButton_download->click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("File: lensorva-9.run\r\nVersion: 99.00.00.00\r\ndownload online?"));
+    const QString target = dir.filePath(QStringLiteral("bin/lensorva-9.run"));
+    ASSERT_EQ(opened.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(target));
+    EXPECT_EQ(ReadFile(target.toStdString()), build);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(AboutTest, BuildThatDoesNotVerifyIsNotOpened)
+{
+    const std::string build = "release bytes";
+    const std::string good = Sign(build);
+    std::string badSignature = good;
+    badSignature[10] ^= 1;
+    const struct {
+        const char* name;
+        std::string served;
+        std::string signature;
+        QString key;
+        QString message;
+    } cases[] = {
+        {"tampered build", "release bytes!", good, QString(), QStringLiteral("did not verify")},
+        {"tampered signature", build, badSignature, QString(), QStringLiteral("did not verify")},
+        {"short signature", build, good.substr(0, 63), QString(), QStringLiteral("did not verify")},
+        {"no key", build, good, QStringLiteral("none"), QStringLiteral("no publisher key is set")},
+        {"malformed key", build, good, QStringLiteral("abc"), QStringLiteral("not 64 hexadecimal digits")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        opened.clear();
+        const QString key = c.key.isEmpty() ? QString::fromStdString(publicKeyHex)
+                                            : (c.key == QStringLiteral("none") ? QString() : c.key);
+        WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), key);
+        PublishBuild("b.run", c.served, c.signature);
+        const auto box = OpenAndCheck();
+        box->Action_check_for_updateExecute();
+        EXPECT_TRUE(opened.isEmpty());
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.message)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("not opened")));
+    }
+    // A missing signature file does not verify either.
+    messages.clear();
+    WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), QString::fromStdString(publicKeyHex));
+    PublishBuild("c.run", build, good);
+    server.Set("/NAS_file_Share/lensorva/c.run.sig", HttpTestServer::Response{404, "", {}, false});
+    const auto box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("did not verify")));
+}
+
+TEST_F(AboutTest, BuildDownloadFailuresAndRefusals)
+{
+    // The build itself is missing on the server.
+    server.Set(kRecordPath, Record("gone.run", "99.00.00.00", "w"));
+    auto box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error while downloading gone.run")});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/gone.run"))));
+
+    // No, Cancel and a blank name do nothing at all.
+    messages.clear();
+    const int requestsBefore = static_cast<int>(server.Requests().size());
+    for (const auto no : {QMessageBox::No, QMessageBox::Cancel}) {
+        answer = no;
+        box->Action_check_for_updateExecute();
+    }
+    answer = QMessageBox::Yes;
+    server.Set(kRecordPath, Record("   ", "99.00.00.00", "w"));
+    box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(static_cast<int>(server.Requests().size()), requestsBefore + 1); // only the record
+
+    // A name that leaves the download folder is refused before anything is fetched.
+    server.Set(kRecordPath, Record("../escape.run", "99.00.00.00", "w"));
+    box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error while downloading ../escape.run")});
+    EXPECT_EQ(server.CountFor("/NAS_file_Share/escape.run"), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("escape.run"))));
+}
+
+TEST_F(AboutTest, CancellingTheBuildDownloadKeepsTheOldFileAndReportsNothing)
+{
+    const QString target = dir.filePath(QStringLiteral("bin/slow.run"));
+    WriteFile(dir, QStringLiteral("bin/slow.run"), "old");
+    server.Set(kRecordPath, Record("slow.run", "99.00.00.00", "w"));
+    server.Set("/NAS_file_Share/lensorva/slow.run", HttpTestServer::Response{200, "new", {}, true});
+    bool shown = false;
+    options.DownloadProgressShown = [&](QProgressDialog& progress) {
+        shown = progress.isModal() || progress.windowModality() != Qt::NonModal;
+        // The operator presses Cancel once the request is on its way.
+        QTimer::singleShot(0, &progress, [this, &progress] {
+            WaitUntil([&] { return server.CountFor("/NAS_file_Share/lensorva/slow.run") == 1; });
+            progress.findChild<QPushButton*>()->click();
+        });
+    };
+    const auto box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    server.Release();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(ReadFile(target.toStdString()), "old");
+}
+
+} // namespace
+} // namespace lensorva::test

@@ -1,0 +1,79 @@
+// The Help menu of the main window: the user guide and the About box.
+#include "about/About.h"
+#include "support/test_support.h"
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace lensorva::test {
+namespace {
+
+class HelpMenuTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WriteCameras(R"({"cameras": []})");
+        previousFolder = QDir::currentPath();
+    }
+    void TearDown() override { QDir::setCurrent(previousFolder); }
+
+    TForm1& Create()
+    {
+        TForm1Options options = DefaultOptions();
+        options.ExecutablePath = dir.filePath(QStringLiteral("prefix/bin/lensorva"));
+        options.CacheFolder = dir.filePath(QStringLiteral("cache"));
+        options.OpenUrl = [this](const QUrl& url) { opened << url; };
+        options.RunAboutBox = [this](TAboutBox& box) {
+            shownTitle = box.windowTitle();
+            shownVersionLine = box.label_version_UpdateDate->text();
+        };
+        return CreateWindow(options);
+    }
+
+    QString previousFolder;
+    QList<QUrl> opened;
+    QString shownTitle;
+    QString shownVersionLine;
+};
+
+TEST_F(HelpMenuTest, AboutShowsTheBoxNamedAfterTheExecutable)
+{
+    Create();
+    form->Help2->trigger();
+    EXPECT_EQ(shownTitle, QStringLiteral("About lensorva"));
+    // This executable does not exist: no version, no date to read.
+    EXPECT_TRUE(shownVersionLine.startsWith(QStringLiteral("Ver: ?.?.?.?, Released on "))) << shownVersionLine.toStdString();
+    EXPECT_TRUE(form->findChildren<TAboutBox*>().isEmpty()); // freed once it closed
+}
+
+TEST_F(HelpMenuTest, InformationPrefersTheCurrentFolderThenTheInstalledCopyThenTheProgramsFolder)
+{
+    Create();
+    QDir(dir.path()).mkpath(QStringLiteral("work"));
+    QDir(dir.path()).mkpath(QStringLiteral("prefix/share/doc/lensorva"));
+    QDir(dir.path()).mkpath(QStringLiteral("prefix/bin"));
+    QDir::setCurrent(dir.filePath(QStringLiteral("work")));
+    const QString inWork = dir.filePath(QStringLiteral("work/readme.html"));
+    const QString installed = dir.filePath(QStringLiteral("prefix/share/doc/lensorva/readme.html"));
+    const QString beside = dir.filePath(QStringLiteral("prefix/bin/readme.html"));
+
+    form->Information1->trigger();
+    EXPECT_TRUE(opened.isEmpty()); // no guide anywhere: nothing to open, nothing reported
+
+    WriteFile(dir, QStringLiteral("prefix/bin/readme.html"), "beside");
+    form->Information1->trigger();
+    WriteFile(dir, QStringLiteral("prefix/share/doc/lensorva/readme.html"), "installed");
+    form->Information1->trigger();
+    WriteFile(dir, QStringLiteral("work/readme.html"), "own");
+    form->Information1->trigger();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(beside), QUrl::fromLocalFile(installed),
+                                   QUrl::fromLocalFile(inWork)}))
+        << QUrl::toStringList(opened).join(u' ').toStdString();
+}
+
+} // namespace
+} // namespace lensorva::test
