@@ -10,13 +10,13 @@
 namespace lensorva::test {
 namespace {
 
-struct Run {
+struct ToolRun {
     int status = -1;
     QString out;
     QString err;
 };
 
-Run SignTool(const QStringList& arguments)
+ToolRun SignTool(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral(LENSORVA_BINARY_DIR "/lensorva-sign"), arguments);
@@ -30,7 +30,7 @@ TEST(SignTool, KeyAndSignatureItMakesVerifyAndTheSecretStaysPrivate)
 {
     QTemporaryDir dir;
     const QString key = dir.filePath(QStringLiteral("keys/secret.key"));
-    const Run keygen = SignTool({QStringLiteral("--key"), key, QStringLiteral("keygen")});
+    const ToolRun keygen = SignTool({QStringLiteral("--key"), key, QStringLiteral("keygen")});
     ASSERT_EQ(keygen.status, 0) << keygen.err.toStdString();
     const QString publicKey = keygen.out.trimmed();
     EXPECT_EQ(publicKey.size(), 64);
@@ -44,7 +44,7 @@ TEST(SignTool, KeyAndSignatureItMakesVerifyAndTheSecretStaysPrivate)
     EXPECT_FALSE((keygen.out + keygen.err).contains(secretHex.left(64)));
 
     const QString release = QString::fromStdString(WriteFile(dir, QStringLiteral("lensorva-2.run"), "release\n"));
-    const Run sign = SignTool({QStringLiteral("--key"), key, QStringLiteral("sign"), release});
+    const ToolRun sign = SignTool({QStringLiteral("--key"), key, QStringLiteral("sign"), release});
     ASSERT_EQ(sign.status, 0) << sign.err.toStdString();
     QFile signature(release + QStringLiteral(".sig"));
     ASSERT_TRUE(signature.open(QIODevice::ReadOnly));
