@@ -47,6 +47,8 @@ int main(int argc, char* argv[])
     Q_INIT_RESOURCE(lensorva);
     QApplication::setApplicationName(QStringLiteral("lensorva"));
     QApplication::setApplicationVersion(QStringLiteral(LENSORVA_VERSION_STRING));
+    // Ties the window to the installed lensorva.desktop (its name and icon in docks, Wayland's app id).
+    QApplication::setDesktopFileName(QStringLiteral("lensorva"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lensorva-128.png")));
     const auto terminationSignals = lensorva::TerminationSignals::Install();
     lensorva::TForm1 Form1(makeBackend(options.simulate));

@@ -12,10 +12,13 @@ packages=(
   libsodium-dev
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
+  desktop-file-utils appstream man-db groff-base  # checks of the desktop entry, metadata, manual pages
 )
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  # cpack's library scan for the package's dependencies
+  --package) packages+=(dpkg-dev file) ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Formats each manual page with man's warnings on; any warning fails.
+set -uo pipefail
+if ! command -v man >/dev/null; then
+  echo "man is not installed (scripts/install-deps.sh installs it)"
+  exit 77
+fi
+status=0
+for page in "$@"; do
+  if ! output=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null); then
+    echo "$page: man failed"
+    status=1
+  fi
+  if [[ -n "$output" ]]; then
+    printf '%s: warnings:\n%s\n' "$page" "$output"
+    status=1
+  fi
+  if ! LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null | grep -q 'EXIT STATUS'; then
+    echo "$page: formats to nothing or lacks its EXIT STATUS section"
+    status=1
+  fi
+done
+exit $status
