@@ -33,6 +33,11 @@ struct TForm1Options {
     int ArrivalRescanDelayMs = 2000;
     // Runs the camera settings dialog; empty: modally (tests drive it and return instead).
     std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
+    // Asks for the file of "Export Control Values..." (save: true) or "Import Control
+    // Values..."; "" when cancelled. Empty: a file dialog (tests answer instead).
+    std::function<QString(bool save)> ChooseControlValuesFile;
+    // Pause between a kept control write and saving it (a dragged slider writes often).
+    int ControlValuesSaveDelayMs = 500;
 };
 
 } // namespace lensorva
