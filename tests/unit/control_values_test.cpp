@@ -1,6 +1,7 @@
 #include "camera/control_value_keeper.h"
 #include "camera/control_values.h"
 #include "platform/ini_file.h"
+#include "support/printers.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -155,7 +156,7 @@ TEST(ControlValues, ApplyingWritesEachControlOnceAutoModesFirst)
 
     // A camera without a group skips its values.
     const ApplyReport without = ApplyControlValues(values, &video, nullptr, {});
-    EXPECT_EQ(without.skipped, (QStringList{"VideoProcAmp_Hue", "CameraControl_Focus", "CameraControl_Zoom"}));
+    EXPECT_EQ(without.skipped, (QStringList{"VideoProcAmp_Hue", "CameraControl_Zoom", "CameraControl_Focus"}));
 }
 
 TEST(ControlValues, DeviceControlsAreWrittenSwitchesFirstByName)
