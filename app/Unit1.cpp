@@ -9,6 +9,7 @@
 #include "app/status_bar.h"
 #include "camera/arrival_scheduler.h"
 #include "camera/camera_combo_box.h"
+#include "camera/control_value_keeper.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
@@ -137,6 +138,7 @@ void TForm1::CreateActionsAndMenus()
     // The menu's Start and Stop do what the buttons of the same name do.
     connect(Start1, &QAction::triggered, Action_Start, &QAction::trigger);
     connect(Start2, &QAction::triggered, this, [this] { btnStopClick(Start2); });
+    CreateControlValueItems();
     separator(Device1, "N1");
     Exit1 = Device1->addAction(QStringLiteral("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -384,6 +386,7 @@ void TForm1::FormCreate()
     BuildControlPanel();
     FSideScroll->raise();
     tmrAnimate->start();
+    LoadControlValueSetting();
     Action_EnumExecute(this);
     LoadSettings();
     StartPipeServer();
@@ -402,6 +405,7 @@ void TForm1::FormClose()
 {
     FClosed = true;
     SaveSettings();
+    FlushControlValues();
     btnStopClick(nullptr);
     CloseDeviceNotification();
     tmrAnimate->stop();

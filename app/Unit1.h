@@ -2,6 +2,7 @@
 
 #include "app/form_options.h"
 #include "app/tag.h"
+#include "camera/control_values.h"
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
 #include "processing/frame_timing.h"
@@ -32,6 +33,7 @@ namespace lensorva {
 
 class ArrivalScheduler;
 class TAboutUnit;
+class ControlValueKeeper;
 class ICaptureStream;
 class IDeviceMonitor;
 class TCameraComboBox;
@@ -104,6 +106,17 @@ public:
     void Action_ShowNativePropertyDialogExecute(QObject* Sender = nullptr);
     void Action_One_click_PimpleExecute(QObject* Sender = nullptr);
 
+    // --- kept control values ---
+    void KeepControlValues1Click(QObject* Sender = nullptr);
+    void ExportControlValues1Click(QObject* Sender = nullptr);
+    void ImportControlValues1Click(QObject* Sender = nullptr);
+    // Write the bound camera's control values to a file, or apply a file's values to it;
+    // false with the reason in `Error`.
+    bool SaveControlValuesFile(const QString& Path, QString& Error);
+    bool LoadControlValuesFile(const QString& Path, QString& Error);
+    // Saves kept values that are still pending.
+    void FlushControlValues();
+
     // --- remote control ---
     // Executes one request of the local socket (GUI thread); throws to end it with an error.
     void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
@@ -160,6 +173,9 @@ public:
     QAction* Start1 = nullptr;
     QAction* ResettoDefault1 = nullptr;
     QAction* Start2 = nullptr;
+    QAction* KeepControlValues1 = nullptr;
+    QAction* ExportControlValues1 = nullptr;
+    QAction* ImportControlValues1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Image2 = nullptr;
     QAction* SaveImage1 = nullptr;
@@ -233,6 +249,15 @@ private:
     QFileDialog& SavePictureDialog();
     // One of the preset's pauses, then the events that came in meanwhile.
     void PresetPause(int Milliseconds);
+    // Kept control values: menu items, the setting, restoring on bind and recording writes.
+    void CreateControlValueItems();
+    void LoadControlValueSetting();
+    std::optional<ControlValues> RestoreControlValues(int CameraIndex);
+    void KeepControlWrite(bool CameraControl, int Property, int Value, bool Auto);
+    void KeepDialogWrite(const DeviceControlInfo& Control, long long Value);
+    void KeepResetValues();
+    void ScheduleControlValuesSave();
+    ControlValues CurrentControlValues();
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
@@ -242,6 +267,9 @@ private:
     bool FClosed = false;
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals
     int FControlsCamera = -1; // the camera whose controls are bound, -1: none
+    std::unique_ptr<ControlValueKeeper> FControlValues; // null while "Keep Control Values" is off
+    int FKeepPaused = 0;      // > 0: control writes are the program's own, not kept
+    QTimer* FControlValuesSave = nullptr;
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
     // Shared only so the header needs no complete type; the window alone owns it.

@@ -56,6 +56,11 @@ struct TForm1Options {
     QString CacheFolder;
     // A download that receives nothing for this long fails.
     int DownloadTimeoutMs = 15000;
+    // Asks for the file of "Export Control Values..." (save: true) or "Import Control
+    // Values..."; "" when cancelled. Empty: a file dialog (tests answer instead).
+    std::function<QString(bool save)> ChooseControlValuesFile;
+    // Pause between a kept control write and saving it (a dragged slider writes often).
+    int ControlValuesSaveDelayMs = 500;
 };
 
 } // namespace lensorva

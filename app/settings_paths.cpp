@@ -22,6 +22,11 @@ QString SettingsFilePath(const TForm1Options& options)
     return QDir(configFolder).filePath(programName + QStringLiteral("/Settings.ini"));
 }
 
+QString ControlValuesFolder(const TForm1Options& options)
+{
+    return QFileInfo(SettingsFilePath(options)).dir().filePath(QStringLiteral("cameras"));
+}
+
 QString PerCameraFilePath(const TForm1Options& options)
 {
     return ExecutablePath(options) + QStringLiteral(".ini");

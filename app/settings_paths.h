@@ -13,6 +13,10 @@ QString ExecutablePath(const TForm1Options& options);
 // executable, then "Settings.ini".
 QString SettingsFilePath(const TForm1Options& options);
 
+// The folder of the kept control values, one file per camera: "cameras" beside the
+// settings file.
+QString ControlValuesFolder(const TForm1Options& options);
+
 // The read-only per-camera file: the executable's path followed by ".ini".
 QString PerCameraFilePath(const TForm1Options& options);
 

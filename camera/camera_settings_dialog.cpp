@@ -155,9 +155,10 @@ void TCameraSettingsDialog::Write(unsigned id, long long value)
     // Called from widget signals: nothing may escape to Qt.
     try {
         const Row& row = rows_.at(id);
-        if (write_ && write_(id, value))
+        if (write_ && write_(id, value)) {
             status_->clear();
-        else
+            emit ControlWritten(row.info, value);
+        } else
             status_->setText(QStringLiteral("%1: the device did not accept %2.")
                                  .arg(QString::fromStdString(row.info.name))
                                  .arg(value));

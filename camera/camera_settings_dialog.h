@@ -46,6 +46,10 @@ public:
     // The last problem shown at the bottom of the dialog ("" when none).
     QString StatusText() const;
 
+signals:
+    // A value the device accepted.
+    void ControlWritten(const lensorva::DeviceControlInfo& control, long long value);
+
 private:
     QWidget* CreateEditor(Row& row);
     void Write(unsigned id, long long value);

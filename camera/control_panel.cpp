@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalBlocker>
+#include <QSlider>
 
 namespace lensorva {
 
@@ -77,9 +79,30 @@ bool IsOwnEnabled(const QWidget* widget)
     return !widget->testAttribute(Qt::WA_ForceDisabled);
 }
 
+namespace {
+
+// A row showing a kept value: range from the device, value and mode as kept. The box
+// offers the mode only where the control has both, as after a load.
+void ShowKept(QSlider* slider, QCheckBox* box, const ControlRange& range, const KeptControl& kept)
+{
+    const QSignalBlocker blockSlider(slider);
+    const QSignalBlocker blockBox(box);
+    slider->setMinimum(range.Min);
+    slider->setMaximum(range.Max);
+    SetTrackBarStep(slider, range.SteppingDelta);
+    slider->setValue(kept.value);
+    slider->setToolTip(QString::number(slider->value()));
+    const bool bothModes = range.CapsFlags == kBothModes;
+    box->setEnabled(bothModes);
+    box->setChecked(bothModes && kept.automatic);
+    slider->setEnabled(true);
+}
+
+} // namespace
+
 void LoadControlGroup(IControlInterface& group, std::span<const char* const> names,
                       std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes,
-                      QListWidget* list)
+                      QListWidget* list, std::span<const std::optional<KeptControl>> kept)
 {
     for (size_t i = 0; i < names.size(); ++i) {
         const QString name = QString::fromLatin1(names[i]);
@@ -93,6 +116,10 @@ void LoadControlGroup(IControlInterface& group, std::span<const char* const> nam
             continue;
         }
         list->addItem(ControlRangeText(name, *range));
+        if (i < kept.size() && kept[i]) {
+            ShowKept(slider, box, *range, *kept[i]);
+            continue;
+        }
         // Each of these can move the position (clamping), which writes it on the way.
         slider->setMinimum(range->Min);
         slider->setMaximum(range->Max);
@@ -122,6 +149,17 @@ void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> slide
         const bool automatic = range->CapsFlags == kBothModes;
         group.Set(property, range->Default, ControlWriteFlags(automatic));
         boxes[i]->setChecked(automatic);
+    }
+}
+
+void ShowKeptControls(IControlInterface& group, std::span<const std::optional<KeptControl>> kept,
+                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes)
+{
+    for (size_t i = 0; i < kept.size() && i < sliders.size(); ++i) {
+        if (!kept[i])
+            continue;
+        if (const auto range = group.GetRange(static_cast<int>(i)))
+            ShowKept(sliders[i], boxes[i], *range, *kept[i]);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/control_values.h"
 #include "platform/camera_controls.h"
 
 #include <QString>
@@ -40,9 +41,16 @@ bool IsOwnEnabled(const QWidget* widget);
 
 // Lists the controls of one group in `list` and configures their rows from the device.
 // Every change of a slider or box raises its handler, as an operator's change would.
+// A row with a kept value (`kept`, empty for none) shows that value and mode instead of
+// the default, without raising its handlers: the device holds them already.
 void LoadControlGroup(IControlInterface& group, std::span<const char* const> names,
                       std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes,
-                      QListWidget* list);
+                      QListWidget* list, std::span<const std::optional<KeptControl>> kept = {});
+
+// Shows kept values in the rows of the controls the group offers, without raising the
+// rows' handlers (the values are on the device already).
+void ShowKeptControls(IControlInterface& group, std::span<const std::optional<KeptControl>> kept,
+                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes);
 
 // Puts every control of the group whose range can be read back to its default: auto
 // mode where the control offers both modes, manual otherwise.

@@ -7,6 +7,7 @@
 #include "camera/control_catalogue.h"
 #include "camera/control_panel.h"
 #include "camera/control_track_bar.h"
+#include "camera/pause_keeping.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -79,34 +80,40 @@ void TForm1::LoadCameraControls(int CameraIndex)
     FVideoProcAmp.reset();
     FCameraControl.reset();
     FControlsCamera = -1;
-    if (CameraIndex < 0)
+    auto interfaces = CameraIndex < 0 ? std::optional<CameraControlInterfaces>() : FBackend->controls(CameraIndex);
+    if (!interfaces) { // no camera, or no such camera (any more)
+        RestoreControlValues(-1);
         return;
-    auto interfaces = FBackend->controls(CameraIndex);
-    if (!interfaces)
-        return; // no such camera (any more)
+    }
     FControlsCamera = CameraIndex;
     FVideoProcAmp = std::move(interfaces->videoProcAmp);
     FCameraControl = std::move(interfaces->cameraControl);
+    // Kept values reach the device before the panel is loaded, and the panel shows them.
+    const std::optional<ControlValues> kept = RestoreControlValues(CameraIndex);
+    // The loader's own writes (defaults) are not the operator's.
+    const PauseKeeping pause(FKeepPaused);
     lbParams->addItem(ControlListHeader());
     // Local references: the rows' handlers write through the fields while this runs.
     if (const auto group = FVideoProcAmp)
-        LoadControlGroup(*group, VideoProcAmpNames, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp, lbParams);
+        LoadControlGroup(*group, VideoProcAmpNames, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp, lbParams,
+                         kept ? std::span(kept->videoProcAmp) : std::span<const std::optional<KeptControl>>());
     if (const auto group = FCameraControl)
-        LoadControlGroup(*group, CameraControlNames, TrackBars_CameraControl, Checkbox_CameraControl, lbParams);
+        LoadControlGroup(*group, CameraControlNames, TrackBars_CameraControl, Checkbox_CameraControl, lbParams,
+                         kept ? std::span(kept->cameraControl) : std::span<const std::optional<KeptControl>>());
 }
 
 void TForm1::SetVideoProcAmpValue(int Property, int Value, bool Auto)
 {
     const int32_t flags = ControlWriteFlags(Auto);
-    if (const auto group = FVideoProcAmp)
-        group->Set(Property, Value, flags);
+    if (const auto group = FVideoProcAmp; group && group->Set(Property, Value, flags))
+        KeepControlWrite(false, Property, Value, Auto);
 }
 
 void TForm1::SetCameraControlValue(int Property, int Value, bool Auto)
 {
     const int32_t flags = ControlWriteFlags(Auto);
-    if (const auto group = FCameraControl)
-        group->Set(Property, Value, flags);
+    if (const auto group = FCameraControl; group && group->Set(Property, Value, flags))
+        KeepControlWrite(true, Property, Value, Auto);
 }
 
 void TForm1::VideoProcAmpTrackBarChange(QObject* Sender)
@@ -168,10 +175,15 @@ void TForm1::CameraControlAutoClick(QObject* Sender)
 
 void TForm1::Action_Reset_to_DefaultExecute(QObject*)
 {
-    if (const auto group = FVideoProcAmp)
-        ResetControlGroup(*group, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp);
-    if (const auto group = FCameraControl)
-        ResetControlGroup(*group, TrackBars_CameraControl, Checkbox_CameraControl);
+    {
+        // The steps on the way are not kept, only the end state below.
+        const PauseKeeping pause(FKeepPaused);
+        if (const auto group = FVideoProcAmp)
+            ResetControlGroup(*group, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp);
+        if (const auto group = FCameraControl)
+            ResetControlGroup(*group, TrackBars_CameraControl, Checkbox_CameraControl);
+    }
+    KeepResetValues();
     AddLog(QStringLiteral("System: All camera parameters reset to hardware defaults."));
 }
 
@@ -189,6 +201,8 @@ void TForm1::Action_ShowNativePropertyDialogExecute(QObject*)
         TCameraSettingsDialog dialog(
             controls, [this, camera](unsigned id, long long value) { return FBackend->setDeviceControl(camera, id, value); },
             [this, camera] { return FBackend->deviceControls(camera); }, this);
+        connect(&dialog, &TCameraSettingsDialog::ControlWritten, this,
+                [this](const DeviceControlInfo& control, long long value) { KeepDialogWrite(control, value); });
         if (FOptions.RunCameraSettingsDialog)
             FOptions.RunCameraSettingsDialog(dialog);
         else

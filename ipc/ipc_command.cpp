@@ -145,6 +145,14 @@ void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
     // 6. The other commands, in request order.
     AppendRawLog(QStringLiteral("process remaining command"));
     QString savePath;
+    // The file of the control values commands, wherever it stands in the request.
+    QString profilePath;
+    for (const auto& [key, value] : list) {
+        if (SameText(key, QStringLiteral("profile_path")) && !value.isEmpty()) {
+            profilePath = value;
+            break;
+        }
+    }
     for (const auto& [key, value] : list) {
         if (SameText(key, QStringLiteral("delay_seconds"))) {
             const uint64_t delay = DelayMilliseconds(StrToFloat(value));
@@ -183,6 +191,16 @@ void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
                 Res.AddPair(kStatus, QStringLiteral("Error: No frame captured to copy"));
                 AddLog(QStringLiteral("Command COPY Failed: FFrame is null."));
             }
+        }
+        if (SameText(key, QStringLiteral("command")) && value == QStringLiteral("SAVE_PROFILE")) {
+            QString error;
+            Res.AddPair(kStatus, SaveControlValuesFile(profilePath, error) ? QStringLiteral("OK: Control values saved")
+                                                                            : QStringLiteral("Error: ") + error);
+        }
+        if (SameText(key, QStringLiteral("command")) && value == QStringLiteral("LOAD_PROFILE")) {
+            QString error;
+            Res.AddPair(kStatus, LoadControlValuesFile(profilePath, error) ? QStringLiteral("OK: Control values loaded")
+                                                                            : QStringLiteral("Error: ") + error);
         }
         if (SameText(key, QStringLiteral("command")) && value == QStringLiteral("RESET_DEFAULT")) {
             Action_Reset_to_DefaultExecute(this);

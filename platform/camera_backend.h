@@ -22,6 +22,14 @@ struct CameraFormat {
     bool operator==(const CameraFormat&) const = default;
 };
 
+// The catalogue control that a control of the settings dialog stands for: its value
+// (in the catalogue's units) or its auto switch (non-zero: automatic).
+struct CatalogueControlLink {
+    bool cameraControl = false; // false: the video-processing group
+    int property = 0;
+    bool autoSwitch = false;
+};
+
 // The two control groups of a camera, each absent when the device has no control of it.
 struct CameraControlInterfaces {
     std::shared_ptr<IControlInterface> videoProcAmp;
@@ -60,6 +68,18 @@ public:
 
     // Writes one control of the settings dialog; false when the device refuses.
     virtual bool setDeviceControl(int index, unsigned id, long long value) = 0;
+
+    // What tells this camera apart from another of the same name and survives a replug
+    // and a restart (a USB serial, else the port); empty when nothing does.
+    virtual std::string cameraIdentity(int index) { (void)index; return {}; }
+
+    // The catalogue control behind a control of the settings dialog; nullopt for a
+    // control the catalogue does not have (or has in other units).
+    virtual std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId)
+    {
+        (void)deviceControlId;
+        return std::nullopt;
+    }
 
     // A monitor of device arrivals and removals; nullptr when none can be made.
     virtual std::unique_ptr<IDeviceMonitor> createMonitor() = 0;

@@ -4,6 +4,8 @@
 #include "platform/regular_file.h"
 
 
+#include <algorithm>
+
 namespace lensorva {
 
 namespace {
@@ -191,6 +193,28 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
 void IniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
     WriteString(section, key, QString::number(value));
+}
+
+std::vector<QString> IniFile::Keys(const QString& section) const
+{
+    std::vector<QString> keys;
+    QString current;
+    for (const Line& line : lines_) {
+        if (auto header = SectionOf(line.bytes)) {
+            current = *header;
+            continue;
+        }
+        if (!SameName(current, section))
+            continue;
+        const auto entry = KeyValueOf(line.bytes);
+        if (!entry)
+            continue;
+        const bool seen = std::any_of(keys.begin(), keys.end(),
+                                      [&](const QString& key) { return SameName(key, entry->key); });
+        if (!seen)
+            keys.push_back(entry->key);
+    }
+    return keys;
 }
 
 } // namespace lensorva

@@ -49,6 +49,10 @@ public:
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
 
+    // The keys of a section in file order, as spelled there; a key repeated (in any
+    // case) is listed once, as its first occurrence, the one that Value() reads.
+    std::vector<QString> Keys(const QString& section) const;
+
 private:
     struct Line {
         QByteArray bytes; // without its line break

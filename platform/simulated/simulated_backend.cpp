@@ -165,4 +165,19 @@ std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
     return monitor;
 }
 
+std::string Backend::cameraIdentity(int index)
+{
+    const auto found = camera(index);
+    return found && !found->serial.empty() ? "serial/" + found->serial : std::string();
+}
+
+std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceControlId)
+{
+    const auto decoded = decodeDeviceControlId(deviceControlId);
+    if (!decoded)
+        return std::nullopt;
+    return CatalogueControlLink{decoded->group == ControlGroupKind::CameraControl, decoded->property,
+                                decoded->autoSwitch};
+}
+
 } // namespace lensorva::simulated

@@ -24,6 +24,8 @@ public:
     bool setDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
     std::optional<std::string> takeError() override;
+    std::string cameraIdentity(int index) override;
+    std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
 
     const std::string& configPath() const { return configPath_; }
 

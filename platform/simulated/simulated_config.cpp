@@ -75,6 +75,12 @@ Camera readCamera(const json& entry, const std::string& where)
     else if (!name->is_null())
         fail(where + ".name", "must be a text or null");
 
+    if (const auto serial = entry.find("serial"); serial != entry.end() && !serial->is_null()) {
+        if (!serial->is_string())
+            fail(where + ".serial", "must be a text");
+        camera.serial = serial->get<std::string>();
+    }
+
     if (const auto fps = entry.find("fps"); fps != entry.end()) {
         if (!fps->is_number() || fps->get<double>() <= 0 || fps->get<double>() > 1000)
             fail(where + ".fps", "must be a number between 0 and 1000");

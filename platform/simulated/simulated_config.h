@@ -14,6 +14,7 @@ namespace lensorva::simulated {
 // One camera of the simulated-camera file.
 struct Camera {
     std::optional<std::string> name; // nullopt: the device's name cannot be read
+    std::string serial;              // empty: the device reports none
     double fps = 30.0;
     std::vector<CameraFormat> formats;
     // Absent group: the device lacks that interface. Keys are the short control

@@ -3,6 +3,7 @@
 #include "platform/camera_controls.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/v4l2/device_identity.h"
 #include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_controls.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
@@ -147,6 +148,31 @@ bool Backend::setDeviceControl(int index, unsigned id, long long value)
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
 {
     return UdevMonitor::Create();
+}
+
+std::string Backend::cameraIdentity(int index)
+{
+    const auto node = nodeOf(index);
+    return node ? StableDeviceLink(*node) : std::string();
+}
+
+std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceControlId)
+{
+    for (const ControlGroupKind kind : {ControlGroupKind::VideoProcAmp, ControlGroupKind::CameraControl}) {
+        for (int property = 0;; ++property) {
+            const auto mapping = controlMapping(kind, property);
+            if (!mapping)
+                break;
+            const CatalogueControlLink link{kind == ControlGroupKind::CameraControl, property, false};
+            // Only values in the catalogue's own units; exposure and pan/tilt are converted.
+            if (mapping->valueId != 0 && mapping->valueId == deviceControlId && mapping->unit == ControlUnit::Same)
+                return link;
+            // The exposure mode is a menu of several automatic modes, not an on/off switch.
+            if (mapping->autoId != 0 && mapping->autoId == deviceControlId && mapping->unit == ControlUnit::Same)
+                return CatalogueControlLink{link.cameraControl, property, true};
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace lensorva::v4l2

@@ -25,6 +25,8 @@ public:
     std::vector<DeviceControlInfo> deviceControls(int index) override;
     bool setDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
+    std::string cameraIdentity(int index) override;
+    std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
 
     struct Camera {
         std::string node;

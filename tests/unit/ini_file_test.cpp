@@ -336,5 +336,15 @@ TEST(AtomicFile, AProcessKilledWhileWritingLeavesNoTemporaryFile)
         << "a killed save leaves nothing behind";
 }
 
+TEST(IniFile, KeysListASectionInFileOrderOnceEach)
+{
+    const IniFile ini = IniFile::Parse("top=0\n[Controls]\n; a comment\nB = 1\nnot a key\na=2\n[Other]\nc=3\n"
+                                       "[controls]\nb=4\nZ=5\n");
+    EXPECT_EQ(ini.Keys("CONTROLS"), (std::vector<QString>{"B", "a", "Z"})) << "a repeated key is listed as first spelled";
+    EXPECT_EQ(ini.ReadString("Controls", "b", ""), "1") << "the occurrence listed is the one read";
+    EXPECT_EQ(ini.Keys(""), std::vector<QString>{"top"});
+    EXPECT_TRUE(ini.Keys("Missing").empty());
+}
+
 } // namespace
 } // namespace lensorva

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "camera/control_values.h"
+#include "platform/ini_file.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lensorva {
+
+// Keeps the control values of the bound camera in its own file inside `folder`. Writes
+// are gathered in memory and saved by Flush(), so a dragged slider does not write the
+// file at every step. A file that cannot be read is reported, never applied, and never
+// replaced silently: before the first save it is moved aside, and the log says where.
+class ControlValueKeeper {
+public:
+    explicit ControlValueKeeper(QString folder);
+
+    struct BindResult {
+        std::optional<ControlValues> values; // nullopt: nothing kept (or unreadable)
+        QString problem;                     // for the log; empty when none
+    };
+    // Saves what is pending for the camera bound before, then reads the file of this one.
+    BindResult Bind(const QString& cameraName, const QString& identity);
+    // Saves what is pending; afterwards no camera is bound and writes are not kept.
+    QStringList Unbind();
+    bool IsBound() const { return bound_; }
+
+    const ControlValues& Values() const { return values_; }
+    QString FilePath() const { return path_; }
+
+    // Record a write; true when it changed what is kept (a save is then due).
+    bool Record(bool cameraControl, int property, KeptControl state);
+    bool RecordExtra(const QString& name, long long value);
+    bool RecordAll(const ControlValues& values);
+
+    bool HasPending() const { return dirty_; }
+    // Saves pending changes; the log lines of what went wrong or was moved aside.
+    QStringList Flush();
+
+private:
+    QString folder_;
+    QString path_;
+    bool bound_ = false;
+    bool dirty_ = false;
+    // The camera's file exists but is not a control values file (or cannot be read).
+    bool unreadableFile_ = false;
+    // Moving that file aside failed: nothing is saved for this camera until it is bound again.
+    bool savingBlocked_ = false;
+    ControlValues values_;
+    IniFile ini_; // the file as read, so comments and unknown keys survive a save
+};
+
+} // namespace lensorva
