@@ -213,6 +213,7 @@ TEST_F(ViewTest, DraggingScrollsByTheMovementAndStopsAtTheEnds)
     MoveTo({1900, 1400}, Qt::LeftButton);
     EXPECT_EQ(Scroll(), QPoint(0, 0)) << "held at the start of the range";
     MoveTo({10, 10}, Qt::LeftButton);
+    MoveTo({11, 11}, Qt::LeftButton); // each move adds again: past the end whatever the view's size
     const QPoint ends(box->horizontalScrollBar()->maximum(), box->verticalScrollBar()->maximum());
     EXPECT_EQ(Scroll(), ends) << "held at the end of the range";
     box->horizontalScrollBar()->setValue(ends.x() - 50);
