@@ -158,10 +158,12 @@ TEST(V4l2Controls, AFailingAutoSwitchStillLetsTheValueThrough)
 {
     FakeV4l2::Node node = Webcam();
     for (auto& control : node.controls)
-        if (control.id == V4L2_CID_AUTO_WHITE_BALANCE)
+        if (control.id == V4L2_CID_AUTO_WHITE_BALANCE) {
+            control.value = 0; // already off, or the value would be refused (EACCES)
             control.writeError = EBUSY;
-        else if (control.id == V4L2_CID_GAIN)
+        } else if (control.id == V4L2_CID_GAIN) {
             control.writeError = EIO;
+        }
     Bound camera(std::move(node));
     IControlInterface& amp = *camera.interfaces.videoProcAmp;
     EXPECT_TRUE(amp.Set(VideoProcAmp_WhiteBalance, 3000, ControlFlagManual));
