@@ -192,6 +192,40 @@ TEST(V4l2Controls, ExposureAutoWithoutAperturePriorityIsPlainAuto)
                                                    {V4L2_CID_EXPOSURE_ABSOLUTE, 1}}));
 }
 
+TEST(V4l2Controls, ExposureAutoOnlyWhenTheMenuOffersAnAutomaticMode)
+{
+    // uvcvideo: the menu always spans 0..3; only the query of each entry tells
+    // which modes the camera has.
+    struct Case {
+        std::map<uint32_t, std::string> entries;
+        int32_t caps;
+        std::optional<int32_t> autoWrite; // nullopt: auto refused without a write
+    };
+    const Case cases[] = {
+        {{{1, "Manual Mode"}, {3, "Aperture Priority Mode"}}, ControlFlagAuto | ControlFlagManual, 3},
+        {{{0, "Auto Mode"}, {1, "Manual Mode"}}, ControlFlagAuto | ControlFlagManual, 0},
+        {{{0, "Auto Mode"}, {1, "Manual Mode"}, {3, "Aperture Priority Mode"}}, ControlFlagAuto | ControlFlagManual, 3},
+        {{{1, "Manual Mode"}}, ControlFlagManual, std::nullopt},
+        {{{1, "Manual Mode"}, {2, "Shutter Priority Mode"}}, ControlFlagManual, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries.size());
+        FakeV4l2::Node node = FakeV4l2::CaptureNode("Camera");
+        node.controls.push_back(FakeV4l2::MenuControl(V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", 0, 3, 1, c.entries));
+        node.controls.push_back(FakeV4l2::IntegerControl(V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure", 1, 10000, 1, 156));
+        Bound camera(std::move(node));
+        ASSERT_TRUE(camera.interfaces.cameraControl);
+        IControlInterface& cam = *camera.interfaces.cameraControl;
+        ASSERT_TRUE(cam.GetRange(CameraControl_Exposure));
+        EXPECT_EQ(cam.GetRange(CameraControl_Exposure)->CapsFlags, c.caps);
+        EXPECT_EQ(cam.Set(CameraControl_Exposure, 0, ControlFlagAuto), c.autoWrite.has_value());
+        if (c.autoWrite)
+            EXPECT_EQ(camera.writes(), (std::vector<Write>{{V4L2_CID_EXPOSURE_AUTO, *c.autoWrite}}));
+        else
+            EXPECT_TRUE(camera.writes().empty());
+    }
+}
+
 TEST(V4l2Controls, UnitConversions)
 {
     using v4l2::ControlUnit;

@@ -121,6 +121,19 @@ TEST(V4l2Enumeration, FormatsOfEachPositionInDeviceOrder)
     EXPECT_TRUE(backend.formats(-1).empty());
 }
 
+TEST(V4l2Enumeration, ADriverWithoutFrameSizesListsEachFormatAtItsCurrentSize)
+{
+    auto kernel = std::make_shared<FakeV4l2>();
+    FakeV4l2::Node node = FakeV4l2::CaptureNode(
+        "Capture card", {{V4L2_PIX_FMT_YUYV, {Discrete(720, 576)}}, {V4L2_PIX_FMT_GREY, {Discrete(1024, 768)}}});
+    node.enumeratesFrameSizes = false; // VIDIOC_ENUM_FRAMESIZES: ENOTTY
+    kernel->Add("/dev/video0", node);
+    v4l2::Backend backend(kernel);
+    // The current format at its size; the other at the size a trial of it answers.
+    EXPECT_EQ(backend.formats(0), (std::vector<CameraFormat>{{720, 576, "YUY2"}, {1024, 768, "GREY"}}));
+    EXPECT_TRUE(kernel->nodes["/dev/video0"].setFormats.empty()) << "listing changes no format";
+}
+
 TEST(V4l2Enumeration, PixelFormatTextKeepsEveryByte)
 {
     EXPECT_EQ(v4l2::pixelFormatText(V4L2_PIX_FMT_YUYV), "YUY2");
