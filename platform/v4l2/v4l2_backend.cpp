@@ -3,10 +3,12 @@
 #include "platform/camera_controls.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/device_settings.h"
 #include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_controls.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
 #include "platform/v4l2/v4l2_device.h"
+#include "platform/v4l2/v4l2_device_settings.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -148,6 +150,14 @@ bool Backend::setDeviceControl(int index, unsigned id, long long value)
         return false;
     auto device = openCamera(index);
     return device && device->setControlValue(id, static_cast<int32_t>(value));
+}
+
+std::unique_ptr<IDeviceSettings> Backend::openDeviceSettings(int index)
+{
+    auto device = openCamera(index);
+    if (!device)
+        return nullptr;
+    return std::make_unique<DeviceSettings>(io_, std::move(device));
 }
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()

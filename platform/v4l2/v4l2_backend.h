@@ -29,6 +29,7 @@ public:
     // Nodes that could not be opened at the last listing and what capture streams
     // met, one line each, oldest first.
     std::optional<std::string> takeError() override;
+    std::unique_ptr<IDeviceSettings> openDeviceSettings(int index) override;
 
     struct Camera {
         std::string node;
