@@ -127,7 +127,10 @@ ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame)
                        format.bytesPerLine,
                        static_cast<const uint8_t*>(memory.address),
                        std::min<size_t>(taken.bytesUsed, memory.length)};
-    const bool converted = converter_.Convert(raw, converted_);
+    // Raw frames are checked before anything is written, so they convert straight
+    // into the caller's buffer; a JPEG can fail half-way and goes through our own.
+    const bool direct = RawFrameBytes(format.fourcc, format.bytesPerLine, raw.height) > 0;
+    const bool converted = converter_.Convert(raw, direct ? frame : converted_);
     {
         const std::lock_guard lock(mutex_);
         returned_.push_back(taken.index);
@@ -135,7 +138,8 @@ ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame)
     wake();
     if (!converted)
         return FrameResult::NoNewFrame; // a damaged frame: the next one will do
-    std::swap(frame, converted_);
+    if (!direct)
+        std::swap(frame, converted_);
     return FrameResult::Frame;
 }
 
