@@ -47,6 +47,9 @@ void TForm1::Timer1Timer()
     const auto result = FCapture ? FCapture->takeFrame(FFrame) : ICaptureStream::FrameResult::Ended;
     if (result == ICaptureStream::FrameResult::NoNewFrame)
         return;
+    // What the stream met on its way (a format the camera changed, one it cannot show).
+    while (auto message = FBackend->takeError())
+        AddLog(QString::fromStdString(*message));
     if (result == ICaptureStream::FrameResult::Ended) {
         FFrame.release();
         ShowNoFrame();
