@@ -5,8 +5,10 @@
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
 #include "processing/frame_timing.h"
+#include "processing/frame_worker.h"
 
 #include <QMainWindow>
+#include <QProperty>
 #include <opencv2/core/mat.hpp>
 
 #include <array>
@@ -85,6 +87,9 @@ public:
     void Action_StartExecute(QObject* Sender = nullptr);
     void btnStopClick(QObject* Sender = nullptr);
     void Timer1Timer();
+    // Starts the frame work for FCapture (before a real stream's start()); stops it.
+    void StartFrameWork();
+    void StopFrameWork();
     void Normal1Click(QObject* Sender);
     void NormalColor1Click(QObject* Sender);
 
@@ -177,6 +182,7 @@ public:
     // --- state ---
     std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
     std::unique_ptr<ICaptureStream> FCapture;
+    std::unique_ptr<FrameWorker> FFrameWorker; // declared after FCapture: ends before it
     cv::Mat FFrame; // empty: no frame
     std::shared_ptr<IControlInterface> FVideoProcAmp;
     std::shared_ptr<IControlInterface> FCameraControl;
@@ -206,8 +212,10 @@ private:
     void CloseDeviceNotification();
     void LayoutClientArea();
     void PlaceScrollBox();
-    // Frame loop: the two ends of a tick, and its error report.
-    void ShowFrame();
+    // Frame loop: the timer and the worker's wake-up, the two ends of a tick, and its error report.
+    void ConnectFrameTimer();
+    void FrameReady();
+    void ShowFrame(FrameWorker::Finished& taken);
     void ShowNoFrame();
     void ReportTickError(const QString& message);
 
@@ -219,6 +227,7 @@ private:
     int FControlsCamera = -1; // the camera whose controls are bound, -1: none
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
+    QPropertyNotifier FTimer1Restarted;
     // Shared only so the header needs no complete type; the window alone owns it.
     std::shared_ptr<TIPCSrvThread> FPipeServer;
 };
