@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole program against a minimal viewer, side by side under a private X server:
 # a simulated 1080p30 camera shown in a 1900x1040 window by both, process CPU sampled
-# from /proc over the same seconds; then the program alone on a 1 fps camera.
+# from /proc over the same seconds; then the program alone on a 1 fps camera, against
+# the program idle (no capture) as its baseline.
 # Needs xvfb and openbox (development only, not part of the tests).
 # Usage: scripts/bench-view.sh [DISPLAY-NUMBER] [SECONDS]   (defaults :94, 20)
 set -euo pipefail
@@ -33,7 +34,8 @@ cpu_seconds() {
     awk -v tck="$(getconf CLK_TCK)" '{ print ($14 + $15) / tck }' "/proc/$1/stat"
 }
 
-# Starts the program on the cameras file $1 and shows camera format $2 (remote control).
+# Starts the program on the cameras file $1 and shows camera format $2 (remote control;
+# none: no capture).
 start_program() {
     mkdir -p "$work/run" "$work/config"
     chmod 700 "$work/run"
@@ -42,7 +44,7 @@ start_program() {
     program=$!
     pids+=("$program")
     for _ in $(seq 50); do [ -S "$work/run/CameraControl_IPC_Server" ] && break; sleep 0.1; done
-    "$build"/lensorva-ctl --socket "$work/run/CameraControl_IPC_Server" "{\"Resolution\":\"$2\"}" >/dev/null
+    [ "$2" = none ] || "$build"/lensorva-ctl --socket "$work/run/CameraControl_IPC_Server" "{\"Resolution\":\"$2\"}" >/dev/null
     DISPLAY="$display" xdotool search --sync --pid "$program" --onlyvisible windowsize %@ 1900 1040 >/dev/null 2>&1 || true
 }
 
@@ -66,9 +68,16 @@ rm -rf "$work/run" "$work/config"
 cat >"$work/slow.json" <<'JSON'
 {"cameras": [{"name": "Slow Cam", "fps": 1, "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}]}]}
 JSON
-start_program "$work/slow.json" 1920x1080
-sleep 3
-p0=$(cpu_seconds "$program")
-sleep "$seconds"
-p1=$(cpu_seconds "$program")
-awk -v p="$p1" -v p0="$p0" -v s="$seconds" 'BEGIN { p -= p0; printf "1 fps camera: program %.1f%% of a core\n", 100*p/s }'
+for resolution in none 1920x1080; do
+    start_program "$work/slow.json" "$resolution"
+    sleep 3
+    p0=$(cpu_seconds "$program")
+    sleep "$seconds"
+    p1=$(cpu_seconds "$program")
+    label="1 fps camera"
+    [ "$resolution" = none ] && label="idle, no capture"
+    awk -v p="$p1" -v p0="$p0" -v s="$seconds" -v l="$label" 'BEGIN { p -= p0; printf "%s: program %.1f%% of a core\n", l, 100*p/s }'
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+    rm -rf "$work/run" "$work/config"
+done
