@@ -257,8 +257,7 @@ void TForm1::CreateComponents()
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    ConnectFrameTimer();
     tmrAnimate = new QTimer(this);
     tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
     tmrAnimate->setInterval(8);

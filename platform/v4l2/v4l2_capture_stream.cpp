@@ -94,6 +94,11 @@ void CaptureStream::setProperty(int property, double value)
     }
 }
 
+void CaptureStream::setFrameReadyCallback(std::function<void()> callback)
+{
+    thread_.setFrameReadyCallback(std::move(callback));
+}
+
 void CaptureStream::start()
 {
     if (started_)

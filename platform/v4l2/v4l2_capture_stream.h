@@ -35,6 +35,7 @@ public:
     ~CaptureStream() override;
 
     void setProperty(int property, double value) override;
+    void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
     FrameResult takeFrame(cv::Mat& frame) override;
 

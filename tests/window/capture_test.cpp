@@ -44,7 +44,7 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
         ASSERT_TRUE(window.FCapture) << row;
         EXPECT_EQ(Stream().propertyCalls(), calls) << row;
         EXPECT_TRUE(window.Timer1->isActive());
-        EXPECT_EQ(window.Timer1->interval(), 1);
+        EXPECT_TRUE(window.FFrameWorker) << "finished frames wake the window; the timer only says capture runs";
         EXPECT_FALSE(window.btnStart->isEnabled());
         EXPECT_TRUE(window.btnStop->isEnabled());
         FrameTick();
