@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 
+#include <QList>
 
 #include <algorithm>
 
