@@ -335,6 +335,9 @@ void TForm1::CreateSidePanel()
     layout->addWidget(Button2, 0, Qt::AlignRight);
     pnlSide->setGeometry(0, 0, kSidePanelDesignWidth, 1000);
     FSideScroll->setWidget(pnlSide);
+    // Scrolling the panel can bring the log into view: show what waited for that.
+    connect(FSideScroll->verticalScrollBar(), &QScrollBar::valueChanged, FLogMemo,
+            &TLogMemo::RevealPendingLines);
 }
 
 void TForm1::LayoutClientArea()
