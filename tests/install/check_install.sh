@@ -2,11 +2,12 @@
 # Installs the build into a temporary prefix and checks that every file is there and that the
 # installed programs run from there without the build folder: --version, --help, and the
 # simulated cameras answering a request on the local socket.
-# Arguments: build folder, project version, the installed files relative to the prefix.
+# Arguments: cmake, build folder, project version, the installed files relative to the prefix.
 set -uo pipefail
-build=$1
-version=$2
-shift 2
+cmake=$1
+build=$2
+version=$3
+shift 3
 
 tmp=$(mktemp -d)
 program=
@@ -25,7 +26,7 @@ fail() {
 }
 
 prefix=$tmp/prefix
-cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "cmake --install"; }
+"$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "cmake --install"; }
 
 for file in "$@"; do
   [[ -f "$prefix/$file" && -s "$prefix/$file" ]] || fail "$file is missing or empty"
