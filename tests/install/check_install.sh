@@ -66,4 +66,6 @@ response=$("$prefix/bin/lensorva-ctl" --socket "$socket" '{}') || { cat "$tmp/le
 kill -TERM "$program"
 wait "$program" || fail "lensorva ended with status $? after SIGTERM"
 program=
+# It found the built-in demo cameras: the first one is the session it saved.
+grep -q '^CameraName=..*' "$tmp/config/lensorva/Settings.ini" || fail "no demo camera in the saved settings"
 echo "installed and ran from $prefix"
