@@ -423,5 +423,37 @@ TEST(V4l2DeviceSettings, RefusalsCarryTheReasonAndTheCamerasChangesArrive)
     EXPECT_EQ(Find(settings->controls(), V4L2_CID_EXPOSURE_ABSOLUTE)->value, 300);
 }
 
+TEST(V4l2Controls, SettingsDialogControlsThatStandForACatalogueControl)
+{
+    v4l2::Backend backend(std::make_shared<FakeV4l2>());
+    struct Case {
+        uint32_t id;
+        std::optional<CatalogueControlLink> link;
+    };
+    const Case cases[] = {
+        {V4L2_CID_BRIGHTNESS, CatalogueControlLink{false, VideoProcAmp_Brightness, false}},
+        {V4L2_CID_AUTO_WHITE_BALANCE, CatalogueControlLink{false, VideoProcAmp_WhiteBalance, true}},
+        {V4L2_CID_WHITE_BALANCE_TEMPERATURE, CatalogueControlLink{false, VideoProcAmp_WhiteBalance, false}},
+        {V4L2_CID_FOCUS_AUTO, CatalogueControlLink{true, CameraControl_Focus, true}},
+        {V4L2_CID_ZOOM_ABSOLUTE, CatalogueControlLink{true, CameraControl_Zoom, false}},
+        // Other units or a mode menu: kept by the device's name instead.
+        {V4L2_CID_EXPOSURE_ABSOLUTE, std::nullopt},
+        {V4L2_CID_EXPOSURE_AUTO, std::nullopt},
+        {V4L2_CID_PAN_ABSOLUTE, std::nullopt},
+        {V4L2_CID_POWER_LINE_FREQUENCY, std::nullopt},
+        {0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto link = backend.catalogueControl(c.id);
+        ASSERT_EQ(link.has_value(), c.link.has_value());
+        if (link) {
+            EXPECT_EQ(link->cameraControl, c.link->cameraControl);
+            EXPECT_EQ(link->property, c.link->property);
+            EXPECT_EQ(link->autoSwitch, c.link->autoSwitch);
+        }
+    }
+}
+
 } // namespace
 } // namespace lensorva
