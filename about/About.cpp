@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -111,6 +112,17 @@ TAboutBox::TAboutBox(TAboutUnit& unit, const TForm1Options& options, QWidget* pa
 {
     CreateComponents();
     FormCreate();
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // The program closing its main window (Exit, a termination signal) also ends the
+    // About box, which would otherwise keep the process alive on its own.
+    if (watched == parent() && event->type() == QEvent::Hide && !event->spontaneous() && isVisible())
+        reject();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TAboutBox::showEvent(QShowEvent* event)

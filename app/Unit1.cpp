@@ -257,8 +257,7 @@ void TForm1::CreateComponents()
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    ConnectFrameTimer();
     tmrAnimate = new QTimer(this);
     tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
     tmrAnimate->setInterval(8);
@@ -336,6 +335,9 @@ void TForm1::CreateSidePanel()
     layout->addWidget(Button2, 0, Qt::AlignRight);
     pnlSide->setGeometry(0, 0, kSidePanelDesignWidth, 1000);
     FSideScroll->setWidget(pnlSide);
+    // Scrolling the panel can bring the log into view: show what waited for that.
+    connect(FSideScroll->verticalScrollBar(), &QScrollBar::valueChanged, FLogMemo,
+            &TLogMemo::RevealPendingLines);
 }
 
 void TForm1::LayoutClientArea()

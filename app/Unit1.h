@@ -6,8 +6,10 @@
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
 #include "processing/frame_timing.h"
+#include "processing/frame_worker.h"
 
 #include <QMainWindow>
+#include <QProperty>
 #include <opencv2/core/mat.hpp>
 
 #include <array>
@@ -91,6 +93,9 @@ public:
     void Action_StartExecute(QObject* Sender = nullptr);
     void btnStopClick(QObject* Sender = nullptr);
     void Timer1Timer();
+    // Starts the frame work for FCapture (before a real stream's start()); stops it.
+    void StartFrameWork();
+    void StopFrameWork();
     void Normal1Click(QObject* Sender);
     void NormalColor1Click(QObject* Sender);
 
@@ -207,6 +212,7 @@ public:
     // --- state ---
     std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
     std::unique_ptr<ICaptureStream> FCapture;
+    std::unique_ptr<FrameWorker> FFrameWorker; // declared after FCapture: ends before it
     cv::Mat FFrame; // empty: no frame
     std::shared_ptr<IControlInterface> FVideoProcAmp;
     std::shared_ptr<IControlInterface> FCameraControl;
@@ -240,9 +246,13 @@ private:
     void LayoutClientArea();
     void PlaceSidePanel();
     void PlaceScrollBox();
-    // Frame loop: the two ends of a tick, and its error report.
-    void ShowFrame();
+    // Frame loop: the timer and the worker's wake-up, the two ends of a tick, and its error report.
+    void ConnectFrameTimer();
+    void FrameReady();
+    void ShowFrame(FrameWorker::Finished& taken);
     void ShowNoFrame();
+    // Logs the lines the capture stream left in the backend's error channel.
+    void LogStreamMessages();
     void ReportTickError(const QString& message);
     // View: the wheel, key, mouse and drag events reach their handlers.
     void ConnectViewEvents();
@@ -272,6 +282,7 @@ private:
     QTimer* FControlValuesSave = nullptr;
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
+    QPropertyNotifier FTimer1Restarted;
     // Shared only so the header needs no complete type; the window alone owns it.
     std::shared_ptr<TIPCSrvThread> FPipeServer;
     // The About box's process-wide texts and its running update checks.

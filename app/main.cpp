@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 #include "app/command_line.h"
+#include "app/fonts.h"
 #include "platform/termination_signals.h"
 #include "platform/simulated/simulated_backend.h"
 #include "platform/v4l2/v4l2_backend.h"
@@ -50,6 +51,8 @@ int main(int argc, char* argv[])
     // Ties the window to the installed lensorva.desktop (its name and icon in docks, Wayland's app id).
     QApplication::setDesktopFileName(QStringLiteral("lensorva"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lensorva-128.png")));
+    // One font for the window, its menus, message boxes and dialogs alike.
+    QApplication::setFont(lensorva::ApplicationFont());
     const auto terminationSignals = lensorva::TerminationSignals::Install();
     lensorva::TForm1 Form1(makeBackend(options.simulate));
     if (terminationSignals)

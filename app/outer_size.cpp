@@ -3,14 +3,22 @@
 #include "app/placement.h"
 
 #include <QEvent>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 namespace lensorva {
 
 namespace {
 
+// The platform window is asked directly where there is one: it learns of a new
+// frame before the widget does.
 QSize FrameExtent(const QWidget* window)
 {
+    if (const QWindow* handle = window->windowHandle(); handle && handle->handle()) {
+        const QMargins margins = handle->frameMargins();
+        return {margins.left() + margins.right(), margins.top() + margins.bottom()};
+    }
     return window->frameGeometry().size() - window->geometry().size();
 }
 
@@ -65,18 +73,63 @@ bool OuterSizeKeeper::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint &&
         type != QEvent::WindowStateChange)
         return false;
-    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        wasMaximized_ = true;
+        return false;
+    }
+    if (wasMaximized_ && !applied_) {
+        // Restored from maximized: the window manager's move, resize and new frame
+        // arrive in separate events after the change of state, and a resize among
+        // them would send the window back to where it sat maximized. Apply once
+        // they have settled.
+        if (!restoreTimer_) {
+            restoreTimer_ = true;
+            QTimer::singleShot(kRestoreSettleMs, this, &OuterSizeKeeper::ApplyAfterRestore);
+        }
+        return false;
+    }
+    if (type == QEvent::WindowStateChange)
         return false;
     const QSize frame = FrameExtent(window_);
     const bool framed = frame.width() > 0 || frame.height() > 0;
-    if (framed || (type == QEvent::Paint && window_->isVisible())) {
-        // Done: the frame is known, or the window shows without a frame of its own.
-        window_->removeEventFilter(this);
-        deleteLater();
+    if (!applied_) {
         if (framed)
-            apply_(frame);
+            ApplyFrame(frame);
+        else if (type == QEvent::Paint && window_->isVisible())
+            Finish(); // the window shows without a frame of its own
+    } else if (framed && frame != *applied_) {
+        applied_ = frame;
+        apply_(frame);
     }
     return false;
+}
+
+void OuterSizeKeeper::ApplyAfterRestore()
+{
+    restoreTimer_ = false;
+    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return; // maximized again: wait for the next restore
+    const QSize frame = FrameExtent(window_);
+    if (frame.width() > 0 || frame.height() > 0)
+        ApplyFrame(frame);
+    else
+        Finish();
+}
+
+void OuterSizeKeeper::ApplyFrame(QSize frame)
+{
+    applied_ = frame;
+    // A window manager may report the normal frame only after the first events of
+    // a window (a maximized frame can linger until then): a frame that changes
+    // shortly after is applied again.
+    QTimer::singleShot(kSettleMs, this, &OuterSizeKeeper::Finish);
+    apply_(frame);
+}
+
+void OuterSizeKeeper::Finish()
+{
+    window_->removeEventFilter(this);
+    deleteLater();
 }
 
 } // namespace lensorva

@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -36,8 +37,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kSettleMs = 500;
+    static constexpr int kRestoreSettleMs = 250;
+    void ApplyFrame(QSize frame);
+    void ApplyAfterRestore();
+    void Finish();
+
     QWidget* window_;
     Apply apply_;
+    std::optional<QSize> applied_; // the frame last applied
+    bool wasMaximized_ = false;
+    bool restoreTimer_ = false;
 };
 
 } // namespace lensorva

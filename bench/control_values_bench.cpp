@@ -84,9 +84,11 @@ void BM_ReapplyControlValues(benchmark::State& state)
         auto start = Clock::now();
         for (const bool isCamera : {false, true}) {
             IControlInterface& group = isCamera ? static_cast<IControlInterface&>(camera) : video;
-            const auto& held = isCamera ? values.cameraControl : values.videoProcAmp;
-            for (size_t property = 0; property < held.size(); ++property)
-                group.Set(static_cast<int>(property), held[property]->value, held[property]->automatic ? 1 : 2);
+            const int count = isCamera ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
+            for (int property = 0; property < count; ++property) {
+                const KeptControl& held = *values.Catalogue(isCamera, property);
+                group.Set(property, held.value, held.automatic ? ControlFlagAuto : ControlFlagManual);
+            }
         }
         bare += SecondsSince(start);
 

@@ -1,26 +1,36 @@
-// The frame path: copy to the view, processed ticks against the bare filters,
-// allocations of the neutral path, the GUI thread's time per tick, and the frame
-// rate a simulated 1080p camera reaches in the window.
+// The frame path: copy to the view, processed frames against the bare filters,
+// the 32-bit display picture against a bare conversion, allocations of the
+// neutral path, the GUI thread's time per shown frame, remote round trips while a
+// heavy filter runs, and the frame rate a simulated 1080p camera reaches in the window.
 #include "allocation_counter.h"
 
 #include "app/Unit1.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/simulated/simulated_backend.h"
+#include "platform/local_socket.h"
+#include "processing/display_picture.h"
+#include "processing/frame_worker.h"
 #include "processing/image_process.h"
 #include "processing/image_to_bitmap.h"
 #include "view/view_image.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <sys/socket.h>
+#include <thread>
+#include <optional>
 #include <vector>
 
 namespace lensorva::bench {
@@ -167,13 +177,84 @@ void BM_ProcessedTickFixedCosts(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessedTickFixedCosts)->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
-// --- the window's tick ----------------------------------------------------------
+// --- the 32-bit display picture ---------------------------------------------------
 
-// Hands out a new frame on every take, alternating two buffers: no allocation.
+// The frame work of one frame (orientation, filter, conversion into the display
+// picture) against the bare OpenCV calls: the filter into an existing image, then
+// one cvtColor BGR -> BGRA into an existing 32-bit picture.
+void BM_DisplayFrame(benchmark::State& state)
+{
+    const int filter = static_cast<int>(state.range(2));
+    cv::Mat frame = RealisticFrame(SizeOf(state));
+    cv::Mat colour(frame.size(), CV_8UC3), grey(frame.size(), CV_8UC1), bgra(frame.size(), CV_8UC4);
+    QImage picture;
+    RenderScratch scratch;
+    RenderDisplayFrame(frame, FlipNone, filter, picture, scratch);
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        ApplyFilter(filter, frame, colour, grey);
+        cv::cvtColor(colour, bgra, cv::COLOR_BGR2BGRA);
+        benchmark::ClobberMemory();
+        baseline += SecondsSince(start);
+        start = Clock::now();
+        RenderDisplayFrame(frame, FlipNone, filter, picture, scratch);
+        benchmark::ClobberMemory();
+        const double elapsed = SecondsSince(start);
+        ours += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = ours / n * 1e3;
+    state.counters["bare_ms"] = baseline / n * 1e3;
+    state.counters["ratio_to_bare"] = ours / baseline;
+}
+BENCHMARK(BM_DisplayFrame)->Apply(ProcessedTickArgs)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Painting a shown 1080p picture: the 32-bit display picture against the 24-bit
+// bitmap the view used to paint (Qt converts that one pixel by pixel on every repaint).
+void BM_Paint1080p(benchmark::State& state)
+{
+    const cv::Mat frame = RealisticFrame({1920, 1080});
+    QImage display;
+    RenderScratch scratch;
+    cv::Mat work = frame.clone();
+    RenderDisplayFrame(work, FlipNone, FilterNormalColor, display, scratch);
+    QImage bitmap;
+    IplImageToBitmap(&bitmap, &frame);
+    QImage target(1920, 1080, QImage::Format_RGB32); // a raster backing store
+    double ours = 0, baseline = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            QPainter painter(&target);
+            painter.drawImage(target.rect(), bitmap);
+        }
+        baseline += SecondsSince(start);
+        start = Clock::now();
+        {
+            QPainter painter(&target);
+            painter.drawImage(target.rect(), display);
+        }
+        const double elapsed = SecondsSince(start);
+        ours += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["rgb32_ms"] = ours / n * 1e3;
+    state.counters["bgr888_ms"] = baseline / n * 1e3;
+    state.counters["ratio_to_bgr888"] = ours / baseline;
+}
+BENCHMARK(BM_Paint1080p)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// --- the window ---------------------------------------------------------------
+
+// Has a new frame on every take, alternating two buffers: no allocation.
 class EveryTickStream : public ICaptureStream {
 public:
     explicit EveryTickStream(const cv::Mat& frame) : next_(frame.clone()) {}
     void setProperty(int, double) override {}
+    void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
     FrameResult takeFrame(cv::Mat& frame) override
     {
@@ -182,24 +263,47 @@ public:
         std::swap(frame, next_);
         return FrameResult::Frame;
     }
+    void Announce() { ready_(); }
 
 private:
+    std::function<void()> ready_;
     cv::Mat next_;
 };
 
 // A shown main window on a simulated camera file of its own.
 struct BenchWindow {
-    explicit BenchWindow(const std::string& cameras)
+    explicit BenchWindow(const std::string& cameras, bool pipeServer = false)
     {
         const std::string path = dir.filePath(QStringLiteral("cameras.json")).toStdString();
         std::ofstream(path) << cameras;
         TForm1Options options;
-        options.StartPipeServer = false;
+        options.StartPipeServer = pipeServer;
+        options.PipeFolder = dir.path();
+        options.ConfigFolder = dir.filePath(QStringLiteral("config"));
+        options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
         options.CameraSwitchDelayMs = 0;
         options.ShowMessage = [](const QString&) {};
         form = std::make_unique<TForm1>(std::make_shared<simulated::Backend>(path), options);
+        form->resize(1900, 1040);
         form->show();
         QApplication::processEvents();
+    }
+    // Runs the frame work on a stream that always has a new frame.
+    EveryTickStream& InstallEveryTickStream()
+    {
+        auto stream = std::make_unique<EveryTickStream>(RealisticFrame({1920, 1080}));
+        EveryTickStream& installed = *stream;
+        form->StopFrameWork();
+        form->FCapture = std::move(stream);
+        form->StartFrameWork();
+        form->Timer1->start();
+        installed.Announce();
+        return installed;
+    }
+    // Waits for the worker's next finished frame, then the window's tick takes it.
+    void NextFrame()
+    {
+        form->FFrameWorker->WaitForFinished(std::chrono::seconds(10));
     }
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
@@ -212,25 +316,34 @@ void BM_NeutralTickAllocations(benchmark::State& state)
 {
     BenchWindow window(k1080pCamera);
     TForm1& form = *window.form;
-    form.FCapture = std::make_unique<EveryTickStream>(RealisticFrame({1920, 1080}));
+    window.InstallEveryTickStream();
+    window.NextFrame();
     form.Timer1Timer(); // the first frame sizes the picture and the view
     QApplication::processEvents();
+    cv::Mat frame = RealisticFrame({1920, 1080});
+    QImage picture;
+    RenderScratch scratch;
+    RenderDisplayFrame(frame, FlipNone, FilterNormalColor, picture, scratch);
     uint64_t allocations = 0, frameWorkAllocations = 0, ticksThatAllocated = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        window.NextFrame();
+        state.ResumeTiming();
         {
+            // The GUI thread's part: take the finished frame, swap it in, size, status.
             const AllocationScope scope;
             form.Timer1Timer();
             allocations += scope.count();
             ticksThatAllocated += scope.count() > 0;
         }
         {
-            // The frame work alone, without asking Qt for a repaint.
+            // The worker's part, here on this thread so its allocations can be counted.
             const AllocationScope scope;
-            RenderFrame(form.FFrame, FlipNone, FilterNormalColor, form.image1->Picture());
+            RenderDisplayFrame(frame, FlipNone, FilterNormalColor, picture, scratch);
             frameWorkAllocations += scope.count();
         }
         state.PauseTiming();
-        QApplication::processEvents(); // the repaint, as between real ticks
+        QApplication::processEvents(); // the repaint, as between real frames
         state.ResumeTiming();
     }
     const auto n = static_cast<double>(state.iterations());
@@ -238,47 +351,129 @@ void BM_NeutralTickAllocations(benchmark::State& state)
     state.counters["frame_work_allocs_per_tick"] = static_cast<double>(frameWorkAllocations) / n;
     // Expected: only the ticks that publish the mean interval (every 101st) allocate, for the status text.
     state.counters["ticks_that_allocated"] = static_cast<double>(ticksThatAllocated);
-    form.FCapture.reset();
+    form.btnStopClick(nullptr);
 }
 BENCHMARK(BM_NeutralTickAllocations)->Iterations(1010)->Unit(benchmark::kMicrosecond);
 
-// Time the GUI thread spends per tick at 1080p, for each filter: the tick itself
-// and the repaint it causes.
-void BM_GuiThreadPerTick1080p(benchmark::State& state)
+// Time the GUI thread spends per shown 1080p frame, for each filter: the tick that
+// swaps the finished frame in and the repaint it causes, against the frame work
+// the worker does for it (what the GUI thread used to do itself), same run.
+void BM_GuiThreadPerFrame1080p(benchmark::State& state)
 {
     BenchWindow window(k1080pCamera);
     TForm1& form = *window.form;
-    form.FCapture = std::make_unique<EveryTickStream>(RealisticFrame({1920, 1080}));
-    form.FilterMode = static_cast<int>(state.range(0));
+    const int filter = static_cast<int>(state.range(0));
+    form.FilterMode = filter;
+    window.InstallEveryTickStream();
+    window.NextFrame();
     form.Timer1Timer();
     QApplication::processEvents();
-    double tick = 0, repaint = 0;
+    const cv::Mat original = RealisticFrame({1920, 1080});
+    cv::Mat frame;
+    QImage picture;
+    RenderScratch scratch;
+    double tick = 0, repaint = 0, frameWork = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        window.NextFrame();
+        state.ResumeTiming();
         auto start = Clock::now();
         form.Timer1Timer();
         const double elapsed = SecondsSince(start);
         tick += elapsed;
         start = Clock::now();
         form.image1->repaint();
-        repaint += SecondsSince(start);
-        state.SetIterationTime(elapsed);
+        const double painted = SecondsSince(start);
+        repaint += painted;
+        state.SetIterationTime(elapsed + painted);
+        state.PauseTiming();
+        original.copyTo(frame);
+        start = Clock::now();
+        RenderDisplayFrame(frame, FlipNone, filter, picture, scratch);
+        frameWork += SecondsSince(start);
+        state.ResumeTiming();
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["tick_ms"] = tick / n * 1e3;
     state.counters["repaint_ms"] = repaint / n * 1e3;
-    form.FCapture.reset();
+    state.counters["gui_ms"] = (tick + repaint) / n * 1e3;
+    state.counters["frame_work_ms"] = frameWork / n * 1e3;
+    state.counters["gui_to_frame_work"] = (tick + repaint) / frameWork;
+    form.btnStopClick(nullptr);
 }
-BENCHMARK(BM_GuiThreadPerTick1080p)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiThreadPerFrame1080p)->DenseRange(0, 5)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+std::optional<double> RoundTripMs(const std::string& path)
+{
+    const auto start = Clock::now();
+    int error = 0;
+    platform::UniqueFd fd = platform::ConnectLocal(path, error);
+    static const std::string request = "{}";
+    if (!fd || ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL) < 0)
+        return std::nullopt;
+    char buffer[4096];
+    if (::recv(fd.get(), buffer, sizeof buffer, 0) <= 0)
+        return std::nullopt;
+    return SecondsSince(start) * 1e3;
+}
+
+// Remote round trips ("{}") while the window shows a simulated 1080p30 camera
+// through the given filter, against the same requests with capture stopped.
+void BM_RemoteWhileFiltering1080p(benchmark::State& state)
+{
+    BenchWindow window(k1080pCamera, true);
+    TForm1& form = *window.form;
+    const std::string path = window.dir.filePath(QStringLiteral("CameraControl_IPC_Server")).toStdString();
+    const auto measure = [&](int requests) {
+        std::vector<double> times;
+        std::atomic<bool> done{false};
+        std::thread client([&] {
+            for (int i = 0; i < requests; ++i) {
+                if (const auto ms = RoundTripMs(path))
+                    times.push_back(*ms);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            done = true;
+        });
+        while (!done)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        client.join();
+        std::sort(times.begin(), times.end());
+        return times;
+    };
+    const auto percentile = [](const std::vector<double>& times, double p) {
+        return times.empty() ? 0.0 : times[std::min(times.size() - 1, static_cast<size_t>(p * times.size()))];
+    };
+    std::vector<double> idle, busy;
+    for (auto _ : state) {
+        idle = measure(200);
+        form.FilterMode = static_cast<int>(state.range(0));
+        form.lbDetail->SetItemIndex(0);
+        form.Action_StartExecute(nullptr);
+        measure(20); // the first frames
+        busy = measure(400);
+        form.btnStopClick(nullptr);
+    }
+    state.counters["median_ms"] = percentile(busy, 0.5);
+    state.counters["p99_ms"] = percentile(busy, 0.99);
+    state.counters["idle_median_ms"] = percentile(idle, 0.5);
+    state.counters["idle_p99_ms"] = percentile(idle, 0.99);
+    state.counters["answered"] = static_cast<double>(busy.size());
+}
+BENCHMARK(BM_RemoteWhileFiltering1080p)->Arg(FilterNormalColor)->Arg(FilterGaussianBlur)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Frames shown per second in the running window: a simulated 1080p camera at
-// 30 fps, neutral path, 10 seconds of the real event loop and 1 ms timer.
+// 30 fps, neutral path, 10 seconds of the real event loop.
 void BM_Simulated1080pShownFps(benchmark::State& state)
 {
     BenchWindow window(k1080pCamera);
     TForm1& form = *window.form;
     int shown = 0, skipped = 0, lastNumber = -1;
-    // Runs after each tick: the red channel carries the camera's frame number (mod 256).
-    QObject::connect(form.Timer1, &QTimer::timeout, [&] {
+    // The red channel carries the camera's frame number (mod 256); looked at more
+    // often than frames come.
+    QTimer watch;
+    watch.setInterval(4);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
         if (form.FFrame.empty())
             return;
         const int number = form.FFrame.at<cv::Vec3b>(0, 0)[2];
@@ -293,11 +488,13 @@ void BM_Simulated1080pShownFps(benchmark::State& state)
     for (auto _ : state) {
         form.lbDetail->SetItemIndex(0);
         form.Action_StartExecute(nullptr);
+        watch.start();
         QEventLoop loop;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         const auto start = Clock::now();
         loop.exec();
         seconds = SecondsSince(start);
+        watch.stop();
         form.btnStopClick(nullptr);
     }
     state.counters["shown_fps"] = shown / seconds;

@@ -13,7 +13,7 @@ void TForm1::EnumerateCameras()
 {
     cbCamera->ClearEntries();
     const std::vector<std::string> names = FBackend->cameraNames();
-    if (auto error = FBackend->takeError())
+    while (auto error = FBackend->takeError())
         AddLog(QString::fromStdString(*error));
     {
         const QSignalBlocker blocker(cbCamera);

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,9 +30,19 @@ int toInt(long long value)
 } // namespace
 
 TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo>& controls, Writer write,
-                                             Reader reread, QWidget* parent)
-    : QDialog(parent), write_(std::move(write)), reread_(std::move(reread))
+                                             Reader reread, QWidget* parent, Watcher watch)
+    : QDialog(parent), write_(std::move(write)), reread_(std::move(reread)), watch_(std::move(watch))
 {
+    dragTimer_ = new QTimer(this);
+    dragTimer_->setSingleShot(true);
+    dragTimer_->setInterval(kDragWriteIntervalMs);
+    connect(dragTimer_, &QTimer::timeout, this, &TCameraSettingsDialog::FlushDraggedValues);
+    if (watch_) {
+        watchTimer_ = new QTimer(this);
+        watchTimer_->setInterval(kWatchIntervalMs);
+        connect(watchTimer_, &QTimer::timeout, this, &TCameraSettingsDialog::PollDeviceChanges);
+        watchTimer_->start();
+    }
     setObjectName(QStringLiteral("CameraSettingsDialog"));
     setWindowTitle(QStringLiteral("Camera Settings"));
     setModal(true);
@@ -96,7 +107,8 @@ QWidget* TCameraSettingsDialog::CreateEditor(Row& row)
         // The spin box is the one source of writes; the slider only drives it.
         connect(row.slider, &QSlider::valueChanged, row.spinBox, &QSpinBox::setValue);
         connect(row.spinBox, &QSpinBox::valueChanged, row.slider, &QSlider::setValue);
-        connect(row.spinBox, &QSpinBox::valueChanged, this, [this, id](int value) { Write(id, value); });
+        connect(row.spinBox, &QSpinBox::valueChanged, this, [this, id](int value) { Edited(id, value); });
+        connect(row.slider, &QSlider::sliderReleased, this, &TCameraSettingsDialog::FlushDraggedValues);
         break;
     }
     case DeviceControlInfo::Kind::Boolean:
@@ -134,7 +146,8 @@ void TCameraSettingsDialog::ShowState(Row& row)
         if (widget)
             widget->setEnabled(enabled);
     // Showing the device's state is not a change by the operator: nothing is written.
-    if (row.slider) {
+    // A slider in the operator's hand keeps where the hand put it.
+    if (row.slider && !row.slider->isSliderDown()) {
         const QSignalBlocker blockSlider(row.slider);
         const QSignalBlocker blockSpin(row.spinBox);
         row.slider->setValue(toInt(info.value));
@@ -150,22 +163,72 @@ void TCameraSettingsDialog::ShowState(Row& row)
     }
 }
 
+void TCameraSettingsDialog::Edited(unsigned id, long long value)
+{
+    const auto it = rows_.find(id);
+    if (it != rows_.end() && it->second.slider && it->second.slider->isSliderDown()) {
+        dragged_[id] = value;
+        if (!dragTimer_->isActive())
+            dragTimer_->start();
+        return;
+    }
+    dragged_.erase(id);
+    Write(id, value);
+}
+
+void TCameraSettingsDialog::FlushDraggedValues()
+{
+    dragTimer_->stop();
+    const std::map<unsigned, long long> values = std::move(dragged_);
+    dragged_.clear();
+    for (const auto& [id, value] : values)
+        Write(id, value);
+}
+
 void TCameraSettingsDialog::Write(unsigned id, long long value)
 {
-    // Called from widget signals: nothing may escape to Qt.
+    // Called from widget signals and timers: nothing may escape to Qt.
     try {
         const Row& row = rows_.at(id);
-        if (write_ && write_(id, value)) {
+        const ControlWriteResult result = write_ ? write_(id, value) : ControlWriteResult(false);
+        if (result.ok) {
             status_->clear();
             emit ControlWritten(row.info, value);
-        } else
-            status_->setText(QStringLiteral("%1: the device did not accept %2.")
-                                 .arg(QString::fromStdString(row.info.name))
-                                 .arg(value));
+        } else {
+            QString text = QStringLiteral("%1: the device did not accept %2")
+                               .arg(QString::fromStdString(row.info.name))
+                               .arg(value);
+            if (!result.error.empty())
+                text += QStringLiteral(": ") + QString::fromStdString(result.error);
+            status_->setText(text + u'.');
+        }
         Refresh();
     } catch (const std::exception& error) {
         status_->setText(QString::fromUtf8(error.what()));
     }
+}
+
+void TCameraSettingsDialog::PollDeviceChanges()
+{
+    // Called from a timer: nothing may escape to Qt.
+    try {
+        if (watch_)
+            for (const DeviceControlInfo& info : watch_())
+                Apply(info);
+    } catch (const std::exception& error) {
+        status_->setText(QString::fromUtf8(error.what()));
+    }
+}
+
+void TCameraSettingsDialog::Apply(const DeviceControlInfo& info)
+{
+    const auto it = rows_.find(info.id);
+    if (it == rows_.end())
+        return;
+    it->second.info.value = info.value;
+    it->second.info.inactive = info.inactive;
+    it->second.info.readOnly = info.readOnly;
+    ShowState(it->second);
 }
 
 void TCameraSettingsDialog::Refresh()
@@ -174,12 +237,8 @@ void TCameraSettingsDialog::Refresh()
         return;
     for (const DeviceControlInfo& info : reread_()) {
         const auto it = rows_.find(info.id);
-        if (it == rows_.end() || it->second.info.kind != info.kind)
-            continue;
-        it->second.info.value = info.value;
-        it->second.info.inactive = info.inactive;
-        it->second.info.readOnly = info.readOnly;
-        ShowState(it->second);
+        if (it != rows_.end() && it->second.info.kind == info.kind)
+            Apply(info);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/camera_controls.h"
+#include "platform/device_settings.h"
 
 #include <QDialog>
 
@@ -14,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class QTimer;
 
 namespace lensorva {
 
@@ -23,13 +25,20 @@ namespace lensorva {
 class TCameraSettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    // Writes one control; false when the device refuses.
-    using Writer = std::function<bool(unsigned id, long long value)>;
+    // Writes one control; not ok (with the device's reason when known) when refused.
+    using Writer = std::function<ControlWriteResult(unsigned id, long long value)>;
     // The controls as the device now has them (empty: keep what is shown).
     using Reader = std::function<std::vector<DeviceControlInfo>()>;
+    // Controls the device changed by itself since the last call (value and state).
+    using Watcher = std::function<std::vector<DeviceControlInfo>()>;
 
     TCameraSettingsDialog(const std::vector<DeviceControlInfo>& controls, Writer write, Reader reread,
-                          QWidget* parent = nullptr);
+                          QWidget* parent = nullptr, Watcher watch = nullptr);
+
+    // How often the device's own changes are looked for, and how long a dragged
+    // slider's values are gathered before the latest one is written.
+    static constexpr int kWatchIntervalMs = 200;
+    static constexpr int kDragWriteIntervalMs = 60;
 
     // The editors of one control (members that do not fit its kind are null).
     struct Row {
@@ -45,6 +54,10 @@ public:
     const Row* RowOf(unsigned id) const;
     // The last problem shown at the bottom of the dialog ("" when none).
     QString StatusText() const;
+    // Shows the device's own changes now (the watch timer does this on its own).
+    void PollDeviceChanges();
+    // Writes the values gathered while a slider is dragged (its timer does this).
+    void FlushDraggedValues();
 
 signals:
     // A value the device accepted.
@@ -53,6 +66,11 @@ signals:
 private:
     QWidget* CreateEditor(Row& row);
     void Write(unsigned id, long long value);
+    // A value from an editor: written at once, or, while its slider is dragged,
+    // gathered so only the latest goes to the device (each uvcvideo write costs
+    // USB transfers); the value the slider is released at is always written.
+    void Edited(unsigned id, long long value);
+    void Apply(const DeviceControlInfo& info);
     // Shows what the device holds now: a write can change other controls (an auto
     // switch activates or greys its value) or be refused.
     void Refresh();
@@ -60,6 +78,10 @@ private:
 
     Writer write_;
     Reader reread_;
+    Watcher watch_;
+    std::map<unsigned, long long> dragged_; // latest value of each dragged slider not yet written
+    QTimer* dragTimer_ = nullptr;
+    QTimer* watchTimer_ = nullptr;
     std::map<unsigned, Row> rows_;
     QLabel* status_ = nullptr;
 };

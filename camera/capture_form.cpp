@@ -42,6 +42,7 @@ void TForm1::Action_StartExecute(QObject*)
         return;
     }
     RequestCaptureFormat(*FCapture, format);
+    StartFrameWork(); // listens for frames before the stream has any
     FCapture->start();
 
     // The first interval is measured from here; a stale tick count from an
@@ -57,6 +58,7 @@ void TForm1::Action_StartExecute(QObject*)
 void TForm1::btnStopClick(QObject*)
 {
     Timer1->stop();
+    StopFrameWork();
     // Destroying the stream ends its capture thread, then releases the device.
     FCapture.reset();
     FFrame.release();

@@ -206,14 +206,13 @@ ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* v
                 const auto& kept = values.Catalogue(camera, property);
                 if (!kept || kept->automatic != automaticPass)
                     continue;
-                const QString name = CatalogueName(camera, property);
                 if (!group || !group->GetRange(property)) {
-                    report.skipped << name;
+                    report.skipped << CatalogueName(camera, property);
                 } else if (group->Set(property, kept->value, ControlWriteFlags(kept->automatic))) {
                     ++report.restored;
                     report.applied.Catalogue(camera, property) = kept;
                 } else {
-                    report.refused << name;
+                    report.refused << CatalogueName(camera, property);
                 }
             }
         }

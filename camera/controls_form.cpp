@@ -8,6 +8,7 @@
 #include "camera/control_panel.h"
 #include "camera/control_track_bar.h"
 #include "camera/pause_keeping.h"
+#include "platform/device_settings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -191,16 +192,19 @@ void TForm1::Action_ShowNativePropertyDialogExecute(QObject*)
 {
     if (!FVideoProcAmp)
         return;
-    const int camera = FControlsCamera;
-    const std::vector<DeviceControlInfo> controls = FBackend->deviceControls(camera);
+    // Bound to the device itself for the dialog's life: a camera plugged in or out
+    // meanwhile never receives this one's values.
+    const std::unique_ptr<IDeviceSettings> settings = FBackend->openDeviceSettings(FControlsCamera);
+    const std::vector<DeviceControlInfo> controls = settings ? settings->controls() : std::vector<DeviceControlInfo>{};
     if (controls.empty()) {
         ShowMessage(NoPropertyPagesMessage());
         return;
     }
     {
+        IDeviceSettings& device = *settings;
         TCameraSettingsDialog dialog(
-            controls, [this, camera](unsigned id, long long value) { return FBackend->setDeviceControl(camera, id, value); },
-            [this, camera] { return FBackend->deviceControls(camera); }, this);
+            controls, [&device](unsigned id, long long value) { return device.set(id, value); },
+            [&device] { return device.controls(); }, this, [&device] { return device.takeChanges(); });
         connect(&dialog, &TCameraSettingsDialog::ControlWritten, this,
                 [this](const DeviceControlInfo& control, long long value) { KeepDialogWrite(control, value); });
         if (FOptions.RunCameraSettingsDialog)

@@ -9,6 +9,7 @@ namespace lensorva {
 
 class ICaptureStream;
 class IControlInterface;
+class IDeviceSettings;
 class IDeviceMonitor;
 struct DeviceControlInfo;
 
@@ -87,6 +88,10 @@ public:
     // A problem found while reading the device list (for example an unreadable
     // camera description), taken once so the window logs it once.
     virtual std::optional<std::string> takeError() { return std::nullopt; }
+
+    // The controls of camera `index` for the settings dialog, bound to that device
+    // until destroyed; nullptr when there is no such camera.
+    virtual std::unique_ptr<IDeviceSettings> openDeviceSettings(int index);
 };
 
 } // namespace lensorva

@@ -2,6 +2,8 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <functional>
+
 namespace lensorva {
 
 // Capture property ids, as the frame grabber numbers them.
@@ -22,6 +24,10 @@ public:
     // Requests a property; the device may settle on something else, and a
     // property set after `start()` is ignored.
     virtual void setProperty(int property, double value) = 0;
+    // Called from the stream's own thread each time a new frame is ready and once
+    // when the stream ends, so a reader can wait instead of polling. Set before
+    // `start()`; it must be cheap and must not call back into the stream.
+    virtual void setFrameReadyCallback(std::function<void()> callback) = 0;
     virtual void start() = 0;
 
     enum class FrameResult { NoNewFrame, Frame, Ended };

@@ -30,8 +30,11 @@ void CaptureThread::start()
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {
-        const std::lock_guard lock(mutex_);
-        ended_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        announce();
     }
 }
 
@@ -63,17 +66,33 @@ void CaptureThread::run()
             // An error of the device layer ends the stream like a failed query.
             ok = false;
         }
-        const std::lock_guard lock(mutex_);
-        if (stopping_)
-            return;
-        if (!ok) {
-            ended_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+            if (ok) {
+                std::swap(newest_, grabbed);
+                fresh_ = true;
+            } else {
+                ended_ = true;
+            }
             changed_.notify_all();
-            return;
         }
-        std::swap(newest_, grabbed);
-        fresh_ = true;
-        changed_.notify_all();
+        // Outside the lock: the reader may take the frame from inside the callback's wake-up.
+        announce();
+        if (!ok)
+            return;
+    }
+}
+
+void CaptureThread::announce()
+{
+    if (!frameReady_)
+        return;
+    try {
+        frameReady_();
+    } catch (...) {
+        // A reader's wake-up must not end the capture thread (nor the process).
     }
 }
 

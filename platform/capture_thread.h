@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +32,8 @@ public:
     CaptureThread(const CaptureThread&) = delete;
     CaptureThread& operator=(const CaptureThread&) = delete;
 
+    // Called on the capture thread after each new frame and once at the end; set before `start()`.
+    void setFrameReadyCallback(std::function<void()> callback) { frameReady_ = std::move(callback); }
     // Starts grabbing; a thread that cannot be created counts as an ended stream.
     void start();
     // Asks the thread to end, cuts a waiting source short and joins the thread.
@@ -44,7 +47,10 @@ public:
 private:
     void run();
 
+    void announce();
+
     IFrameSource& source_;
+    std::function<void()> frameReady_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -1,61 +1,96 @@
-// The frame timer: take the newest frame, orient, filter, show.
+// The frame loop's GUI end: swap in what the frame worker finished, size the
+// view, update the status; the no-frame path; the menu's modes.
 #include "app/Unit1.h"
 
 #include "app/status_bar.h"
 #include "platform/capture_stream.h"
 #include "platform/tick_count.h"
-#include "processing/image_process.h"
+#include "processing/frame_error.h"
+#include "processing/frame_worker.h"
 #include "view/view_image.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
-#include <opencv2/core.hpp>
 
 #include <typeinfo>
 
 namespace lensorva {
 
-namespace {
-
-// One log line for an error: OpenCV's own description (not its long function
-// signature), its lines joined and its "> " quoting dropped.
-QString OneLineError(const std::exception& error)
+void TForm1::ConnectFrameTimer()
 {
-    QString text;
-    if (const auto* cvError = dynamic_cast<const cv::Exception*>(&error); cvError && !cvError->err.empty())
-        text = QString::fromStdString(cvError->err);
-    else
-        text = QString::fromLocal8Bit(error.what());
-    QStringList parts;
-    for (QString line : text.split(u'\n')) {
-        line = line.trimmed();
-        if (line.startsWith(u'>'))
-            line = line.mid(1).trimmed();
-        if (!line.isEmpty())
-            parts << line;
-    }
-    return parts.join(u' ');
+    // Frames wake the window when they are finished (FrameReady); the timer's
+    // enabled state says that capture runs, and its own ticks are only a safety net.
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    // A frame finished while the timer was off (the save dialog) is shown on restart.
+    FTimer1Restarted = Timer1->bindableActive().addNotifier([this] {
+        if (Timer1->isActive())
+            QMetaObject::invokeMethod(this, [this] { FrameReady(); }, Qt::QueuedConnection);
+    });
 }
 
-} // namespace
+void TForm1::StartFrameWork()
+{
+    StopFrameWork();
+    if (!FCapture)
+        return;
+    // Called on the worker thread; the queued call is dropped if the window goes first.
+    auto wake = [this] { QMetaObject::invokeMethod(this, [this] { FrameReady(); }, Qt::QueuedConnection); };
+    FFrameWorker = std::make_unique<FrameWorker>(*FCapture, std::move(wake), FlipMode, FilterMode);
+    FFrameWorker->Start();
+}
+
+void TForm1::StopFrameWork()
+{
+    // The worker goes before its stream; the stream may still announce frames to no one.
+    FFrameWorker.reset();
+}
+
+void TForm1::FrameReady()
+{
+    if (FFrameWorker)
+        FFrameWorker->Notified();
+    if (Timer1->isActive())
+        Timer1Timer();
+}
 
 void TForm1::Timer1Timer()
 {
-    // The capture thread grabs; a tick only takes what it has. No stream at all
-    // counts as a stream without frames.
-    const auto result = FCapture ? FCapture->takeFrame(FFrame) : ICaptureStream::FrameResult::Ended;
-    if (result == ICaptureStream::FrameResult::NoNewFrame)
-        return;
-    if (result == ICaptureStream::FrameResult::Ended) {
+    // No stream at all counts as a stream without frames.
+    if (!FCapture || !FFrameWorker) {
+        LogStreamMessages();
         FFrame.release();
         ShowNoFrame();
         return;
     }
-    // Qt must not see an exception; a failing filter is reported and the next
-    // tick tries again.
+    // Modes may also have been set without the menu; they apply from the next frame.
+    FFrameWorker->SetModes(FlipMode, FilterMode);
+    FrameWorker::Finished& taken = FFrameWorker->Taken();
+    const FrameWorker::Outcome outcome = FFrameWorker->Take();
+    if (outcome == FrameWorker::Outcome::None)
+        return;
+    LogStreamMessages();
+    switch (outcome) {
+    case FrameWorker::Outcome::None:
+        return;
+    case FrameWorker::Outcome::Ended:
+        FFrame.release();
+        ShowNoFrame();
+        return;
+    case FrameWorker::Outcome::Error:
+        // The frame stays the window's frame even when its filter failed.
+        if (!taken.frame.empty())
+            std::swap(FFrame, taken.frame);
+        ReportTickError(taken.error);
+        return;
+    case FrameWorker::Outcome::Frame:
+        break;
+    }
+    std::swap(FFrame, taken.frame);
+    // Qt must not see an exception.
     try {
-        ShowFrame();
+        ShowFrame(taken);
     } catch (const std::exception& error) {
         ReportTickError(OneLineError(error));
     } catch (...) {
@@ -63,9 +98,17 @@ void TForm1::Timer1Timer()
     }
 }
 
-void TForm1::ShowFrame()
+void TForm1::LogStreamMessages()
 {
-    RenderFrame(FFrame, FlipMode, FilterMode, image1->Picture());
+    // What the stream met on its way (a format the camera changed, one it cannot show).
+    while (auto message = FBackend->takeError())
+        AddLog(QString::fromStdString(*message));
+}
+
+void TForm1::ShowFrame(FrameWorker::Finished& taken)
+{
+    if (taken.pictureWritten)
+        image1->SwapPicture(taken.picture);
 
     const QSize size = ZoomedSize(FFrame.cols, FFrame.rows, ZoomFactor);
     if (image1->size() != size)
@@ -80,9 +123,8 @@ void TForm1::ShowFrame()
 void TForm1::ShowNoFrame()
 {
     StatusBar1->setPanelText(1, QString::number(GetTickCount()));
-    QImage& picture = image1->Picture();
-    if (!picture.isNull()) {
-        picture.fill(Qt::white);
+    if (!image1->DisplayPicture().isNull()) {
+        image1->FillPicture(Qt::white);
         image1->update();
     }
     Timer1->stop();
@@ -104,6 +146,8 @@ void TForm1::Normal1Click(QObject* Sender)
     item->setChecked(true);
     Image2->setDefaultAction(item);
     FlipMode = Tag(item);
+    if (FFrameWorker)
+        FFrameWorker->SetModes(FlipMode, FilterMode);
 }
 
 void TForm1::NormalColor1Click(QObject* Sender)
@@ -112,6 +156,8 @@ void TForm1::NormalColor1Click(QObject* Sender)
     if (!item)
         throw std::bad_cast();
     FilterMode = Tag(item);
+    if (FFrameWorker)
+        FFrameWorker->SetModes(FlipMode, FilterMode);
 }
 
 } // namespace lensorva

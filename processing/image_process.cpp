@@ -22,6 +22,24 @@ void OrientInPlace(cv::Mat& frame, int flipMode)
         cv::flip(frame, frame, flipMode);
 }
 
+void ApplyGreyFilter(int filterMode, const cv::Mat& frame, cv::Mat& grey)
+{
+    cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
+    switch (filterMode) {
+    case FilterBinarization:
+        cv::threshold(grey, grey, 128.0, 255.0, cv::THRESH_BINARY);
+        break;
+    case FilterEdgeEnhancement:
+        cv::Canny(grey, grey, 50.0, 150.0, 3);
+        break;
+    case FilterDefectDetection:
+        cv::adaptiveThreshold(grey, grey, 255.0, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 11, 2.0);
+        break;
+    default:
+        break;
+    }
+}
+
 void ApplyFilter(int filterMode, const cv::Mat& frame, cv::Mat& colour, cv::Mat& grey)
 {
     // The smoothing filters replicate the border pixels, as the classic smoothing call did.
@@ -33,18 +51,9 @@ void ApplyFilter(int filterMode, const cv::Mat& frame, cv::Mat& colour, cv::Mat&
         cv::bilateralFilter(frame, colour, 9, 75.0, 75.0, cv::BORDER_REPLICATE);
         break;
     case FilterBinarization:
-        cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
-        cv::threshold(grey, grey, 128.0, 255.0, cv::THRESH_BINARY);
-        cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
-        break;
     case FilterEdgeEnhancement:
-        cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
-        cv::Canny(grey, grey, 50.0, 150.0, 3);
-        cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
-        break;
     case FilterDefectDetection:
-        cv::cvtColor(frame, grey, cv::COLOR_BGR2GRAY);
-        cv::adaptiveThreshold(grey, grey, 255.0, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 11, 2.0);
+        ApplyGreyFilter(filterMode, frame, grey);
         cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
         break;
     case FilterNormalColor:

@@ -26,6 +26,10 @@ bool IsNeutral(int flipMode, int filterMode);
 // Flips the frame in its own buffer for the codes -1, 0 and 1; leaves it alone otherwise.
 void OrientInPlace(cv::Mat& frame, int flipMode);
 
+// The grey-scale filters (binarization, edges, defects): `frame` to grey, then the
+// filter in place on `grey`. Any other mode leaves the plain grey image.
+void ApplyGreyFilter(int filterMode, const cv::Mat& frame, cv::Mat& grey);
+
 // Runs one filter from `frame` into `colour` (8-bit, 3 channels), using `grey`
 // (8-bit, 1 channel) as the grey-scale work image. An unknown mode copies.
 void ApplyFilter(int filterMode, const cv::Mat& frame, cv::Mat& colour, cv::Mat& grey);

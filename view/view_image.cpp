@@ -16,14 +16,37 @@ TViewImage::TViewImage(QWidget* parent) : QWidget(parent), drag_(QApplication::s
     setMouseTracking(true);
 }
 
+const QImage& TViewImage::Picture() const
+{
+    if (!bitmapCurrent_) {
+        bitmap_ = display_.isNull() ? QImage() : display_.convertToFormat(QImage::Format_BGR888);
+        bitmapCurrent_ = true;
+    }
+    return bitmap_;
+}
+
+void TViewImage::SwapPicture(QImage& picture)
+{
+    display_.swap(picture);
+    bitmapCurrent_ = false;
+}
+
+void TViewImage::FillPicture(const QColor& colour)
+{
+    if (display_.isNull())
+        return;
+    display_.fill(colour);
+    bitmapCurrent_ = false;
+}
+
 void TViewImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (picture_.isNull()) {
+    if (display_.isNull()) {
         painter.fillRect(event->rect(), palette().window());
         return;
     }
-    PaintExposed(painter, picture_, size(), event->rect());
+    PaintExposed(painter, display_, size(), event->rect());
 }
 
 void TViewImage::mousePressEvent(QMouseEvent* event)

@@ -2,6 +2,7 @@
 
 #include "view/drag_gesture.h"
 
+#include <QColor>
 #include <QImage>
 #include <QWidget>
 
@@ -15,10 +16,17 @@ class TViewImage : public QWidget {
 public:
     explicit TViewImage(QWidget* parent = nullptr);
 
-    // The shown picture: what the view paints and what is saved and copied. Any
-    // format; callers that change it in place call `update()`.
-    QImage& Picture() { return picture_; }
-    const QImage& Picture() const { return picture_; }
+    // The shown picture as a 24-bit bitmap (Format_BGR888) at the frame's size, for
+    // saving, copying and reading pixels. Made from the display picture when asked
+    // for, so it is always exactly what is shown; null before the first frame.
+    const QImage& Picture() const;
+    // The shown picture as painted: 32-bit (Format_RGB32), converted once per frame.
+    const QImage& DisplayPicture() const { return display_; }
+    // Shows `picture` (callers then `update()`); `picture` receives the previous
+    // one, so a frame producer can reuse its storage.
+    void SwapPicture(QImage& picture);
+    // Paints the shown picture over with `colour`, keeping its size; nothing without one.
+    void FillPicture(const QColor& colour);
 
 signals:
     // The mouse moved to `position` (client coordinates) with `buttons` held.
@@ -35,7 +43,9 @@ protected:
 private:
     void EndDrag();
 
-    QImage picture_;
+    QImage display_;
+    mutable QImage bitmap_; // made from display_ on request
+    mutable bool bitmapCurrent_ = true;
     TDragGesture drag_;
 };
 

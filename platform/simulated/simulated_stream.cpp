@@ -47,6 +47,11 @@ void Stream::setProperty(int property, double value)
         size_.height = usable ? static_cast<int>(value) : source_.defaultSize.height;
 }
 
+void Stream::setFrameReadyCallback(std::function<void()> callback)
+{
+    thread_.setFrameReadyCallback(std::move(callback));
+}
+
 void Stream::start()
 {
     if (started_)

@@ -36,6 +36,7 @@ public:
     ~Stream() override;
 
     void setProperty(int property, double value) override;
+    void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
     FrameResult takeFrame(cv::Mat& frame) override;
 

@@ -1,5 +1,8 @@
 #include "platform/v4l2/udev_monitor.h"
 
+#include "platform/v4l2/v4l2_device.h"
+#include "platform/v4l2/v4l2_io.h"
+
 #include <QSocketNotifier>
 
 #include <libudev.h>
@@ -9,11 +12,32 @@ namespace lensorva::v4l2 {
 
 namespace {
 
+bool HaveUdevDaemon()
+{
+    return access("/run/udev/control", F_OK) == 0;
+}
+
 // With a udev daemon, its events come after it has set up the device node (and
 // its permissions); without one, only the kernel's own events exist.
 const char* EventSource()
 {
-    return access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
+    return HaveUdevDaemon() ? "udev" : "kernel";
+}
+
+std::optional<bool> NodeCanCapture(const std::string& devnode)
+{
+    SystemIo io;
+    const auto device = Device::open(io, devnode);
+    if (!device)
+        return std::nullopt;
+    const auto caps = device->queryCapabilities();
+    return caps ? std::optional<bool>(caps->videoCapture) : std::nullopt;
+}
+
+std::optional<std::string_view> Capabilities(udev_device* device)
+{
+    const char* value = udev_device_get_property_value(device, "ID_V4L_CAPABILITIES");
+    return value ? std::optional<std::string_view>(value) : std::nullopt;
 }
 
 } // namespace
@@ -54,8 +78,15 @@ std::unique_ptr<UdevMonitor> UdevMonitor::Create()
 
 UdevMonitor::UdevMonitor(std::unique_ptr<udev, UdevDeleter> context,
                          std::unique_ptr<udev_monitor, MonitorDeleter> monitor)
-    : context_(std::move(context)), monitor_(std::move(monitor))
+    : context_(std::move(context)), monitor_(std::move(monitor)), filter_(NodeCanCapture)
 {
+    // Without a udev daemon a removal carries no capabilities: remember which
+    // present nodes do not capture so their removal is not counted.
+    if (!HaveUdevDaemon()) {
+        SystemIo io;
+        for (const std::string& node : io.videoNodes())
+            filter_.Known(node);
+    }
     notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_.get()), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &UdevMonitor::readEvents);
 }
@@ -71,11 +102,18 @@ void UdevMonitor::readEvents()
     // The socket is non-blocking: read until it has nothing more.
     while (udev_device* device = udev_monitor_receive_device(monitor_.get())) {
         const char* action = udev_device_get_action(device);
+        const char* node = udev_device_get_devnode(device);
+        const std::string devnode = node ? node : "";
         const DeviceEvent event = ClassifyUdevAction(action ? action : "");
-        udev_device_unref(device);
+        bool counts = false;
         if (event == DeviceEvent::Arrival)
-            emit deviceArrived();
+            counts = filter_.Arrival(devnode, Capabilities(device));
         else if (event == DeviceEvent::Removal)
+            counts = filter_.Removal(devnode, Capabilities(device));
+        udev_device_unref(device);
+        if (counts && event == DeviceEvent::Arrival)
+            emit deviceArrived();
+        else if (counts && event == DeviceEvent::Removal)
             emit deviceRemoved();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device_monitor.h"
+#include "platform/v4l2/capture_interface_filter.h"
 
 #include <memory>
 #include <string_view>
@@ -16,7 +17,7 @@ enum class DeviceEvent { Arrival, Removal, Other };
 DeviceEvent ClassifyUdevAction(std::string_view action);
 
 // Video device arrivals and removals from udev, read on the thread that made the
-// monitor whenever its socket has an event waiting.
+// monitor whenever its socket has an event waiting; only capture nodes count.
 class UdevMonitor : public IDeviceMonitor {
     Q_OBJECT
 public:
@@ -37,6 +38,7 @@ private:
 
     std::unique_ptr<udev, UdevDeleter> context_;
     std::unique_ptr<udev_monitor, MonitorDeleter> monitor_;
+    CaptureInterfaceFilter filter_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -4,10 +4,12 @@
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
 #include "platform/v4l2/device_identity.h"
+#include "platform/device_settings.h"
 #include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_controls.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
 #include "platform/v4l2/v4l2_device.h"
+#include "platform/v4l2/v4l2_device_settings.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -48,13 +50,57 @@ std::string OpenFailureOf(IIo& io, const std::string& node)
 
 Backend::Backend(std::shared_ptr<IIo> io) : io_(std::move(io)) {}
 
-std::vector<Backend::Camera> Backend::cameras()
+namespace {
+
+// The log line for a node that exists but cannot be opened; nullopt for a node
+// that went away while the list was read.
+std::optional<std::string> openFailureText(const std::string& node, int error)
+{
+    if (error == ENOENT || error == ENODEV || error == ENXIO)
+        return std::nullopt;
+    std::string text = "Camera: " + node + " cannot be opened: " + std::strerror(error) + ".";
+    if (error == EACCES || error == EPERM)
+        text += " Add the user to the group 'video' (sudo usermod -aG video $USER), then log in again.";
+    return text;
+}
+
+} // namespace
+
+void Backend::Messages::add(std::string line)
+{
+    const std::lock_guard lock(mutex_);
+    // A stream that keeps failing must not grow the queue without bound.
+    if (lines_.size() < 100)
+        lines_.push_back(std::move(line));
+}
+
+std::optional<std::string> Backend::Messages::take()
+{
+    const std::lock_guard lock(mutex_);
+    if (lines_.empty())
+        return std::nullopt;
+    std::string line = std::move(lines_.front());
+    lines_.pop_front();
+    return line;
+}
+
+std::optional<std::string> Backend::takeError()
+{
+    return messages_->take();
+}
+
+std::vector<Backend::Camera> Backend::cameras(bool report)
 {
     std::vector<Camera> result;
     for (const std::string& node : io_->videoNodes()) {
         auto device = Device::open(*io_, node);
-        if (!device)
+        if (!device) {
+            const int error = errno;
+            if (report)
+                if (auto text = openFailureText(node, error))
+                    messages_->add(std::move(*text));
             continue;
+        }
         const auto caps = device->queryCapabilities();
         if (!caps || !caps->videoCapture || caps->card.empty())
             continue;
@@ -66,7 +112,7 @@ std::vector<Backend::Camera> Backend::cameras()
 std::vector<std::string> Backend::cameraNames()
 {
     std::vector<std::string> names;
-    for (auto& camera : cameras())
+    for (auto& camera : cameras(true))
         names.push_back(std::move(camera.name));
     return names;
 }
@@ -109,7 +155,8 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 
 std::unique_ptr<ICaptureStream> Backend::openCaptureNode(const std::string& node)
 {
-    return CaptureStream::open(node);
+    std::shared_ptr<Messages> messages = messages_;
+    return CaptureStream::open(io_, node, [messages](const std::string& line) { messages->add(line); });
 }
 
 std::optional<CameraControlInterfaces> Backend::controls(int index)
@@ -143,6 +190,14 @@ bool Backend::setDeviceControl(int index, unsigned id, long long value)
         return false;
     auto device = openCamera(index);
     return device && device->setControlValue(id, static_cast<int32_t>(value));
+}
+
+std::unique_ptr<IDeviceSettings> Backend::openDeviceSettings(int index)
+{
+    auto device = openCamera(index);
+    if (!device)
+        return nullptr;
+    return std::make_unique<DeviceSettings>(io_, std::move(device));
 }
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()

@@ -3,7 +3,9 @@
 #include "platform/camera_backend.h"
 #include "platform/v4l2/v4l2_io.h"
 
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,13 +29,29 @@ public:
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
     std::string cameraIdentity(int index) override;
     std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
+    // Nodes that could not be opened at the last listing and what capture streams
+    // met, one line each, oldest first.
+    std::optional<std::string> takeError() override;
+    std::unique_ptr<IDeviceSettings> openDeviceSettings(int index) override;
 
     struct Camera {
         std::string node;
         std::string name;
     };
-    // The one enumeration that every position refers to.
-    std::vector<Camera> cameras();
+    // The one enumeration that every position refers to. With `report`, nodes
+    // that exist but cannot be opened are reported through `takeError`.
+    std::vector<Camera> cameras(bool report = false);
+
+    // Lines for the window's log, from any thread.
+    class Messages {
+    public:
+        void add(std::string line);
+        std::optional<std::string> take();
+
+    private:
+        std::mutex mutex_;
+        std::deque<std::string> lines_;
+    };
 
 protected:
     // The device node of camera `index`, opened; nullptr when out of range or gone.
@@ -44,9 +62,12 @@ protected:
     // The capture stream of one device node; nullptr when it cannot be opened.
     virtual std::unique_ptr<ICaptureStream> openCaptureNode(const std::string& node);
 
+    Messages& messages() { return *messages_; }
+
 private:
     std::shared_ptr<IIo> io_;
     std::string openFailure_;
+    std::shared_ptr<Messages> messages_ = std::make_shared<Messages>();
 };
 
 } // namespace lensorva::v4l2

@@ -1,43 +1,102 @@
 #include "platform/v4l2/v4l2_capture_stream.h"
 
-#include <opencv2/imgproc.hpp>
+#include "platform/v4l2/v4l2_io.h"
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <linux/videodev2.h>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace lensorva::v4l2 {
 
-std::unique_ptr<CaptureStream> CaptureStream::open(const std::string& node)
+namespace {
+
+std::string sizeText(uint32_t fourcc, uint32_t width, uint32_t height)
 {
-    std::unique_ptr<CaptureStream> stream(new CaptureStream);
-    try {
-        // The node itself, not OpenCV's camera numbering: the program's camera
-        // list decides which device a position means.
-        if (!stream->capture_.open(node, cv::CAP_V4L2) || !stream->capture_.isOpened())
-            return nullptr;
-    } catch (const cv::Exception&) {
+    return pixelFormatText(fourcc) + " " + std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The device's own code for a requested one: the same code when offered, else
+// the first offered code that the format list shows with the same text ("YUY2"
+// is YUYV, "RGB24" is RGB3 or BGR3); the request itself when none matches.
+uint32_t resolveCode(uint32_t requested, const std::vector<uint32_t>& offered)
+{
+    for (uint32_t code : offered)
+        if (code == requested)
+            return code;
+    const std::string text = pixelFormatText(requested);
+    for (uint32_t code : offered)
+        if (pixelFormatText(code) == text)
+            return code;
+    return requested;
+}
+
+bool deviceGone(int error)
+{
+    return error == ENODEV || error == ENXIO;
+}
+
+} // namespace
+
+std::unique_ptr<CaptureStream> CaptureStream::open(std::shared_ptr<IIo> io, const std::string& node, Log log)
+{
+    auto device = Device::open(*io, node);
+    if (!device)
         return nullptr;
-    }
-    return stream;
+    const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0)
+        return nullptr;
+    return std::unique_ptr<CaptureStream>(new CaptureStream(std::move(io), std::move(device), wakeFd, std::move(log)));
+}
+
+CaptureStream::CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, int wakeFd, Log log)
+    : io_(std::move(io)), device_(std::move(device)), wakeFd_(wakeFd), log_(std::move(log))
+{
+    returned_.reserve(32);
 }
 
 CaptureStream::~CaptureStream()
 {
-    thread_.stop();
-    try {
-        capture_.release();
-    } catch (const cv::Exception&) {
-        // Nothing more can be done for a device that fails while closing.
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
+    wake();
+    if (thread_.joinable())
+        thread_.join();
+    tearDown();
+    ::close(wakeFd_);
 }
 
 void CaptureStream::setProperty(int property, double value)
 {
-    // The grabber is not shared with the capture thread: only before start.
-    if (started_)
+    if (started_ || !std::isfinite(value))
         return;
-    try {
-        capture_.set(property, value);
-    } catch (const cv::Exception&) {
-        // A refused property leaves the camera's own choice, as a false result would.
+    switch (property) {
+    case CapPropFrameWidth:
+        if (value >= 1 && value <= 65535)
+            width_ = static_cast<uint32_t>(value);
+        break;
+    case CapPropFrameHeight:
+        if (value >= 1 && value <= 65535)
+            height_ = static_cast<uint32_t>(value);
+        break;
+    case CapPropFourcc:
+        if (value >= 1 && value <= 4294967295.0)
+            fourcc_ = static_cast<uint32_t>(value);
+        break;
+    default:
+        break;
     }
+}
+
+void CaptureStream::setFrameReadyCallback(std::function<void()> callback)
+{
+    thread_.setFrameReadyCallback(std::move(callback));
 }
 
 void CaptureStream::start()
@@ -45,39 +104,228 @@ void CaptureStream::start()
     if (started_)
         return;
     started_ = true;
-    thread_.start();
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+    }
 }
 
 ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame)
 {
-    return thread_.take(frame);
+    Device::DoneBuffer taken;
+    Device::PixelFormat format;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!kept_)
+            return ended_ ? FrameResult::Ended : FrameResult::NoNewFrame;
+        taken = *kept_;
+        kept_.reset();
+        format = *format_;
+    }
+    // The buffer is ours until it goes back: the capture thread never queues it meanwhile.
+    const Mapping& memory = mappings_[taken.index];
+    const RawFrame raw{format.fourcc,
+                       static_cast<int>(format.width),
+                       static_cast<int>(format.height),
+                       format.bytesPerLine,
+                       static_cast<const uint8_t*>(memory.address),
+                       std::min<size_t>(taken.bytesUsed, memory.length)};
+    // Raw frames are checked before anything is written, so they convert straight
+    // into the caller's buffer; a JPEG can fail half-way and goes through our own.
+    const bool direct = RawFrameBytes(format.fourcc, format.bytesPerLine, raw.height) > 0;
+    const bool converted = converter_.Convert(raw, direct ? frame : converted_);
+    {
+        const std::lock_guard lock(mutex_);
+        returned_.push_back(taken.index);
+    }
+    wake();
+    if (!converted)
+        return FrameResult::NoNewFrame; // a damaged frame: the next one will do
+    if (!direct)
+        std::swap(frame, converted_);
+    return FrameResult::Frame;
 }
 
-bool CaptureStream::grab(cv::Mat& frame)
+bool CaptureStream::waitForFrame(std::chrono::milliseconds timeout)
 {
-    return capture_.read(frame) && ToBgr8(frame);
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [this] { return kept_.has_value() || ended_; });
 }
 
-bool ToBgr8(cv::Mat& frame)
+std::optional<Device::PixelFormat> CaptureStream::format()
 {
-    if (frame.empty())
-        return false;
-    if (frame.depth() == CV_16U)
-        frame.convertTo(frame, CV_8U, 1.0 / 256);
-    else if (frame.depth() != CV_8U)
-        return false;
-    switch (frame.channels()) {
-    case 3:
-        return true;
-    case 1:
-        cv::cvtColor(frame, frame, cv::COLOR_GRAY2BGR);
-        return true;
-    case 4:
-        cv::cvtColor(frame, frame, cv::COLOR_BGRA2BGR);
-        return true;
-    default:
+    const std::lock_guard lock(mutex_);
+    return format_;
+}
+
+void CaptureStream::wake()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void CaptureStream::finish(const std::string& why)
+{
+    if (!why.empty() && log_)
+        log_("Camera: " + device_->path() + ": " + why);
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    changed_.notify_all();
+}
+
+bool CaptureStream::setUp()
+{
+    const std::vector<uint32_t> offered = device_->pixelFormats();
+    const auto current = device_->currentFormat();
+    uint32_t code = fourcc_ ? resolveCode(fourcc_, offered) : 0;
+    if (!code)
+        code = current ? current->fourcc : (offered.empty() ? 0 : offered.front());
+    const uint32_t width = width_ ? width_ : (current ? current->width : 640);
+    const uint32_t height = height_ ? height_ : (current ? current->height : 480);
+
+    const auto set = device_->setFormat(code, width, height);
+    if (!set) {
+        finish("the format " + sizeText(code, width, height) + " cannot be set: " + std::strerror(errno));
         return false;
     }
+    if (pixelFormatText(set->fourcc) != pixelFormatText(code) || set->width != width || set->height != height) {
+        if (log_)
+            log_("Camera: " + device_->path() + ": asked for " + sizeText(code, width, height) +
+                 ", the camera delivers " + sizeText(set->fourcc, set->width, set->height) + ".");
+    }
+    if (!CanConvertToBgr(set->fourcc)) {
+        finish("frames in " + pixelFormatText(set->fourcc) + " cannot be shown; choose another format.");
+        return false;
+    }
+    const int count = device_->requestBuffers(kBufferCount);
+    if (count <= 0) {
+        finish(std::string("no capture buffers: ") + (count < 0 ? std::strerror(errno) : "none granted"));
+        return false;
+    }
+    for (uint32_t index = 0; index < static_cast<uint32_t>(count); ++index) {
+        const auto place = device_->queryBuffer(index);
+        void* address = place ? device_->map(*place) : nullptr;
+        if (!address) {
+            finish(std::string("capture buffer cannot be mapped: ") + std::strerror(errno));
+            return false;
+        }
+        mappings_.push_back({address, place->length});
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        format_ = *set;
+    }
+    for (uint32_t index = 0; index < mappings_.size(); ++index) {
+        if (!device_->queueBuffer(index)) {
+            finish(std::string("capture buffer cannot be queued: ") + std::strerror(errno));
+            return false;
+        }
+    }
+    if (!device_->streamOn()) {
+        finish(std::string("streaming does not start: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void CaptureStream::run()
+{
+    if (!setUp())
+        return;
+    for (;;) {
+        requeueReturned();
+        {
+            const std::lock_guard lock(mutex_);
+            if (stopping_ || ended_)
+                return;
+        }
+        const auto ready = device_->wait(POLLIN, wakeFd_, -1);
+        if (!ready) {
+            finish(std::string("waiting for frames failed: ") + std::strerror(errno));
+            return;
+        }
+        if (ready->wake & POLLIN) {
+            uint64_t count = 0;
+            [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+        }
+        if (ready->device & POLLIN) {
+            receive();
+        } else if (ready->device & (POLLERR | POLLHUP | POLLNVAL)) {
+            // Unplugged (or the driver stopped the stream): the stream ends as a lost camera does.
+            finish("");
+            return;
+        }
+    }
+}
+
+void CaptureStream::receive()
+{
+    // Oldest first: each newer usable frame replaces the kept one, which goes back at once.
+    for (;;) {
+        // Frames taken meanwhile go back first, so the driver is never short of buffers.
+        requeueReturned();
+        const auto done = device_->dequeueBuffer();
+        if (!done) {
+            if (errno == EAGAIN || errno == EIO)
+                return;
+            finish(deviceGone(errno) ? "" : std::string("frames cannot be read: ") + std::strerror(errno));
+            return;
+        }
+        const size_t needed = format_ ? RawFrameBytes(format_->fourcc, format_->bytesPerLine,
+                                                      static_cast<int>(format_->height))
+                                      : 0;
+        const bool usable = done->index < mappings_.size() && !(done->flags & V4L2_BUF_FLAG_ERROR) &&
+                            done->bytesUsed > 0 && done->bytesUsed >= needed;
+        std::optional<uint32_t> release;
+        if (!usable) {
+            release = done->index;
+        } else {
+            const std::lock_guard lock(mutex_);
+            if (kept_)
+                release = kept_->index;
+            kept_ = *done;
+            changed_.notify_all();
+        }
+        if (release && !device_->queueBuffer(*release)) {
+            finish(deviceGone(errno) ? "" : std::string("frames cannot be read: ") + std::strerror(errno));
+            return;
+        }
+    }
+}
+
+void CaptureStream::requeueReturned()
+{
+    std::array<uint32_t, 32> indices{};
+    size_t count = 0;
+    {
+        const std::lock_guard lock(mutex_);
+        for (uint32_t index : returned_)
+            if (count < indices.size())
+                indices[count++] = index;
+        returned_.clear();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!device_->queueBuffer(indices[i])) {
+            finish(deviceGone(errno) ? "" : std::string("frames cannot be read: ") + std::strerror(errno));
+            return;
+        }
+    }
+}
+
+void CaptureStream::tearDown()
+{
+    // STREAMOFF, unmap, free the buffers, close: every step even after an unplug,
+    // when the ioctls fail but the maps and the descriptor must still go.
+    if (!mappings_.empty()) {
+        device_->streamOff();
+        for (const Mapping& mapping : mappings_)
+            device_->unmap(mapping.address, mapping.length);
+        mappings_.clear();
+        device_->requestBuffers(0);
+    }
+    device_.reset();
 }
 
 } // namespace lensorva::v4l2

@@ -1,36 +1,88 @@
 #pragma once
 
 #include "platform/capture_stream.h"
-#include "platform/capture_thread.h"
+#include "platform/v4l2/frame_converter.h"
+#include "platform/v4l2/v4l2_device.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <memory>
-#include <opencv2/videoio.hpp>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace lensorva::v4l2 {
 
-// A real camera's capture stream: OpenCV's V4L2 grabber opened on one device node.
-class CaptureStream : public ICaptureStream, private IFrameSource {
+class IIo;
+
+// A real camera's capture stream, streamed by us: S_FMT with the requested code
+// and size, driver buffers mapped, and a capture thread that waits in poll on the
+// camera and on a wake-up eventfd (so stopping never waits for the camera). The
+// thread keeps only the newest finished buffer; `takeFrame` converts that one to
+// BGR, so frames that are never shown are never decoded.
+class CaptureStream : public ICaptureStream {
 public:
-    // nullptr when the node cannot be opened (gone, busy, not a camera).
-    static std::unique_ptr<CaptureStream> open(const std::string& node);
+    using Log = std::function<void(const std::string&)>;
+
+    // nullptr (errno set) when the node cannot be opened. `log` receives one line
+    // per problem the stream meets (a format the driver changed, one that cannot
+    // be shown, a lost camera); it is called from the capture thread.
+    static std::unique_ptr<CaptureStream> open(std::shared_ptr<IIo> io, const std::string& node, Log log);
     ~CaptureStream() override;
 
     void setProperty(int property, double value) override;
+    void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
     FrameResult takeFrame(cv::Mat& frame) override;
 
+    // Waits until a finished buffer waits or the stream ended; false on timeout.
+    bool waitForFrame(std::chrono::milliseconds timeout);
+    // The format the driver settled on; nullopt before the stream is set up.
+    std::optional<Device::PixelFormat> format();
+
+    // The buffers the stream asks the driver for.
+    static constexpr uint32_t kBufferCount = 4;
+
 private:
-    CaptureStream() = default;
-    bool grab(cv::Mat& frame) override;
+    CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, int wakeFd, Log log);
+    void run();
+    bool setUp();
+    bool queueAll();
+    void receive();
+    void requeueReturned();
+    void finish(const std::string& why);
+    void wake();
+    void tearDown();
 
-    cv::VideoCapture capture_;
+    struct Mapping {
+        void* address = nullptr;
+        size_t length = 0;
+    };
+
+    std::shared_ptr<IIo> io_; // outlives the device, which closes through it
+    std::unique_ptr<Device> device_;
+    int wakeFd_;
+    Log log_;
+    uint32_t fourcc_ = 0;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
     bool started_ = false;
-    CaptureThread thread_{*this};
-};
+    std::thread thread_;
+    FrameConverter converter_;
+    cv::Mat converted_;
+    std::vector<Mapping> mappings_; // written before the first frame, read by takeFrame after
 
-// Brings a grabbed frame to 8-bit BGR (the grabber converts to BGR already; this
-// covers grey and 16-bit sensors). False when the frame cannot be shown.
-bool ToBgr8(cv::Mat& frame);
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Device::PixelFormat> format_;
+    std::optional<Device::DoneBuffer> kept_;     // the newest frame, out of the driver's queue
+    std::vector<uint32_t> returned_;             // taken frames the capture thread queues again
+    bool ended_ = false;
+    bool stopping_ = false;
+};
 
 } // namespace lensorva::v4l2

@@ -171,8 +171,24 @@ std::optional<ControlRange> ControlGroup::GetRange(int property)
     if (!control)
         return std::nullopt;
     ControlRange range = convertRange(mapping->unit, *control);
-    range.CapsFlags = usableControl(mapping->autoId) ? ControlFlagAuto | ControlFlagManual : ControlFlagManual;
+    range.CapsFlags = autoValue(*mapping) ? ControlFlagAuto | ControlFlagManual : ControlFlagManual;
     return range;
+}
+
+std::optional<int32_t> ControlGroup::autoValue(const ControlMapping& mapping)
+{
+    if (!usableControl(mapping.autoId))
+        return std::nullopt;
+    if (mapping.autoId != V4L2_CID_EXPOSURE_AUTO)
+        return 1;
+    // uvcvideo reports the exposure menu as 0..3 whatever the camera has, and
+    // hides the modes it lacks only from the menu query: ask for each. Aperture
+    // priority is the webcam's usual automatic mode (exposure time automatic).
+    if (device_->hasMenuItem(mapping.autoId, V4L2_EXPOSURE_APERTURE_PRIORITY))
+        return V4L2_EXPOSURE_APERTURE_PRIORITY;
+    if (device_->hasMenuItem(mapping.autoId, V4L2_EXPOSURE_AUTO))
+        return V4L2_EXPOSURE_AUTO;
+    return std::nullopt;
 }
 
 bool ControlGroup::Set(int property, int32_t value, int32_t flags)
@@ -182,14 +198,8 @@ bool ControlGroup::Set(int property, int32_t value, int32_t flags)
         return false;
     const bool exposure = mapping->autoId == V4L2_CID_EXPOSURE_AUTO;
     if (flags == ControlFlagAuto) {
-        if (!usableControl(mapping->autoId))
-            return false;
-        int32_t on = 1;
-        if (exposure)
-            on = device_->hasMenuItem(mapping->autoId, V4L2_EXPOSURE_APERTURE_PRIORITY)
-                     ? V4L2_EXPOSURE_APERTURE_PRIORITY
-                     : V4L2_EXPOSURE_AUTO;
-        return device_->setControlValue(mapping->autoId, on);
+        const auto on = autoValue(*mapping);
+        return on && device_->setControlValue(mapping->autoId, *on);
     }
     if (flags != ControlFlagManual)
         return false;

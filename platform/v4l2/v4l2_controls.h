@@ -53,6 +53,9 @@ public:
 
 private:
     std::optional<Device::Control> usableControl(uint32_t id);
+    // The value that turns the auto mode of `mapping` on; nullopt when the device
+    // has no usable auto mode for it.
+    std::optional<int32_t> autoValue(const ControlMapping& mapping);
 
     std::shared_ptr<IIo> io_; // outlives the device, which closes through it
     std::shared_ptr<Device> device_;

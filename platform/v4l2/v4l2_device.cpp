@@ -2,9 +2,11 @@
 
 #include "platform/v4l2/v4l2_io.h"
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/videodev2.h>
+#include <sys/mman.h>
 
 namespace lensorva::v4l2 {
 
@@ -35,6 +37,7 @@ std::string pixelFormatText(uint32_t pixelFormat)
 
 std::unique_ptr<Device> Device::open(IIo& io, const std::string& path)
 {
+    // Non-blocking: a dequeue must never sleep where a stop could not wake it.
     const int fd = io.open(path, O_RDWR | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
@@ -189,8 +192,13 @@ std::vector<CameraFormat> Device::captureFormats()
             std::memset(&size, 0, sizeof size);
             size.index = sizeIndex;
             size.pixel_format = desc.pixelformat;
-            if (ioctl(VIDIOC_ENUM_FRAMESIZES, &size) != 0)
+            if (ioctl(VIDIOC_ENUM_FRAMESIZES, &size) != 0) {
+                if (sizeIndex == 0) {
+                    const auto fallback = sizesWithoutEnumeration(desc.pixelformat);
+                    formats.insert(formats.end(), fallback.begin(), fallback.end());
+                }
                 break;
+            }
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
                 formats.push_back({static_cast<int>(size.discrete.width),
                                    static_cast<int>(size.discrete.height), code});
@@ -205,6 +213,171 @@ std::vector<CameraFormat> Device::captureFormats()
         }
     }
     return formats;
+}
+
+
+std::vector<CameraFormat> Device::sizesWithoutEnumeration(uint32_t pixelFormat)
+{
+    // The size the driver would use for this format: the current one when it is
+    // this format, else what a trial of it at the current size answers.
+    const auto current = currentFormat();
+    if (current && current->fourcc == pixelFormat && current->width && current->height)
+        return {{static_cast<int>(current->width), static_cast<int>(current->height), pixelFormatText(pixelFormat)}};
+    v4l2_format trial;
+    std::memset(&trial, 0, sizeof trial);
+    trial.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    trial.fmt.pix.pixelformat = pixelFormat;
+    trial.fmt.pix.width = current ? current->width : 640;
+    trial.fmt.pix.height = current ? current->height : 480;
+    trial.fmt.pix.field = V4L2_FIELD_ANY;
+    if (ioctl(VIDIOC_TRY_FMT, &trial) != 0 || trial.fmt.pix.pixelformat != pixelFormat || !trial.fmt.pix.width ||
+        !trial.fmt.pix.height)
+        return {};
+    return {{static_cast<int>(trial.fmt.pix.width), static_cast<int>(trial.fmt.pix.height),
+             pixelFormatText(pixelFormat)}};
+}
+
+std::vector<uint32_t> Device::pixelFormats()
+{
+    std::vector<uint32_t> codes;
+    for (uint32_t index = 0; index < 256; ++index) {
+        v4l2_fmtdesc desc;
+        std::memset(&desc, 0, sizeof desc);
+        desc.index = index;
+        desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (ioctl(VIDIOC_ENUM_FMT, &desc) != 0)
+            break;
+        codes.push_back(desc.pixelformat);
+    }
+    return codes;
+}
+
+namespace {
+
+Device::PixelFormat pixelFormatOf(const v4l2_format& format)
+{
+    return {format.fmt.pix.pixelformat, format.fmt.pix.width, format.fmt.pix.height, format.fmt.pix.bytesperline,
+            format.fmt.pix.sizeimage};
+}
+
+v4l2_buffer captureBuffer(uint32_t index)
+{
+    v4l2_buffer buffer;
+    std::memset(&buffer, 0, sizeof buffer);
+    buffer.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    buffer.memory = V4L2_MEMORY_MMAP;
+    buffer.index = index;
+    return buffer;
+}
+
+} // namespace
+
+std::optional<Device::PixelFormat> Device::currentFormat()
+{
+    v4l2_format format;
+    std::memset(&format, 0, sizeof format);
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (ioctl(VIDIOC_G_FMT, &format) != 0)
+        return std::nullopt;
+    return pixelFormatOf(format);
+}
+
+std::optional<Device::PixelFormat> Device::setFormat(uint32_t fourcc, uint32_t width, uint32_t height)
+{
+    v4l2_format format;
+    std::memset(&format, 0, sizeof format);
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    format.fmt.pix.pixelformat = fourcc;
+    format.fmt.pix.width = width;
+    format.fmt.pix.height = height;
+    format.fmt.pix.field = V4L2_FIELD_ANY;
+    if (ioctl(VIDIOC_S_FMT, &format) != 0)
+        return std::nullopt;
+    return pixelFormatOf(format);
+}
+
+int Device::requestBuffers(uint32_t count)
+{
+    v4l2_requestbuffers request;
+    std::memset(&request, 0, sizeof request);
+    request.count = count;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    if (ioctl(VIDIOC_REQBUFS, &request) != 0)
+        return -1;
+    return static_cast<int>(request.count);
+}
+
+std::optional<Device::BufferPlace> Device::queryBuffer(uint32_t index)
+{
+    v4l2_buffer buffer = captureBuffer(index);
+    if (ioctl(VIDIOC_QUERYBUF, &buffer) != 0)
+        return std::nullopt;
+    return BufferPlace{buffer.m.offset, buffer.length};
+}
+
+void* Device::map(const BufferPlace& place)
+{
+    void* address = io_.mmap(place.length, fd_, static_cast<off_t>(place.offset));
+    return address == MAP_FAILED ? nullptr : address;
+}
+
+void Device::unmap(void* address, size_t length)
+{
+    io_.munmap(address, length);
+}
+
+bool Device::queueBuffer(uint32_t index)
+{
+    v4l2_buffer buffer = captureBuffer(index);
+    return ioctl(VIDIOC_QBUF, &buffer) == 0;
+}
+
+std::optional<Device::DoneBuffer> Device::dequeueBuffer()
+{
+    v4l2_buffer buffer = captureBuffer(0);
+    if (ioctl(VIDIOC_DQBUF, &buffer) != 0)
+        return std::nullopt;
+    return DoneBuffer{buffer.index, buffer.bytesused, buffer.flags, buffer.sequence};
+}
+
+bool Device::streamOn()
+{
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    return ioctl(VIDIOC_STREAMON, &type) == 0;
+}
+
+bool Device::streamOff()
+{
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    return ioctl(VIDIOC_STREAMOFF, &type) == 0;
+}
+
+std::optional<Device::Readiness> Device::wait(short events, int wakeFd, int timeoutMs)
+{
+    pollfd fds[2] = {{fd_, events, 0}, {wakeFd, POLLIN, 0}};
+    if (io_.poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) < 0)
+        return std::nullopt;
+    return Readiness{fds[0].revents, wakeFd >= 0 ? fds[1].revents : short(0)};
+}
+
+bool Device::subscribeControl(uint32_t id)
+{
+    v4l2_event_subscription subscription;
+    std::memset(&subscription, 0, sizeof subscription);
+    subscription.type = V4L2_EVENT_CTRL;
+    subscription.id = id;
+    subscription.flags = V4L2_EVENT_SUB_FL_SEND_INITIAL;
+    return ioctl(VIDIOC_SUBSCRIBE_EVENT, &subscription) == 0;
+}
+
+std::optional<Device::ControlEvent> Device::nextControlEvent()
+{
+    v4l2_event event;
+    std::memset(&event, 0, sizeof event);
+    if (ioctl(VIDIOC_DQEVENT, &event) != 0 || event.type != V4L2_EVENT_CTRL)
+        return std::nullopt;
+    return ControlEvent{event.id, event.u.ctrl.value, event.u.ctrl.flags};
 }
 
 } // namespace lensorva::v4l2

@@ -19,6 +19,7 @@ std::string pixelFormatText(uint32_t pixelFormat);
 // through a method of this class.
 class Device {
 public:
+    // nullptr (errno set) when the node cannot be opened.
     static std::unique_ptr<Device> open(IIo& io, const std::string& path);
     ~Device();
     Device(const Device&) = delete;
@@ -34,6 +35,7 @@ public:
 
     // Capture formats in the order the driver reports them, each pixel format
     // followed by its frame sizes (discrete: each; stepwise: largest, smallest).
+    // A driver that cannot enumerate sizes gives the format at its current size.
     std::vector<CameraFormat> captureFormats();
 
     // One control as the driver describes it (VIDIOC_QUERYCTRL).
@@ -59,11 +61,69 @@ public:
     // false (errno set) when the driver refuses the value.
     bool setControlValue(uint32_t id, int32_t value);
 
+    // The pixel formats the node offers for capture (VIDIOC_ENUM_FMT), in its order.
+    std::vector<uint32_t> pixelFormats();
+
+    // A capture format as the driver states it.
+    struct PixelFormat {
+        uint32_t fourcc = 0;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t bytesPerLine = 0;
+        uint32_t sizeImage = 0;
+    };
+    // VIDIOC_G_FMT; nullopt (errno set) on failure.
+    std::optional<PixelFormat> currentFormat();
+    // VIDIOC_S_FMT with code and size; the driver's answer, which may differ.
+    std::optional<PixelFormat> setFormat(uint32_t fourcc, uint32_t width, uint32_t height);
+
+    // Streaming with driver-owned (mmap) buffers; false/nullopt with errno on failure.
+    // The number of buffers the driver granted, -1 on failure (0 frees them all).
+    int requestBuffers(uint32_t count);
+    struct BufferPlace {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    std::optional<BufferPlace> queryBuffer(uint32_t index);
+    // Maps a buffer readable; nullptr (errno set) on failure.
+    void* map(const BufferPlace& place);
+    void unmap(void* address, size_t length);
+    bool queueBuffer(uint32_t index);
+    struct DoneBuffer {
+        uint32_t index = 0;
+        uint32_t bytesUsed = 0;
+        uint32_t flags = 0; // V4L2_BUF_FLAG_*
+        uint32_t sequence = 0;
+    };
+    // The oldest finished buffer; nullopt with errno EAGAIN when none is ready.
+    std::optional<DoneBuffer> dequeueBuffer();
+    bool streamOn();
+    bool streamOff();
+    // Waits until the node has `events` or `wakeFd` is readable (-1 timeout: for
+    // ever); the two revents, nullopt (errno set) on failure.
+    struct Readiness {
+        short device = 0;
+        short wake = 0;
+    };
+    std::optional<Readiness> wait(short events, int wakeFd, int timeoutMs);
+
+    // Control events (VIDIOC_SUBSCRIBE_EVENT, V4L2_EVENT_CTRL) of one control,
+    // with its current state sent at once.
+    bool subscribeControl(uint32_t id);
+    struct ControlEvent {
+        uint32_t id = 0;
+        int32_t value = 0;
+        uint32_t flags = 0; // V4L2_CTRL_FLAG_*
+    };
+    // The next pending control event; nullopt when none waits.
+    std::optional<ControlEvent> nextControlEvent();
+
     // Raw access for the other device layers (controls); -1 with errno on failure.
     int ioctl(unsigned long request, void* arg);
 
 private:
     Device(IIo& io, int fd, std::string path);
+    std::vector<CameraFormat> sizesWithoutEnumeration(uint32_t pixelFormat);
 
     IIo& io_;
     int fd_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace lensorva::v4l2 {
@@ -66,6 +67,25 @@ int SystemIo::ioctl(int fd, unsigned long request, void* arg)
 int SystemIo::close(int fd)
 {
     return ::close(fd);
+}
+
+void* SystemIo::mmap(size_t length, int fd, off_t offset)
+{
+    return ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
+}
+
+int SystemIo::munmap(void* address, size_t length)
+{
+    return ::munmap(address, length);
+}
+
+int SystemIo::poll(pollfd* fds, nfds_t count, int timeoutMs)
+{
+    int result;
+    do {
+        result = ::poll(fds, count, timeoutMs);
+    } while (result == -1 && errno == EINTR);
+    return result;
 }
 
 } // namespace lensorva::v4l2

@@ -2,11 +2,12 @@
 # Installs the build into a temporary prefix and checks that every file is there and that the
 # installed programs run from there without the build folder: --version, --help, and the
 # simulated cameras answering a request on the local socket.
-# Arguments: build folder, project version, the installed files relative to the prefix.
+# Arguments: cmake, build folder, project version, the installed files relative to the prefix.
 set -uo pipefail
-build=$1
-version=$2
-shift 2
+cmake=$1
+build=$2
+version=$3
+shift 3
 
 tmp=$(mktemp -d)
 program=
@@ -25,7 +26,7 @@ fail() {
 }
 
 prefix=$tmp/prefix
-cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "cmake --install"; }
+"$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "cmake --install"; }
 
 for file in "$@"; do
   [[ -f "$prefix/$file" && -s "$prefix/$file" ]] || fail "$file is missing or empty"
@@ -65,4 +66,6 @@ response=$("$prefix/bin/lensorva-ctl" --socket "$socket" '{}') || { cat "$tmp/le
 kill -TERM "$program"
 wait "$program" || fail "lensorva ended with status $? after SIGTERM"
 program=
+# It found the built-in demo cameras: the first one is the session it saved.
+grep -q '^CameraName=..*' "$tmp/config/lensorva/Settings.ini" || fail "no demo camera in the saved settings"
 echo "installed and ran from $prefix"

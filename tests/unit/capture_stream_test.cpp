@@ -142,13 +142,15 @@ TEST(SimulatedStream, RequestedSizeAndPropertyOrderAreKept)
     EXPECT_EQ(frame.size(), cv::Size(64, 48));
 }
 
-TEST(SimulatedStream, OnlyMjpgAsksForACode)
+TEST(SimulatedStream, EveryFormatAsksForItsCodeAfterTheSize)
 {
     const std::pair<const char*, std::vector<std::pair<int, double>>> cases[] = {
         {"Res: 1920x1080 | Format: MJPG ", {{3, 1920.0}, {4, 1080.0}, {6, 1196444237.0}}},
-        {"Res: 640x480 | Format: RGB24 ", {{3, 640.0}, {4, 480.0}}},
-        {"Res: 640x480 | Format: YUY2 ", {{3, 640.0}, {4, 480.0}}},
-        {"Res: 640x480 | Format: mjpg ", {{3, 640.0}, {4, 480.0}}},
+        {"Res: 640x480 | Format: RGB24 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('R', 'G', 'B', '3'))}}},
+        {"Res: 640x480 | Format: YUY2 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}},
+        {"Res: 640x480 | Format: mjpg ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('m', 'j', 'p', 'g'))}}},
+        {"Res: 640x480 | Format: NV12 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('N', 'V', '1', '2'))}}},
+        {"Res: 640x480 | Format: ", {{3, 640.0}, {4, 480.0}}}, // no code: the camera's default
     };
     for (const auto& [item, expected] : cases) {
         simulated::Stream stream({":/none.json", "Cam", 0, 30.0, {8, 8}}, std::make_shared<InstantPacer>(0));
@@ -257,26 +259,6 @@ TEST(V4l2Capture, OpensTheDeviceNodeOfTheListPosition)
     backend.openCapture(2);
     backend.openCapture(-1);
     EXPECT_EQ(backend.opened, (std::vector<std::string>{"/dev/video3", "/dev/video0"}));
-}
-
-TEST(V4l2Capture, AMissingNodeCannotBeOpened)
-{
-    EXPECT_FALSE(v4l2::CaptureStream::open("/nonexistent/video0"));
-}
-
-TEST(V4l2Capture, FramesAreBroughtTo8BitBgr)
-{
-    cv::Mat grey(2, 3, CV_8UC1, cv::Scalar(9));
-    ASSERT_TRUE(v4l2::ToBgr8(grey));
-    EXPECT_EQ(grey.type(), CV_8UC3);
-    EXPECT_EQ(grey.at<cv::Vec3b>(1, 2), cv::Vec3b(9, 9, 9));
-    cv::Mat deep(2, 3, CV_16UC1, cv::Scalar(0x1200));
-    ASSERT_TRUE(v4l2::ToBgr8(deep));
-    EXPECT_EQ(deep.at<cv::Vec3b>(0, 0), cv::Vec3b(0x12, 0x12, 0x12));
-    cv::Mat floats(2, 3, CV_32FC3);
-    EXPECT_FALSE(v4l2::ToBgr8(floats));
-    cv::Mat empty;
-    EXPECT_FALSE(v4l2::ToBgr8(empty));
 }
 
 } // namespace

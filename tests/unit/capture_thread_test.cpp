@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace lensorva {
 namespace {
@@ -115,6 +116,34 @@ TEST(CaptureThread, EndOfStreamComesAfterTheLastFrameAndStays)
     }
     EXPECT_EQ(result, Result::Ended);
     EXPECT_EQ(thread.take(frame), Result::Ended);
+}
+
+TEST(CaptureThread, AnnouncesEachFrameAfterItCanBeTakenAndTheEndOnce)
+{
+    ScriptedSource source;
+    CaptureThread thread(source);
+    std::mutex mutex;
+    std::condition_variable announced;
+    std::vector<Result> seen; // what a take right inside the announcement finds
+    thread.setFrameReadyCallback([&] {
+        cv::Mat frame;
+        const Result result = thread.take(frame);
+        const std::lock_guard lock(mutex);
+        seen.push_back(result);
+        announced.notify_all();
+    });
+    thread.start();
+    source.Push(1);
+    source.Push(2);
+    source.Push(std::nullopt);
+    source.Push(3); // never grabbed: the stream ended
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(announced.wait_for(lock, 5s, [&] { return seen.size() >= 3; }));
+    }
+    ASSERT_TRUE(source.WaitForGrabCall(3));
+    thread.stop();
+    EXPECT_EQ(seen, (std::vector<Result>{Result::Frame, Result::Frame, Result::Ended}));
 }
 
 TEST(CaptureThread, AnErrorWhileGrabbingEndsTheStream)

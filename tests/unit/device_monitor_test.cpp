@@ -1,5 +1,6 @@
 #include "platform/simulated/simulated_backend.h"
 #include "platform/simulated/simulated_monitor.h"
+#include "platform/v4l2/capture_interface_filter.h"
 #include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_backend.h"
 #include "support/event_wait.h"
@@ -10,11 +11,58 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace lensorva {
 namespace {
 
 using Names = std::vector<std::string>;
+
+TEST(CaptureInterfaceFilter, OneWebcamIsOneArrivalAndOneRemoval)
+{
+    // Without udev's record, the node is asked; what it answers per node:
+    std::map<std::string, std::optional<bool>> answers = {
+        {"/dev/video0", true}, {"/dev/video1", false}, {"/dev/video2", std::nullopt}};
+    int asked = 0;
+    v4l2::CaptureInterfaceFilter filter([&](const std::string& node) {
+        ++asked;
+        return answers.count(node) ? answers[node] : std::nullopt;
+    });
+    struct Step {
+        bool arrival;
+        const char* node;
+        std::optional<std::string_view> capabilities;
+        bool counts;
+    };
+    const Step steps[] = {
+        // With a udev daemon: its record decides, the node is not asked.
+        {true, "/dev/video4", ":capture:", true},
+        {true, "/dev/video5", ":", false}, // the metadata node of the same webcam
+        {false, "/dev/video5", ":", false},
+        {false, "/dev/video4", ":capture:", true},
+        {true, "/dev/video6", ":capture:video_output:", true},
+        // Kernel events only: the node is asked at arrival, remembered for removal.
+        {true, "/dev/video0", std::nullopt, true},
+        {true, "/dev/video1", std::nullopt, false},
+        {true, "/dev/video2", std::nullopt, true}, // cannot be asked: counts, as before
+        {false, "/dev/video1", std::nullopt, false},
+        {false, "/dev/video0", std::nullopt, true},
+        {false, "/dev/video9", std::nullopt, true}, // never seen: counts
+    };
+    for (const Step& step : steps) {
+        const bool counts = step.arrival ? filter.Arrival(step.node, step.capabilities)
+                                         : filter.Removal(step.node, step.capabilities);
+        EXPECT_EQ(counts, step.counts) << (step.arrival ? "add " : "remove ") << step.node;
+    }
+    EXPECT_EQ(asked, 3) << "only kernel-only arrivals ask the node";
+
+    // A metadata node present before monitoring: its removal does not count either.
+    v4l2::CaptureInterfaceFilter known([](const std::string& node) { return node == "/dev/video0"; });
+    known.Known("/dev/video0");
+    known.Known("/dev/video1");
+    EXPECT_TRUE(known.Removal("/dev/video0", std::nullopt));
+    EXPECT_FALSE(known.Removal("/dev/video1", std::nullopt));
+}
 
 TEST(CompareCameraNames, CountsEachNameThatComesOrGoes)
 {

@@ -74,9 +74,10 @@ TEST_F(ImageFileTest, ExtensionPicksTheFormatAndTheNameStaysExact)
 {
     TViewImage view;
     const cv::Mat picture = TestPicture();
-    view.Picture() = QImage(picture.data, picture.cols, picture.rows, static_cast<qsizetype>(picture.step),
-                            QImage::Format_BGR888)
-                         .copy();
+    QImage shown = QImage(picture.data, picture.cols, picture.rows, static_cast<qsizetype>(picture.step),
+                          QImage::Format_BGR888)
+                       .copy();
+    view.SwapPicture(shown);
     struct Case {
         const char* name;
         const char* magic;
@@ -221,7 +222,8 @@ TEST_F(ImageFileTest, PicturesOfAnyFormatAreWrittenAsTheyLook)
                            .copy();
     for (const QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32, QImage::Format_RGB888}) {
         TViewImage view;
-        view.Picture() = bgr.convertToFormat(format);
+        QImage shown = bgr.convertToFormat(format);
+        view.SwapPicture(shown);
         const QString path = Path(QStringLiteral("format-%1.png").arg(format));
         ASSERT_TRUE(SaveImageToFile(path, &view, 95));
         EXPECT_TRUE(SameImage(cv::imread(path.toStdString()), picture)) << "format " << format;

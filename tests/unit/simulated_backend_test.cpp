@@ -11,7 +11,7 @@ TEST(SimulatedConfig, ReadsCamerasWithDefaults)
 {
     const auto config = simulated::parseConfig(R"({
         "cameras": [
-          {"name": "Logitech Brio", "fps": 60,
+          {"name": "Logitech Brio", "fps": 60, "serial": "A1B2",
            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}],
            "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2}},
            "property_pages": false, "busy": true},
@@ -22,6 +22,7 @@ TEST(SimulatedConfig, ReadsCamerasWithDefaults)
     const auto& brio = config.cameras[0];
     EXPECT_EQ(brio.name, "Logitech Brio");
     EXPECT_EQ(brio.fps, 60);
+    EXPECT_EQ(brio.serial, "A1B2");
     EXPECT_EQ(brio.formats, (std::vector<CameraFormat>{{1920, 1080, "MJPG"}}));
     ASSERT_TRUE(brio.videoProcAmp);
     EXPECT_EQ(brio.videoProcAmp->at("Brightness").Min, -64);
@@ -32,6 +33,7 @@ TEST(SimulatedConfig, ReadsCamerasWithDefaults)
     const auto& nameless = config.cameras[1];
     EXPECT_FALSE(nameless.name);
     EXPECT_EQ(nameless.fps, 30);
+    EXPECT_EQ(nameless.serial, "") << "no serial";
     EXPECT_TRUE(nameless.propertyPages);
     EXPECT_FALSE(nameless.busy);
     EXPECT_EQ(config.trace, "/tmp/trace.log");
@@ -62,6 +64,7 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
         {R"({"cameras": [{"name": "A", "camera_control": {"Focus": {"min": 18446744073709551615,
             "max": 1, "step": 1, "default": 0, "caps": 2}}}]})",
          "cameras[0].camera_control.Focus.min"},
+        {R"({"cameras": [{"name": "A", "serial": 1234}]})", "cameras[0].serial"},
     };
     for (const auto& [text, where] : cases) {
         try {

@@ -1,4 +1,5 @@
 #include "platform/v4l2/v4l2_backend.h"
+#include "platform/device_settings.h"
 #include "platform/v4l2/v4l2_controls.h"
 #include "support/printers.h"
 #include "support/fake_v4l2.h"
@@ -158,10 +159,12 @@ TEST(V4l2Controls, AFailingAutoSwitchStillLetsTheValueThrough)
 {
     FakeV4l2::Node node = Webcam();
     for (auto& control : node.controls)
-        if (control.id == V4L2_CID_AUTO_WHITE_BALANCE)
+        if (control.id == V4L2_CID_AUTO_WHITE_BALANCE) {
+            control.value = 0; // already off, or the value would be refused (EACCES)
             control.writeError = EBUSY;
-        else if (control.id == V4L2_CID_GAIN)
+        } else if (control.id == V4L2_CID_GAIN) {
             control.writeError = EIO;
+        }
     Bound camera(std::move(node));
     IControlInterface& amp = *camera.interfaces.videoProcAmp;
     EXPECT_TRUE(amp.Set(VideoProcAmp_WhiteBalance, 3000, ControlFlagManual));
@@ -188,6 +191,40 @@ TEST(V4l2Controls, ExposureAutoWithoutAperturePriorityIsPlainAuto)
     EXPECT_EQ(camera.writes(), (std::vector<Write>{{V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_AUTO},
                                                    {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL},
                                                    {V4L2_CID_EXPOSURE_ABSOLUTE, 1}}));
+}
+
+TEST(V4l2Controls, ExposureAutoOnlyWhenTheMenuOffersAnAutomaticMode)
+{
+    // uvcvideo: the menu always spans 0..3; only the query of each entry tells
+    // which modes the camera has.
+    struct Case {
+        std::map<uint32_t, std::string> entries;
+        int32_t caps;
+        std::optional<int32_t> autoWrite; // nullopt: auto refused without a write
+    };
+    const Case cases[] = {
+        {{{1, "Manual Mode"}, {3, "Aperture Priority Mode"}}, ControlFlagAuto | ControlFlagManual, 3},
+        {{{0, "Auto Mode"}, {1, "Manual Mode"}}, ControlFlagAuto | ControlFlagManual, 0},
+        {{{0, "Auto Mode"}, {1, "Manual Mode"}, {3, "Aperture Priority Mode"}}, ControlFlagAuto | ControlFlagManual, 3},
+        {{{1, "Manual Mode"}}, ControlFlagManual, std::nullopt},
+        {{{1, "Manual Mode"}, {2, "Shutter Priority Mode"}}, ControlFlagManual, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries.size());
+        FakeV4l2::Node node = FakeV4l2::CaptureNode("Camera");
+        node.controls.push_back(FakeV4l2::MenuControl(V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", 0, 3, 1, c.entries));
+        node.controls.push_back(FakeV4l2::IntegerControl(V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure", 1, 10000, 1, 156));
+        Bound camera(std::move(node));
+        ASSERT_TRUE(camera.interfaces.cameraControl);
+        IControlInterface& cam = *camera.interfaces.cameraControl;
+        ASSERT_TRUE(cam.GetRange(CameraControl_Exposure));
+        EXPECT_EQ(cam.GetRange(CameraControl_Exposure)->CapsFlags, c.caps);
+        EXPECT_EQ(cam.Set(CameraControl_Exposure, 0, ControlFlagAuto), c.autoWrite.has_value());
+        if (c.autoWrite)
+            EXPECT_EQ(camera.writes(), (std::vector<Write>{{V4L2_CID_EXPOSURE_AUTO, *c.autoWrite}}));
+        else
+            EXPECT_TRUE(camera.writes().empty());
+    }
 }
 
 TEST(V4l2Controls, UnitConversions)
@@ -312,6 +349,110 @@ TEST(V4l2Controls, EveryControlForTheSettingsDialog)
               (std::vector<Write>{{V4L2_CID_POWER_LINE_FREQUENCY, 2}, {V4L2_CID_EXPOSURE_AUTO, 2}}));
     EXPECT_TRUE(backend.deviceControls(1).empty());
     EXPECT_EQ(kernel->openCount, kernel->closeCount);
+}
+
+std::optional<DeviceControlInfo> Find(const std::vector<DeviceControlInfo>& list, unsigned id)
+{
+    for (const auto& info : list)
+        if (info.id == id)
+            return info;
+    return std::nullopt;
+}
+
+TEST(V4l2DeviceSettings, StayBoundToTheirDeviceWhateverComesOrGoes)
+{
+    auto kernel = std::make_shared<FakeV4l2>();
+    kernel->Add("/dev/video0", Webcam());
+    kernel->Add("/dev/video2", Webcam());
+    v4l2::Backend backend(kernel);
+    auto settings = backend.openDeviceSettings(1);
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(backend.openDeviceSettings(2));
+
+    // The first camera leaves: position 1 no longer exists, the dialog's camera still does.
+    kernel->nodes.erase("/dev/video0");
+    kernel->nodeOrder.erase(kernel->nodeOrder.begin());
+    EXPECT_TRUE(settings->set(V4L2_CID_CONTRAST, 20).ok);
+    EXPECT_EQ(kernel->nodes["/dev/video2"].writes, (std::vector<Write>{{V4L2_CID_CONTRAST, 20}}));
+    const int opens = kernel->openCount;
+    settings->controls();
+    settings->set(V4L2_CID_CONTRAST, 21);
+    EXPECT_EQ(kernel->openCount, opens) << "no re-scan and no new open per write";
+
+    kernel->Unplug("/dev/video2");
+    const ControlWriteResult gone = settings->set(V4L2_CID_CONTRAST, 22);
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(gone.error, "No such device (the camera is gone)");
+}
+
+TEST(V4l2DeviceSettings, RefusalsCarryTheReasonAndTheCamerasChangesArrive)
+{
+    FakeV4l2::Node node = Webcam();
+    for (auto& control : node.controls)
+        if (control.id == V4L2_CID_GAIN)
+            control.writeError = EBUSY;
+    auto kernel = std::make_shared<FakeV4l2>();
+    kernel->Add("/dev/video0", std::move(node));
+    v4l2::Backend backend(kernel);
+    auto settings = backend.openDeviceSettings(0);
+    ASSERT_TRUE(settings);
+    EXPECT_GT(kernel->nodes["/dev/video0"].subscribedEvents, 10) << "one subscription per control";
+    settings->takeChanges(); // the initial state of each
+
+    const ControlWriteResult inactive = settings->set(V4L2_CID_EXPOSURE_ABSOLUTE, 300);
+    EXPECT_FALSE(inactive.ok);
+    EXPECT_EQ(inactive.error, "Permission denied (inactive: its automatic mode is on)");
+    EXPECT_EQ(settings->set(V4L2_CID_GAIN, 3).error, "Device or resource busy (the camera is busy)");
+
+    // Auto exposure off: the exposure time becomes active, and the dialog hears of it.
+    ASSERT_TRUE(settings->set(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL).ok);
+    auto changes = settings->takeChanges();
+    ASSERT_EQ(changes.size(), 1u) << "its own write is not echoed, the dependant's flag is";
+    EXPECT_EQ(changes[0].id, V4L2_CID_EXPOSURE_ABSOLUTE);
+    EXPECT_FALSE(changes[0].inactive);
+    EXPECT_TRUE(settings->set(V4L2_CID_EXPOSURE_ABSOLUTE, 300).ok);
+
+    // The camera moves values by itself; only the latest of each arrives.
+    kernel->ChangeOnCamera("/dev/video0", V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5000);
+    kernel->ChangeOnCamera("/dev/video0", V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5200);
+    changes = settings->takeChanges();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].value, 5200);
+    EXPECT_TRUE(settings->takeChanges().empty());
+    ASSERT_TRUE(Find(settings->controls(), V4L2_CID_EXPOSURE_ABSOLUTE));
+    EXPECT_EQ(Find(settings->controls(), V4L2_CID_EXPOSURE_ABSOLUTE)->value, 300);
+}
+
+TEST(V4l2Controls, SettingsDialogControlsThatStandForACatalogueControl)
+{
+    v4l2::Backend backend(std::make_shared<FakeV4l2>());
+    struct Case {
+        uint32_t id;
+        std::optional<CatalogueControlLink> link;
+    };
+    const Case cases[] = {
+        {V4L2_CID_BRIGHTNESS, CatalogueControlLink{false, VideoProcAmp_Brightness, false}},
+        {V4L2_CID_AUTO_WHITE_BALANCE, CatalogueControlLink{false, VideoProcAmp_WhiteBalance, true}},
+        {V4L2_CID_WHITE_BALANCE_TEMPERATURE, CatalogueControlLink{false, VideoProcAmp_WhiteBalance, false}},
+        {V4L2_CID_FOCUS_AUTO, CatalogueControlLink{true, CameraControl_Focus, true}},
+        {V4L2_CID_ZOOM_ABSOLUTE, CatalogueControlLink{true, CameraControl_Zoom, false}},
+        // Other units or a mode menu: kept by the device's name instead.
+        {V4L2_CID_EXPOSURE_ABSOLUTE, std::nullopt},
+        {V4L2_CID_EXPOSURE_AUTO, std::nullopt},
+        {V4L2_CID_PAN_ABSOLUTE, std::nullopt},
+        {V4L2_CID_POWER_LINE_FREQUENCY, std::nullopt},
+        {0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto link = backend.catalogueControl(c.id);
+        ASSERT_EQ(link.has_value(), c.link.has_value());
+        if (link) {
+            EXPECT_EQ(link->cameraControl, c.link->cameraControl);
+            EXPECT_EQ(link->property, c.link->property);
+            EXPECT_EQ(link->autoSwitch, c.link->autoSwitch);
+        }
+    }
 }
 
 } // namespace

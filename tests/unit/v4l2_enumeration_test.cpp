@@ -44,9 +44,9 @@ TEST(V4l2Enumeration, ListsNamedCaptureNodesInNumericOrder)
     kernel->Add("/dev/video4", output);
     kernel->Add("/dev/video0", FakeV4l2::CaptureNode("Zeroth"));
     kernel->Add("/dev/video5", FakeV4l2::CaptureNode("")); // no readable name
-    FakeV4l2::Node busy = FakeV4l2::CaptureNode("Busy");
-    busy.openFails = true;
-    kernel->Add("/dev/video6", busy);
+    FakeV4l2::Node forbidden = FakeV4l2::CaptureNode("Forbidden");
+    forbidden.openError = EACCES;
+    kernel->Add("/dev/video6", forbidden);
     kernel->Add("/dev/video7", FakeV4l2::CaptureNode("Zeroth")); // same model twice
     kernel->Add("/dev/videofoo", FakeV4l2::CaptureNode("Not a node"));
 
@@ -54,6 +54,42 @@ TEST(V4l2Enumeration, ListsNamedCaptureNodesInNumericOrder)
     EXPECT_EQ(backend.cameraNames(),
               (std::vector<std::string>{"Zeroth", "Second", "Zeroth", "Tenth"}));
     EXPECT_EQ(kernel->openCount, kernel->closeCount) << "every node opened is closed";
+}
+
+TEST(V4l2Enumeration, NodesThatCannotBeOpenedAreReportedOnceAVanishedOneQuietly)
+{
+    auto kernel = std::make_shared<FakeV4l2>();
+    struct Case {
+        const char* node;
+        int error;
+        const char* line; // nullptr: nothing reported
+    };
+    const Case cases[] = {
+        {"/dev/video0", EACCES,
+         "Camera: /dev/video0 cannot be opened: Permission denied. Add the user to the group 'video' "
+         "(sudo usermod -aG video $USER), then log in again."},
+        {"/dev/video1", ENOENT, nullptr}, // unplugged while the list was read
+        {"/dev/video2", ENODEV, nullptr},
+        {"/dev/video3", EIO, "Camera: /dev/video3 cannot be opened: Input/output error."},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        FakeV4l2::Node node = FakeV4l2::CaptureNode("Camera");
+        node.openError = c.error;
+        kernel->Add(c.node, node);
+        if (c.line)
+            expected.push_back(c.line);
+    }
+    kernel->Add("/dev/video4", FakeV4l2::CaptureNode("Open"));
+    v4l2::Backend backend(kernel);
+    EXPECT_EQ(backend.cameraNames(), (std::vector<std::string>{"Open"}));
+    std::vector<std::string> reported;
+    while (auto line = backend.takeError())
+        reported.push_back(*line);
+    EXPECT_EQ(reported, expected);
+    backend.formats(0);
+    backend.controls(0);
+    EXPECT_FALSE(backend.takeError()) << "only the listing reports, not every later look-up";
 }
 
 TEST(V4l2Enumeration, FormatsOfEachPositionInDeviceOrder)
@@ -83,6 +119,19 @@ TEST(V4l2Enumeration, FormatsOfEachPositionInDeviceOrder)
     EXPECT_EQ(backend.formats(1), (std::vector<CameraFormat>{{320, 240, "NV12"}}));
     EXPECT_TRUE(backend.formats(2).empty());
     EXPECT_TRUE(backend.formats(-1).empty());
+}
+
+TEST(V4l2Enumeration, ADriverWithoutFrameSizesListsEachFormatAtItsCurrentSize)
+{
+    auto kernel = std::make_shared<FakeV4l2>();
+    FakeV4l2::Node node = FakeV4l2::CaptureNode(
+        "Capture card", {{V4L2_PIX_FMT_YUYV, {Discrete(720, 576)}}, {V4L2_PIX_FMT_GREY, {Discrete(1024, 768)}}});
+    node.enumeratesFrameSizes = false; // VIDIOC_ENUM_FRAMESIZES: ENOTTY
+    kernel->Add("/dev/video0", node);
+    v4l2::Backend backend(kernel);
+    // The current format at its size; the other at the size a trial of it answers.
+    EXPECT_EQ(backend.formats(0), (std::vector<CameraFormat>{{720, 576, "YUY2"}, {1024, 768, "GREY"}}));
+    EXPECT_TRUE(kernel->nodes["/dev/video0"].setFormats.empty()) << "listing changes no format";
 }
 
 TEST(V4l2Enumeration, PixelFormatTextKeepsEveryByte)

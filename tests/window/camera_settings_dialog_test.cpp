@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace lensorva {
 namespace {
@@ -133,6 +134,49 @@ TEST(CameraSettingsDialog, ARefusedWriteShowsWhatTheDeviceHolds)
                                   nullptr);
     failing.RowOf(2)->checkBox->setChecked(false);
     EXPECT_EQ(failing.StatusText(), QStringLiteral("device gone")) << "the error stays inside the dialog";
+}
+
+TEST(CameraSettingsDialog, ADraggedSliderWritesItsLatestValueAndWhereItIsLeft)
+{
+    Device device;
+    TCameraSettingsDialog dialog(device.controls, device.Writer(), device.Reader());
+    QSlider* slider = dialog.RowOf(1)->slider;
+    slider->setSliderDown(true); // the operator holds the slider
+    for (int value : {130, 131, 135, 150})
+        slider->setValue(value);
+    EXPECT_TRUE(device.writes.empty()) << "gathered while dragging";
+    dialog.FlushDraggedValues(); // the gathering interval is over
+    for (int value : {160, 170})
+        slider->setValue(value);
+    EXPECT_EQ(slider->value(), 170) << "a refresh does not pull the slider out of the hand";
+    slider->setSliderDown(false); // released: the value it is left at is written at once
+    EXPECT_EQ(device.writes, (std::vector<std::pair<unsigned, long long>>{{1, 150}, {1, 170}}));
+    dialog.FlushDraggedValues();
+    EXPECT_EQ(device.writes.size(), 2u) << "nothing written twice";
+}
+
+TEST(CameraSettingsDialog, ShowsTheDevicesReasonAndItsOwnChanges)
+{
+    Device device;
+    std::vector<DeviceControlInfo> changes;
+    TCameraSettingsDialog dialog(
+        device.controls,
+        [](unsigned, long long) { return ControlWriteResult(false, "Permission denied (inactive: its automatic mode is on)"); },
+        device.Reader(), nullptr, [&changes] { return std::exchange(changes, {}); });
+    dialog.RowOf(1)->spinBox->setValue(99);
+    EXPECT_EQ(dialog.StatusText(),
+              QStringLiteral("Brightness: the device did not accept 99: Permission denied (inactive: its automatic "
+                             "mode is on)."));
+
+    // The camera turns its auto white balance off by itself: the temperature becomes editable.
+    DeviceControlInfo temperature;
+    temperature.id = 3;
+    temperature.value = 5100;
+    temperature.inactive = false;
+    changes = {temperature};
+    dialog.PollDeviceChanges();
+    EXPECT_EQ(dialog.RowOf(3)->spinBox->value(), 5100);
+    EXPECT_TRUE(dialog.RowOf(3)->slider->isEnabled());
 }
 
 } // namespace

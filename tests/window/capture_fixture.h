@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <variant>
 
 namespace lensorva::test {
@@ -25,26 +27,57 @@ inline constexpr const char* kSmallCameras = R"({"cameras": [
    "formats": [{"width": 24, "height": 16, "fourcc": "YUY2"}, {"width": 8, "height": 8, "fourcc": "MJPG"}]}
 ]})";
 
-// A stream that hands out exactly what the test queued, one entry per tick:
-// a frame, "no new frame yet" or the end of the stream; nothing queued is "no new frame".
+// A stream that hands out exactly what the test queued, one entry per take: a
+// frame, "no new frame yet" or the end of the stream; nothing queued is "no new
+// frame". The frame worker takes from another thread, so the queue has a lock.
 class ScriptedStream : public ICaptureStream {
 public:
     using Entry = std::variant<cv::Mat, FrameResult>;
-    std::deque<Entry> script;
+    class Script {
+    public:
+        void push_back(Entry entry)
+        {
+            const std::lock_guard lock(mutex_);
+            entries_.push_back(std::move(entry));
+        }
+        std::optional<Entry> pop_front()
+        {
+            const std::lock_guard lock(mutex_);
+            if (entries_.empty())
+                return std::nullopt;
+            Entry entry = std::move(entries_.front());
+            entries_.pop_front();
+            return entry;
+        }
+
+    private:
+        std::mutex mutex_;
+        std::deque<Entry> entries_;
+    };
+    Script script;
 
     void setProperty(int, double) override {}
+    void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
+    // What a capture thread does when a frame arrives.
+    void Announce()
+    {
+        if (ready_)
+            ready_();
+    }
     FrameResult takeFrame(cv::Mat& frame) override
     {
-        if (script.empty())
+        std::optional<Entry> entry = script.pop_front();
+        if (!entry)
             return FrameResult::NoNewFrame;
-        Entry entry = std::move(script.front());
-        script.pop_front();
-        if (auto* result = std::get_if<FrameResult>(&entry))
+        if (auto* result = std::get_if<FrameResult>(&*entry))
             return *result;
-        frame = std::get<cv::Mat>(entry);
+        frame = std::get<cv::Mat>(*entry);
         return FrameResult::Frame;
     }
+
+private:
+    std::function<void()> ready_;
 };
 
 class CaptureWindowTest : public WindowTest {
@@ -69,24 +102,42 @@ protected:
 
     simulated::Stream& Stream() { return dynamic_cast<simulated::Stream&>(*form->FCapture); }
 
-    // One timer tick that finds a new frame waiting (or the stream's end).
+    // One tick of the window that finds a finished frame waiting (or the stream's end).
     void FrameTick()
     {
         ASSERT_TRUE(form->FCapture);
-        ASSERT_TRUE(Stream().waitForFrame(std::chrono::seconds(5)));
+        ASSERT_TRUE(form->FFrameWorker);
+        ASSERT_TRUE(form->FFrameWorker->WaitForFinished(std::chrono::seconds(5)));
         form->Timer1Timer();
     }
 
+    // Replaces the window's stream by a scripted one and runs the frame work on it.
     ScriptedStream& InstallScriptedStream()
     {
+        form->StopFrameWork();
         auto stream = std::make_unique<ScriptedStream>();
         ScriptedStream& scripted = *stream;
         form->FCapture = std::move(stream);
+        form->StartFrameWork();
         form->Timer1->start();
+        scripted_ = &scripted;
         return scripted;
     }
 
+    // The scripted stream announces a frame: the worker takes the next entry and
+    // acts on it, then the window ticks.
+    void Tick()
+    {
+        ASSERT_TRUE(scripted_ && form->FFrameWorker);
+        scripted_->Announce();
+        ASSERT_TRUE(form->FFrameWorker->WaitUntilIdle(std::chrono::seconds(5)));
+        form->Timer1Timer();
+    }
+
     QStringList messages;
+
+private:
+    ScriptedStream* scripted_ = nullptr;
 };
 
 } // namespace lensorva::test

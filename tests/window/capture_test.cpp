@@ -1,4 +1,5 @@
 #include "app/status_bar.h"
+#include "camera/capture_request.h"
 #include "support/test_support.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
@@ -31,8 +32,9 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
 {
     const std::tuple<int, Calls, cv::Size> cases[] = {
         {0, {{3, 160.0}, {4, 120.0}, {6, 1196444237.0}}, {160, 120}},
-        {1, {{3, 48.0}, {4, 32.0}}, {48, 32}},
-        {2, {{3, 48.0}, {4, 30.0}}, {48, 30}},
+        // Every format asks for its code, so the camera captures the format chosen.
+        {1, {{3, 48.0}, {4, 32.0}, {6, double(FourCC('R', 'G', 'B', '3'))}}, {48, 32}},
+        {2, {{3, 48.0}, {4, 30.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}, {48, 30}},
     };
     TForm1& window = CreateCaptureWindow();
     for (const auto& [row, calls, size] : cases) {
@@ -42,7 +44,7 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
         ASSERT_TRUE(window.FCapture) << row;
         EXPECT_EQ(Stream().propertyCalls(), calls) << row;
         EXPECT_TRUE(window.Timer1->isActive());
-        EXPECT_EQ(window.Timer1->interval(), 1);
+        EXPECT_TRUE(window.FFrameWorker) << "finished frames wake the window; the timer only says capture runs";
         EXPECT_FALSE(window.btnStart->isEnabled());
         EXPECT_TRUE(window.btnStop->isEnabled());
         FrameTick();
@@ -127,7 +129,7 @@ TEST_F(CaptureTest, StartWhileCapturingReplacesTheStream)
     Choose(0, 2);
     window.Action_StartExecute(window.lbDetail);
     ASSERT_TRUE(window.FCapture);
-    EXPECT_EQ(Stream().propertyCalls(), (Calls{{3, 48.0}, {4, 30.0}}));
+    EXPECT_EQ(Stream().propertyCalls(), (Calls{{3, 48.0}, {4, 30.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}));
     EXPECT_TRUE(window.FFrame.empty()) << "the old stream's frame went with it";
     EXPECT_TRUE(window.Timer1->isActive());
     FrameTick();

@@ -108,6 +108,16 @@ TEST_F(DesktopLayoutTest, TheListsKeepReadableHeightsAndTheShortPanelScrolls)
     EXPECT_GT(window.pnlSide->height(), window.centralWidget()->height());
     EXPECT_TRUE(sideScroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(window.TrackBars_VideoProcAmp[9]->y(), 80 + 66 * 9);
+
+    // A line logged while the log is scrolled out of view shows once it is scrolled in.
+    QScrollBar* panelBar = sideScroll->verticalScrollBar();
+    panelBar->setValue(0);
+    window.AddLog(QStringLiteral("while scrolled away"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Log(window).PendingLineCount(), 1);
+    panelBar->setValue(panelBar->maximum());
+    EXPECT_EQ(Log(window).PendingLineCount(), 0);
+    EXPECT_TRUE(LogLines().last().endsWith(QStringLiteral(" [IPC] while scrolled away")));
 }
 
 TEST_F(DesktopLayoutTest, AddLogShowsTheNewestLineFromItsFirstCharacter)

@@ -208,12 +208,12 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
         stream->script.push_back(frame.clone());
     }
     for (int i = 0; i < 120; ++i)
-        window.Timer1Timer();
+        Tick();
     EXPECT_EQ(window.StatusBar1->panelText(1), QString()) << "60 frames so far";
 
     // A stream that ended neither counts nor resets the count.
     stream->script.push_back(Result::Ended);
-    window.Timer1Timer();
+    Tick();
     const QString tickCount = window.StatusBar1->panelText(1);
     EXPECT_FALSE(tickCount.isEmpty());
     EXPECT_FALSE(meanText.match(tickCount).hasMatch());
@@ -222,9 +222,9 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
     for (int i = 0; i < 41; ++i)
         stream->script.push_back(frame.clone());
     for (int i = 0; i < 40; ++i)
-        window.Timer1Timer();
+        Tick();
     EXPECT_EQ(window.StatusBar1->panelText(1), tickCount) << "100 intervals";
-    window.Timer1Timer();
+    Tick();
     EXPECT_TRUE(meanText.match(window.StatusBar1->panelText(1)).hasMatch())
         << window.StatusBar1->panelText(1).toStdString();
 
@@ -232,10 +232,10 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
     for (int i = 0; i < 100; ++i)
         stream->script.push_back(frame.clone());
     for (int i = 0; i < 100; ++i)
-        window.Timer1Timer();
+        Tick();
     EXPECT_EQ(window.StatusBar1->panelText(1), QString()) << "counting starts anew";
     stream->script.push_back(frame.clone());
-    window.Timer1Timer();
+    Tick();
     EXPECT_TRUE(meanText.match(window.StatusBar1->panelText(1)).hasMatch());
     EXPECT_TRUE(window.Timer1->isActive());
 }
@@ -255,7 +255,7 @@ TEST_F(FrameLoopTest, ViewIsSizedToTheFrameTimesTheZoom)
     for (const auto& [size, zoom, expected] : cases) {
         window.ZoomFactor = zoom;
         stream.script.push_back(cv::Mat(size, CV_8UC3, cv::Scalar(1, 2, 3)));
-        window.Timer1Timer();
+        Tick();
         EXPECT_EQ(window.image1->size(), expected) << size.width << "x" << size.height << " * " << zoom;
         EXPECT_EQ(window.image1->Picture().size(), QSize(size.width, size.height)) << "the picture keeps the frame's size";
     }
@@ -271,7 +271,7 @@ TEST_F(FrameLoopTest, AnOpenCVErrorIsLoggedOnceAndTheLoopGoesOn)
     for (int i = 0; i < 3; ++i)
         stream.script.push_back(twoChannels.clone());
     for (int i = 0; i < 3; ++i)
-        window.Timer1Timer();
+        Tick();
     QStringList errors = LoggedMessages().filter(QStringLiteral("Frame processing error: "));
     ASSERT_EQ(errors.size(), 1) << "logged once, not once a tick";
     EXPECT_EQ(errors.first(), QStringLiteral("Frame processing error: Invalid number of channels in input image: "
@@ -279,10 +279,10 @@ TEST_F(FrameLoopTest, AnOpenCVErrorIsLoggedOnceAndTheLoopGoesOn)
     EXPECT_TRUE(window.Timer1->isActive());
 
     stream.script.push_back(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(200)));
-    window.Timer1Timer();
+    Tick();
     EXPECT_EQ(window.image1->Picture().pixelColor(0, 0), QColor(255, 255, 255)) << "the next good frame is shown";
     stream.script.push_back(twoChannels.clone());
-    window.Timer1Timer();
+    Tick();
     EXPECT_EQ(LoggedMessages().filter(QStringLiteral("Frame processing error: ")).size(), 2)
         << "a new run of errors is reported again";
 }

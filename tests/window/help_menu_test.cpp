@@ -50,6 +50,23 @@ TEST_F(HelpMenuTest, AboutShowsTheBoxNamedAfterTheExecutable)
     EXPECT_TRUE(form->findChildren<TAboutBox*>().isEmpty()); // freed once it closed
 }
 
+TEST_F(HelpMenuTest, ClosingTheMainWindowEndsTheAboutBox)
+{
+    bool visibleAfterClose = true;
+    TForm1Options options = DefaultOptions();
+    options.ExecutablePath = dir.filePath(QStringLiteral("prefix/bin/lensorva"));
+    options.CacheFolder = dir.filePath(QStringLiteral("cache"));
+    options.RunAboutBox = [&](TAboutBox& box) {
+        box.show();
+        form->close();
+        visibleAfterClose = box.isVisible();
+    };
+    CreateWindow(options);
+    form->show();
+    form->Help2->trigger();
+    EXPECT_FALSE(visibleAfterClose);
+}
+
 TEST_F(HelpMenuTest, InformationPrefersTheCurrentFolderThenTheInstalledCopyThenTheProgramsFolder)
 {
     Create();

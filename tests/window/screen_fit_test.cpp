@@ -123,7 +123,8 @@ TEST_F(ScreenFitTest, TheNormalSizeSurvivesMaximizedRestarts)
         Show(window);
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
         window.showNormal();
-        Settle();
+        // The correction waits for the restored window to settle.
+        PumpUntil([&] { return window.frameGeometry().size() == QSize(900, 600); }, std::chrono::seconds(2));
         EXPECT_EQ(window.frameGeometry().size(), QSize(900, 600)) << "the stored outer size, frame included";
         window.setWindowState(Qt::WindowMaximized);
         Settle();
@@ -137,7 +138,7 @@ TEST_F(ScreenFitTest, TheNormalSizeSurvivesMaximizedRestarts)
     TForm1& window = CreateWindow();
     Show(window);
     window.showNormal();
-    Settle();
+    PumpUntil([&] { return window.frameGeometry().size() == QSize(900, 600); }, std::chrono::seconds(2));
     window.close();
     form.reset();
     const IniFile after = IniFile::Parse(QByteArray::fromStdString(ReadFile(SettingsPath().toStdString())));

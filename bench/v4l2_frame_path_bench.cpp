@@ -1,0 +1,150 @@
+// The V4L2 frame path on fake-kernel buffers at 1080p: taking a frame (the
+// newest buffer converted to BGR) against the bare decoder or colour conversion
+// on the same bytes, and the allocations of each per frame.
+#include "allocation_counter.h"
+
+#include "platform/v4l2/v4l2_backend.h"
+#include "platform/v4l2/v4l2_capture_stream.h"
+#include "support/fake_v4l2.h"
+
+#include <benchmark/benchmark.h>
+#include <linux/videodev2.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <chrono>
+
+namespace lensorva::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A camera-like picture: gradients, shapes and noise, so JPEG has real work.
+cv::Mat Scene(cv::Size size)
+{
+    cv::Mat frame(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(60 + 100 * x / size.width),
+                                                  static_cast<uchar>(80 + 90 * y / size.height), 140);
+    cv::circle(frame, {size.width / 3, size.height / 2}, size.height / 4, {40, 40, 200}, cv::FILLED, cv::LINE_AA);
+    cv::putText(frame, "Lensorva 0123456789", {40, size.height - 60}, cv::FONT_HERSHEY_SIMPLEX, 3, {10, 10, 10}, 4);
+    cv::Mat noise(size, CV_8UC3);
+    cv::randn(noise, cv::Scalar::all(128), cv::Scalar::all(6));
+    cv::addWeighted(frame, 1.0, noise, 1.0, -128.0, frame);
+    return frame;
+}
+
+std::vector<uint8_t> Yuyv(const cv::Mat& bgr)
+{
+    cv::Mat yuv;
+    cv::cvtColor(bgr, yuv, cv::COLOR_BGR2YUV);
+    std::vector<uint8_t> bytes(static_cast<size_t>(bgr.cols) * bgr.rows * 2);
+    for (int y = 0; y < bgr.rows; ++y)
+        for (int x = 0; x < bgr.cols; x += 2) {
+            const cv::Vec3b a = yuv.at<cv::Vec3b>(y, x), b = yuv.at<cv::Vec3b>(y, x + 1);
+            uint8_t* p = &bytes[(static_cast<size_t>(y) * bgr.cols + x) * 2];
+            p[0] = a[0], p[1] = a[1], p[2] = b[0], p[3] = a[2];
+        }
+    return bytes;
+}
+
+void BM_V4l2TakeFrame(benchmark::State& state)
+{
+    const bool jpeg = state.range(0) == 0;
+    const cv::Size size(1920, 1080);
+    const uint32_t fourcc = jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV;
+    const cv::Mat scene = Scene(size);
+    std::vector<uint8_t> bytes;
+    if (jpeg)
+        cv::imencode(".jpg", scene, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
+    else
+        bytes = Yuyv(scene);
+
+    auto kernel = std::make_shared<test::FakeV4l2>();
+    test::FakeV4l2::FrameSize frameSize;
+    frameSize.width = 1920;
+    frameSize.height = 1080;
+    kernel->Add("/dev/video0", test::FakeV4l2::CaptureNode("Bench", {{fourcc, {frameSize}}}));
+    v4l2::Backend backend(kernel);
+    auto opened = backend.openCapture(0);
+    auto& stream = dynamic_cast<v4l2::CaptureStream&>(*opened);
+    stream.setProperty(CapPropFrameWidth, 1920);
+    stream.setProperty(CapPropFrameHeight, 1080);
+    stream.setProperty(CapPropFourcc, fourcc);
+    stream.start();
+    if (!kernel->WaitUntilQueued("/dev/video0", 4)) {
+        state.SkipWithError("the stream did not start");
+        return;
+    }
+
+    cv::Mat ours;
+    cv::Mat alone;
+    const cv::Mat packed(size, CV_8UC2, bytes.data());
+    const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());
+    const auto baseline = [&] {
+        if (jpeg)
+            cv::imdecode(encoded, cv::IMREAD_COLOR, &alone);
+        else
+            cv::cvtColor(packed, alone, cv::COLOR_YUV2BGR_YUYV);
+    };
+    // Warm up both: buffers exist, as once streaming.
+    for (int i = 0; i < 2; ++i) {
+        kernel->DeliverFrame("/dev/video0", bytes);
+        stream.waitForFrame(std::chrono::seconds(5));
+        stream.takeFrame(ours);
+        baseline();
+    }
+
+    double oursSeconds = 0, baselineSeconds = 0;
+    uint64_t oursAllocations = 0, baselineAllocations = 0;
+    long round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kernel->WaitUntilQueued("/dev/video0", 4);
+        kernel->DeliverFrame("/dev/video0", bytes); // the camera's part, not ours
+        stream.waitForFrame(std::chrono::seconds(5));
+        state.ResumeTiming();
+
+        // Each goes first every other frame, so neither always finds the caches warm.
+        const auto measureBaseline = [&] {
+            const auto start = Clock::now();
+            const AllocationScope scope;
+            baseline();
+            baselineAllocations += scope.count();
+            baselineSeconds += SecondsSince(start);
+        };
+        if (round % 2)
+            measureBaseline();
+        const auto start = Clock::now();
+        {
+            const AllocationScope scope;
+            if (stream.takeFrame(ours) != ICaptureStream::FrameResult::Frame) {
+                state.SkipWithError("no frame");
+                break;
+            }
+            oursAllocations += scope.count();
+        }
+        oursSeconds += SecondsSince(start);
+        if (round++ % 2 == 0)
+            measureBaseline();
+        benchmark::DoNotOptimize(ours.data);
+        benchmark::DoNotOptimize(alone.data);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["take_ms"] = oursSeconds / n * 1e3;
+    state.counters[jpeg ? "imdecode_ms" : "cvtColor_ms"] = baselineSeconds / n * 1e3;
+    state.counters["overhead_pct"] = (oursSeconds / baselineSeconds - 1.0) * 100.0;
+    state.counters["allocs_per_frame"] = static_cast<double>(oursAllocations) / n;
+    state.counters["baseline_allocs_per_frame"] = static_cast<double>(baselineAllocations) / n;
+}
+// 0: MJPG, 1: YUYV.
+BENCHMARK(BM_V4l2TakeFrame)->ArgName("yuyv")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace lensorva::bench

@@ -1,0 +1,228 @@
+#include "processing/frame_worker.h"
+
+#include "platform/capture_stream.h"
+#include "processing/frame_error.h"
+
+#include <system_error>
+#include <utility>
+
+namespace lensorva {
+
+// Everything the worker thread, the GUI thread and the stream's callback share.
+struct FrameWorker::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ready = false;    // the stream announced a frame (or its end) not yet looked at
+    bool busy = false;     // the worker is taking or processing a frame
+    bool stopping = false;
+    bool ended = false;    // the stream ended; sticky
+    bool full = false;     // `finished` waits for the GUI thread
+    Outcome outcome = Outcome::None;
+    Finished finished;
+    int flipMode = 0;
+    int filterMode = 0;
+    uint64_t generation = 0; // counts mode changes
+};
+
+namespace {
+
+void Swap(FrameWorker::Finished& a, FrameWorker::Finished& b)
+{
+    std::swap(a.frame, b.frame);
+    a.picture.swap(b.picture);
+    std::swap(a.pictureWritten, b.pictureWritten);
+    a.error.swap(b.error);
+}
+
+} // namespace
+
+FrameWorker::FrameWorker(ICaptureStream& stream, Notify notify, int flipMode, int filterMode)
+    : stream_(stream), notify_(std::move(notify)), shared_(std::make_shared<Shared>())
+{
+    shared_->flipMode = flipMode;
+    shared_->filterMode = filterMode;
+    // The callback keeps only the shared state alive: the stream may outlive the worker.
+    stream_.setFrameReadyCallback([shared = shared_] {
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->ready = true;
+        }
+        shared->changed.notify_all();
+    });
+}
+
+FrameWorker::~FrameWorker()
+{
+    Stop();
+}
+
+void FrameWorker::Start()
+{
+    if (thread_.joinable())
+        return;
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        {
+            const std::lock_guard lock(shared_->mutex);
+            shared_->ended = true;
+        }
+        if (notify_)
+            notify_();
+    }
+}
+
+void FrameWorker::Stop()
+{
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->stopping = true;
+    }
+    shared_->changed.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void FrameWorker::SetModes(int flipMode, int filterMode)
+{
+    Shared& s = *shared_;
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.flipMode == flipMode && s.filterMode == filterMode)
+            return;
+        s.flipMode = flipMode;
+        s.filterMode = filterMode;
+        ++s.generation;
+        // A frame finished under the old modes is not shown; the stream may already
+        // hold a newer one.
+        if (s.full) {
+            s.full = false;
+            s.ready = true;
+        }
+    }
+    s.changed.notify_all();
+}
+
+FrameWorker::Outcome FrameWorker::Take()
+{
+    Shared& s = *shared_;
+    Outcome outcome = Outcome::None;
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.full) {
+            Swap(taken_, s.finished);
+            s.full = false;
+            outcome = s.outcome;
+        } else if (s.ended) {
+            return Outcome::Ended;
+        } else {
+            return Outcome::None;
+        }
+    }
+    s.changed.notify_all();
+    return outcome;
+}
+
+void FrameWorker::Notified()
+{
+    notifyPending_.store(false);
+}
+
+bool FrameWorker::WaitForFinished(std::chrono::milliseconds timeout)
+{
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    return s.changed.wait_for(lock, timeout, [&s] { return s.full || s.ended; });
+}
+
+bool FrameWorker::WaitUntilIdle(std::chrono::milliseconds timeout)
+{
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    return s.changed.wait_for(lock, timeout,
+                              [&s] { return !s.busy && (!s.ready || s.full || s.ended || s.stopping); });
+}
+
+void FrameWorker::Run()
+{
+    Shared& s = *shared_;
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+        s.changed.wait(lock, [&s] { return s.stopping || (s.ready && !s.full && !s.ended); });
+        if (s.stopping)
+            return;
+        s.ready = false;
+        s.busy = true;
+        const int flipMode = s.flipMode;
+        const int filterMode = s.filterMode;
+        const uint64_t generation = s.generation;
+        lock.unlock();
+        const Outcome outcome = Process(work_, flipMode, filterMode);
+        lock.lock();
+        s.busy = false;
+        if (outcome == Outcome::None || (outcome != Outcome::Ended && generation != s.generation)) {
+            // Nothing new, or made under modes that no longer hold: look again when
+            // the modes changed, else wait for the stream.
+            if (outcome != Outcome::None)
+                s.ready = true;
+            s.changed.notify_all();
+            continue;
+        }
+        if (outcome == Outcome::Ended) {
+            s.ended = true;
+        } else {
+            Swap(work_, s.finished);
+            s.outcome = outcome;
+            s.full = true;
+            // One announcement may stand for several events (the last frame and the
+            // end): look again once this frame is taken, and sleep only on "no new frame".
+            s.ready = true;
+        }
+        s.changed.notify_all();
+        // Under the lock, so that whoever sees the frame finished also sees it announced.
+        if (!notifyPending_.exchange(true) && notify_) {
+            try {
+                notify_();
+            } catch (...) {
+                // Losing one wake-up is better than losing the thread; the window's
+                // timer still looks now and then.
+            }
+        }
+    }
+}
+
+FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filterMode)
+{
+    // Every error is reported as the frame's and the next frame tries again.
+    try {
+        switch (stream_.takeFrame(work.frame)) {
+        case ICaptureStream::FrameResult::NoNewFrame:
+            return Outcome::None;
+        case ICaptureStream::FrameResult::Ended:
+            return Outcome::Ended;
+        case ICaptureStream::FrameResult::Frame:
+            break;
+        }
+    } catch (const std::exception& error) {
+        work.frame.release(); // no telling what the stream left in it
+        work.error = OneLineError(error);
+        return Outcome::Error;
+    } catch (...) {
+        work.frame.release();
+        work.error = QStringLiteral("unknown error");
+        return Outcome::Error;
+    }
+    try {
+        work.pictureWritten = RenderDisplayFrame(work.frame, flipMode, filterMode, work.picture, scratch_);
+        work.error.clear();
+        return Outcome::Frame;
+    } catch (const std::exception& error) {
+        work.error = OneLineError(error);
+    } catch (...) {
+        work.error = QStringLiteral("unknown error");
+    }
+    work.pictureWritten = false;
+    return Outcome::Error;
+}
+
+} // namespace lensorva

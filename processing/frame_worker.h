@@ -1,0 +1,95 @@
+#pragma once
+
+#include "processing/display_picture.h"
+
+#include <QImage>
+#include <QString>
+#include <opencv2/core/mat.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace lensorva {
+
+class ICaptureStream;
+
+// The frame work off the GUI thread: a thread of its own takes the newest frame
+// from a capture stream when the stream says one is ready, orients, filters and
+// converts it into a 32-bit display picture, and hands the finished frame over.
+// One finished frame at a time: until the GUI thread has taken it, the worker
+// takes nothing more from the stream, so frames that will not be shown are
+// neither decoded nor processed, and no queue builds up.
+class FrameWorker {
+public:
+    enum class Outcome {
+        None,  // nothing new since the last take
+        Frame, // a frame and its picture
+        Error, // a frame whose filter failed: `frame` (oriented) and `error` are set
+        Ended, // the stream ended; from then on every take says so
+    };
+    // What the GUI thread takes; buffers move between the worker and the taker,
+    // so a steady stream allocates nothing.
+    struct Finished {
+        cv::Mat frame;              // oriented, not filtered
+        QImage picture;             // the display picture (Format_RGB32)
+        bool pictureWritten = false; // false: leave the shown picture as it is
+        QString error;
+    };
+    // Runs on the worker thread after each finished frame and at the end; coalesced:
+    // not again until `Notified()` was called. Called under the worker's lock: it
+    // must only post a wake-up, never call back into the worker.
+    using Notify = std::function<void()>;
+
+    // Registers itself as the stream's frame-ready callback: create it before the
+    // stream starts. `stream` must outlive `Stop()` (or the worker).
+    FrameWorker(ICaptureStream& stream, Notify notify, int flipMode, int filterMode);
+    ~FrameWorker();
+    FrameWorker(const FrameWorker&) = delete;
+    FrameWorker& operator=(const FrameWorker&) = delete;
+
+    // Starts the thread; one that cannot be created counts as an ended stream.
+    void Start();
+    // Ends the thread and waits for it; the stream may still call its callback afterwards.
+    void Stop();
+
+    // The modes for the frames taken from now on. A finished frame made under
+    // other modes is dropped, and the worker looks for a frame again.
+    void SetModes(int flipMode, int filterMode);
+
+    // GUI thread: takes the finished frame, if any, into `Taken()`; the buffers
+    // `Taken()` held go back to the worker for reuse.
+    Outcome Take();
+    // GUI thread: what the last `Take()` of a frame or an error handed over.
+    Finished& Taken() { return taken_; }
+    // GUI thread: the notification arrived; the next finished frame notifies again.
+    void Notified();
+
+    // For tests and benchmarks: waits until a finished frame of the current modes
+    // (or the end) can be taken; false on timeout.
+    bool WaitForFinished(std::chrono::milliseconds timeout);
+    // For tests: waits until the worker has acted on every wake-up so far; false on timeout.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
+
+private:
+    struct Shared; // outlives the worker while the stream still holds its callback
+
+    void Run();
+    Outcome Process(Finished& work, int flipMode, int filterMode);
+
+    ICaptureStream& stream_;
+    Notify notify_;
+    std::shared_ptr<Shared> shared_;
+    std::atomic<bool> notifyPending_{false};
+    RenderScratch scratch_; // worker thread only
+    Finished work_;         // worker thread only
+    Finished taken_;        // GUI thread only
+    std::thread thread_;
+};
+
+} // namespace lensorva

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The whole program against a minimal viewer, side by side under a private X server:
+# a simulated 1080p30 camera shown in a 1900x1040 window by both, process CPU sampled
+# from /proc over the same seconds; then the program alone on a 1 fps camera, against
+# the program idle (no capture) as its baseline.
+# Needs xvfb and openbox (development only, not part of the tests).
+# Usage: scripts/bench-view.sh [DISPLAY-NUMBER] [SECONDS]   (defaults :94, 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+display=":${1:-94}"
+seconds="${2:-20}"
+build="${LENSORVA_BENCH_BUILD:-build-bench}" # another folder configured with -DLENSORVA_BUILD_BENCH=ON works too
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target lensorva lensorva-ctl lensorva_minimal_viewer >/dev/null
+
+work="$(mktemp -d /tmp/lensorva-bench-view-XXXXXX)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+DISPLAY="$display" openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# CPU seconds (user + system) a process has used so far.
+cpu_seconds() {
+    awk -v tck="$(getconf CLK_TCK)" '{ print ($14 + $15) / tck }' "/proc/$1/stat"
+}
+
+# Starts the program on the cameras file $1 and shows camera format $2 (remote control;
+# none: no capture).
+start_program() {
+    mkdir -p "$work/run" "$work/config"
+    chmod 700 "$work/run"
+    DISPLAY="$display" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" \
+        LENSORVA_SIMULATED_CAMERAS="$1" "$build"/lensorva >/dev/null 2>&1 &
+    program=$!
+    pids+=("$program")
+    for _ in $(seq 50); do [ -S "$work/run/CameraControl_IPC_Server" ] && break; sleep 0.1; done
+    [ "$2" = none ] || "$build"/lensorva-ctl --socket "$work/run/CameraControl_IPC_Server" "{\"Resolution\":\"$2\"}" >/dev/null
+    DISPLAY="$display" xdotool search --sync --pid "$program" --onlyvisible windowsize %@ 1900 1040 >/dev/null 2>&1 || true
+}
+
+cat >"$work/cameras.json" <<'JSON'
+{"cameras": [{"name": "Bench Cam", "fps": 30, "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}]}]}
+JSON
+start_program "$work/cameras.json" 1920x1080
+DISPLAY="$display" "$build"/lensorva_minimal_viewer "$work/cameras.json" "Bench Cam" 1920 1080 &
+viewer=$!
+pids+=("$viewer")
+sleep 3 # both settle
+p0=$(cpu_seconds "$program"); v0=$(cpu_seconds "$viewer")
+sleep "$seconds"
+p1=$(cpu_seconds "$program"); v1=$(cpu_seconds "$viewer")
+awk -v p="$p1" -v p0="$p0" -v v="$v1" -v v0="$v0" -v s="$seconds" 'BEGIN { p -= p0; v -= v0
+    printf "1080p30 neutral: program %.1f%% of a core, minimal viewer %.1f%%, ratio %.2f\n", 100*p/s, 100*v/s, p/v }'
+kill "$program" "$viewer"
+wait "$program" "$viewer" 2>/dev/null || true
+rm -rf "$work/run" "$work/config"
+
+cat >"$work/slow.json" <<'JSON'
+{"cameras": [{"name": "Slow Cam", "fps": 1, "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}]}]}
+JSON
+for resolution in none 1920x1080; do
+    start_program "$work/slow.json" "$resolution"
+    sleep 3
+    p0=$(cpu_seconds "$program")
+    sleep "$seconds"
+    p1=$(cpu_seconds "$program")
+    label="1 fps camera"
+    [ "$resolution" = none ] && label="idle, no capture"
+    awk -v p="$p1" -v p0="$p0" -v s="$seconds" -v l="$label" 'BEGIN { p -= p0; printf "%s: program %.1f%% of a core\n", l, 100*p/s }'
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+    rm -rf "$work/run" "$work/config"
+done

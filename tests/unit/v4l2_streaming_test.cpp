@@ -1,0 +1,398 @@
+#include "camera/capture_request.h"
+#include "platform/v4l2/frame_converter.h"
+#include "platform/v4l2/v4l2_backend.h"
+#include "platform/v4l2/v4l2_capture_stream.h"
+#include "support/fake_v4l2.h"
+
+#include <gtest/gtest.h>
+#include <linux/videodev2.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace lensorva {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeV4l2;
+using Result = ICaptureStream::FrameResult;
+
+constexpr const char* kNode = "/dev/video0";
+
+FakeV4l2::FrameSize Discrete(uint32_t w, uint32_t h)
+{
+    FakeV4l2::FrameSize size;
+    size.width = w;
+    size.height = h;
+    return size;
+}
+
+// A picture of four colour bars (red, green, blue, white), each bar `bar` pixels
+// wide, so every 2x2 block (a chroma sample) holds one colour.
+cv::Mat ColourBars(int bar, int height)
+{
+    cv::Mat bgr(height, bar * 4, CV_8UC3);
+    const cv::Vec3b colours[] = {{30, 40, 220}, {40, 200, 50}, {210, 50, 30}, {235, 235, 235}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < bgr.cols; ++x)
+            bgr.at<cv::Vec3b>(y, x) = colours[x / bar];
+    return bgr;
+}
+
+struct Yuv {
+    uint8_t y, u, v;
+};
+
+// BT.601, video range: what cameras send and the colour conversion expects.
+Yuv ToYuv(const cv::Vec3b& bgr)
+{
+    const double b = bgr[0], g = bgr[1], r = bgr[2];
+    const auto clamp = [](double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); };
+    return {clamp(16 + 0.257 * r + 0.504 * g + 0.098 * b), clamp(128 - 0.148 * r - 0.291 * g + 0.439 * b),
+            clamp(128 + 0.439 * r - 0.368 * g - 0.071 * b)};
+}
+
+// The bytes a camera would send for `bgr` in `fourcc`, rows `padding` bytes longer
+// than the pixels need (the chroma planes of YU12/YV12 half that).
+std::vector<uint8_t> Encode(const cv::Mat& bgr, uint32_t fourcc, size_t padding)
+{
+    const int w = bgr.cols, h = bgr.rows;
+    const auto yuvAt = [&](int x, int y) { return ToYuv(bgr.at<cv::Vec3b>(y, x)); };
+    std::vector<uint8_t> out;
+    switch (fourcc) {
+    case V4L2_PIX_FMT_MJPEG: {
+        cv::imencode(".jpg", bgr, out, {cv::IMWRITE_JPEG_QUALITY, 95});
+        return out;
+    }
+    case V4L2_PIX_FMT_YUYV:
+    case V4L2_PIX_FMT_UYVY: {
+        const size_t stride = w * 2 + padding;
+        out.assign(stride * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; x += 2) {
+                const Yuv a = yuvAt(x, y), b = yuvAt(x + 1, y);
+                uint8_t* p = &out[y * stride + x * 2];
+                if (fourcc == V4L2_PIX_FMT_YUYV) {
+                    p[0] = a.y, p[1] = a.u, p[2] = b.y, p[3] = a.v;
+                } else {
+                    p[0] = a.u, p[1] = a.y, p[2] = a.v, p[3] = b.y;
+                }
+            }
+        return out;
+    }
+    case V4L2_PIX_FMT_GREY:
+    case V4L2_PIX_FMT_RGB24:
+    case V4L2_PIX_FMT_BGR24: {
+        const int channels = fourcc == V4L2_PIX_FMT_GREY ? 1 : 3;
+        const size_t stride = w * channels + padding;
+        out.assign(stride * h, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const cv::Vec3b c = bgr.at<cv::Vec3b>(y, x);
+                uint8_t* p = &out[y * stride + x * channels];
+                if (fourcc == V4L2_PIX_FMT_GREY)
+                    p[0] = c[1];
+                else if (fourcc == V4L2_PIX_FMT_RGB24)
+                    p[0] = c[2], p[1] = c[1], p[2] = c[0];
+                else
+                    p[0] = c[0], p[1] = c[1], p[2] = c[2];
+            }
+        return out;
+    }
+    default: { // 4:2:0
+        const size_t stride = w + padding;
+        out.assign(stride * h * 3 / 2, 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[y * stride + x] = yuvAt(x, y).y;
+        uint8_t* chroma = &out[stride * h];
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x) {
+                const Yuv c = yuvAt(2 * x, 2 * y);
+                if (fourcc == V4L2_PIX_FMT_NV12 || fourcc == V4L2_PIX_FMT_NV21) {
+                    uint8_t* p = chroma + y * stride + 2 * x;
+                    p[0] = fourcc == V4L2_PIX_FMT_NV12 ? c.u : c.v;
+                    p[1] = fourcc == V4L2_PIX_FMT_NV12 ? c.v : c.u;
+                } else {
+                    const size_t half = stride / 2;
+                    uint8_t* first = chroma + y * half + x;
+                    uint8_t* second = chroma + half * (h / 2) + y * half + x;
+                    *first = fourcc == V4L2_PIX_FMT_YUV420 ? c.u : c.v;
+                    *second = fourcc == V4L2_PIX_FMT_YUV420 ? c.v : c.u;
+                }
+            }
+        return out;
+    }
+    }
+}
+
+// One camera on the fake kernel, streamed through the real backend.
+struct Camera {
+    std::shared_ptr<FakeV4l2> kernel = std::make_shared<FakeV4l2>();
+    std::unique_ptr<v4l2::Backend> backend;
+    std::unique_ptr<ICaptureStream> stream;
+
+    explicit Camera(FakeV4l2::Node node)
+    {
+        kernel->Add(kNode, std::move(node));
+        backend = std::make_unique<v4l2::Backend>(kernel);
+    }
+    // Opens camera 0 and starts it with the size and code, as the window asks.
+    v4l2::CaptureStream& Start(int width, int height, unsigned code)
+    {
+        stream = backend->openCapture(0);
+        EXPECT_TRUE(stream);
+        stream->setProperty(CapPropFrameWidth, width);
+        stream->setProperty(CapPropFrameHeight, height);
+        if (code)
+            stream->setProperty(CapPropFourcc, code);
+        stream->start();
+        return dynamic_cast<v4l2::CaptureStream&>(*stream);
+    }
+    v4l2::CaptureStream& Stream() { return dynamic_cast<v4l2::CaptureStream&>(*stream); }
+    // Waits for the next frame and takes it.
+    Result Take(cv::Mat& frame)
+    {
+        Stream().waitForFrame(5s);
+        return stream->takeFrame(frame);
+    }
+    std::vector<std::string> Log()
+    {
+        std::vector<std::string> lines;
+        while (auto line = backend->takeError())
+            lines.push_back(*line);
+        return lines;
+    }
+};
+
+FakeV4l2::Node Webcam(std::vector<FakeV4l2::Format> formats)
+{
+    return FakeV4l2::CaptureNode("Webcam", std::move(formats));
+}
+
+std::string FourccName(uint32_t code)
+{
+    return std::string{char(code & 0xFF), char((code >> 8) & 0xFF), char((code >> 16) & 0xFF), char(code >> 24)};
+}
+
+TEST(V4l2Streaming, EveryFormatIsShownInItsColours)
+{
+    struct Case {
+        uint32_t fourcc;
+        uint32_t padding;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {V4L2_PIX_FMT_MJPEG, 0, 12},  {V4L2_PIX_FMT_YUYV, 0, 4},   {V4L2_PIX_FMT_YUYV, 8, 4},
+        {V4L2_PIX_FMT_UYVY, 0, 4},    {V4L2_PIX_FMT_NV12, 0, 4},   {V4L2_PIX_FMT_NV12, 16, 4},
+        {V4L2_PIX_FMT_NV21, 0, 4},    {V4L2_PIX_FMT_YUV420, 0, 4}, {V4L2_PIX_FMT_YUV420, 16, 4},
+        {V4L2_PIX_FMT_YVU420, 16, 4}, {V4L2_PIX_FMT_GREY, 4, 0},   {V4L2_PIX_FMT_RGB24, 0, 0},
+        {V4L2_PIX_FMT_BGR24, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FourccName(c.fourcc) + " padding " + std::to_string(c.padding));
+        const int bar = c.fourcc == V4L2_PIX_FMT_MJPEG ? 16 : 4;
+        const int width = bar * 4, height = c.fourcc == V4L2_PIX_FMT_MJPEG ? 16 : 4;
+        // Another format listed first: the camera's default must not be what is captured.
+        FakeV4l2::Node node = Webcam({{V4L2_PIX_FMT_H264, {Discrete(width, height)}},
+                                      {c.fourcc, {Discrete(width, height)}}});
+        node.rowPadding = c.padding;
+        Camera camera(std::move(node));
+        camera.Start(width, height, FourCC(FourccName(c.fourcc)[0], FourccName(c.fourcc)[1],
+                                           FourccName(c.fourcc)[2], FourccName(c.fourcc)[3]));
+        ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 1));
+        EXPECT_EQ(camera.kernel->CurrentFormat(kNode).pixelFormat, c.fourcc);
+
+        cv::Mat picture = ColourBars(bar, height);
+        if (c.fourcc == V4L2_PIX_FMT_GREY)
+            picture.setTo(cv::Scalar(77, 77, 77));
+        ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, Encode(picture, c.fourcc, c.padding)));
+        cv::Mat frame;
+        ASSERT_EQ(camera.Take(frame), Result::Frame);
+        ASSERT_EQ(frame.type(), CV_8UC3);
+        ASSERT_EQ(frame.size(), picture.size());
+        for (int x = bar / 2; x < width; x += bar) {
+            const cv::Vec3b want = picture.at<cv::Vec3b>(height / 2, x);
+            const cv::Vec3b got = frame.at<cv::Vec3b>(height / 2, x);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_NEAR(got[channel], want[channel], c.tolerance)
+                    << "bar " << x / bar << " channel " << channel << " (0 B, 1 G, 2 R)";
+        }
+        EXPECT_TRUE(camera.Log().empty());
+    }
+}
+
+TEST(V4l2Streaming, TheChosenCodeAndSizeAreSetAndAChangeIsLogged)
+{
+    struct Case {
+        const char* code; // as the format list shows it
+        int width, height;
+        uint32_t setFourcc;
+        uint32_t setWidth, setHeight;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"YUY2", 640, 480, V4L2_PIX_FMT_YUYV, 640, 480, false},
+        {"NV12", 320, 240, V4L2_PIX_FMT_NV12, 320, 240, false},
+        {"RGB24", 320, 240, V4L2_PIX_FMT_BGR24, 320, 240, false}, // the camera's 24-bit layout
+        {"MJPG", 1280, 720, V4L2_PIX_FMT_MJPEG, 1280, 720, false},
+        {"MJPG", 1000, 700, V4L2_PIX_FMT_MJPEG, 1280, 720, true}, // nearest size
+        {"GREY", 640, 480, V4L2_PIX_FMT_MJPEG, 640, 480, true},   // not offered: the camera's default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.width));
+        Camera camera(Webcam({{V4L2_PIX_FMT_MJPEG, {Discrete(1280, 720), Discrete(640, 480)}},
+                              {V4L2_PIX_FMT_YUYV, {Discrete(640, 480)}},
+                              {V4L2_PIX_FMT_NV12, {Discrete(320, 240)}},
+                              {V4L2_PIX_FMT_BGR24, {Discrete(320, 240)}}}));
+        auto& stream = camera.Start(c.width, c.height, FormatCodeOf(QString::fromLatin1(c.code)));
+        ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
+        const auto set = camera.kernel->nodes[kNode].setFormats;
+        ASSERT_EQ(set.size(), 1u);
+        EXPECT_EQ(FourccName(set[0].pixelFormat), FourccName(c.setFourcc));
+        EXPECT_EQ(set[0].width, c.setWidth);
+        EXPECT_EQ(set[0].height, c.setHeight);
+        ASSERT_TRUE(stream.format());
+        EXPECT_EQ(stream.format()->width, c.setWidth) << "the stream works with what the driver read back";
+        const auto log = camera.Log();
+        EXPECT_EQ(log.size(), c.logged ? 1u : 0u);
+        if (c.logged && !log.empty()) {
+            EXPECT_NE(log[0].find("the camera delivers"), std::string::npos) << log[0];
+        }
+    }
+}
+
+TEST(V4l2Streaming, OnlyTheNewestFrameIsKeptAndBuffersCycle)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
+    camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+    const auto grey = [](uint8_t value) { return std::vector<uint8_t>(8, value); };
+
+    cv::Mat frame;
+    for (int round = 0; round < 5; ++round) { // far more frames than buffers
+        // Three frames before the window looks: it sees the last one only.
+        for (uint8_t value : {10, 20, 30})
+            ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, grey(static_cast<uint8_t>(value + round))));
+        // The two older ones go back to the driver once the newest is kept.
+        ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 3));
+        ASSERT_EQ(camera.Take(frame), Result::Frame);
+        EXPECT_EQ(frame.at<cv::Vec3b>(1, 3), cv::Vec3b::all(static_cast<uint8_t>(30 + round)));
+        EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame) << "each frame is taken once";
+        // Every buffer but none goes back to the driver: the next frames find room.
+        ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+    }
+    EXPECT_LE(camera.kernel->MostBuffersHeld(kNode), 2u) << "the kept frame and one being read at most";
+
+    // Flagged, empty and short frames are given back unseen.
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, grey(99), V4L2_BUF_FLAG_ERROR));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, {}));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(5, 99)));
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+    EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame);
+}
+
+TEST(V4l2Streaming, ADamagedJpegIsSkippedNotTheEndOfTheStream)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_MJPEG, {Discrete(32, 32)}}}));
+    camera.Start(32, 32, FourCC('M', 'J', 'P', 'G'));
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, {0x12, 0x34, 0x56}));
+    cv::Mat frame;
+    EXPECT_EQ(camera.Take(frame), Result::NoNewFrame);
+    EXPECT_TRUE(frame.empty()) << "the frame is left alone";
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, Encode(ColourBars(8, 32), V4L2_PIX_FMT_MJPEG, 0)));
+    EXPECT_EQ(camera.Take(frame), Result::Frame);
+}
+
+TEST(V4l2Streaming, AFormatThatCannotBeShownFailsWithOneLogLine)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_H264, {Discrete(1280, 720)}}}));
+    auto& stream = camera.Start(1280, 720, FourCC('H', '2', '6', '4'));
+    ASSERT_TRUE(stream.waitForFrame(5s));
+    cv::Mat frame;
+    EXPECT_EQ(stream.takeFrame(frame), Result::Ended);
+    const auto log = camera.Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Camera: /dev/video0: frames in H264 cannot be shown; choose another format.");
+    EXPECT_EQ(camera.kernel->nodes[kNode].setFormats.size(), 1u);
+    EXPECT_TRUE(camera.kernel->nodes[kNode].streaming == false);
+}
+
+TEST(V4l2Streaming, ABusyCameraEndsTheStreamWithTheReason)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_YUYV, {Discrete(4, 2)}}}));
+    const int other = camera.kernel->open(kNode, 0);
+    v4l2_format format{};
+    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    ASSERT_EQ(camera.kernel->ioctl(other, VIDIOC_S_FMT, &format), 0) << "another program owns the stream";
+    auto& stream = camera.Start(4, 2, FourCC('Y', 'U', 'Y', '2'));
+    ASSERT_TRUE(stream.waitForFrame(5s));
+    cv::Mat frame;
+    EXPECT_EQ(stream.takeFrame(frame), Result::Ended);
+    const auto log = camera.Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("Device or resource busy"), std::string::npos) << log[0];
+    camera.kernel->close(other);
+}
+
+TEST(V4l2Streaming, StopIsPromptWhenTheCameraNeverDelivers)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_YUYV, {Discrete(4, 2)}}}));
+    camera.Start(4, 2, FourCC('Y', 'U', 'Y', '2'));
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+    cv::Mat frame;
+    EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame) << "taking never waits";
+    // The capture thread sits in poll with no frame coming; closing must not wait
+    // for one (a hang here is the fault this guards against).
+    camera.stream.reset();
+    EXPECT_EQ(camera.kernel->LiveMappings(), 0);
+    EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+    EXPECT_FALSE(camera.kernel->nodes[kNode].streaming);
+    EXPECT_EQ(camera.kernel->nodes[kNode].owner, -1) << "buffers freed: the camera is free for the next open";
+}
+
+TEST(V4l2Streaming, UnplugMidStreamEndsTheStreamAndReleasesEverything)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
+    auto& stream = camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 50)));
+    ASSERT_TRUE(stream.waitForFrame(5s));
+    camera.kernel->Unplug(kNode);
+    cv::Mat frame;
+    EXPECT_EQ(camera.stream->takeFrame(frame), Result::Frame) << "the frame that came before is still shown";
+    for (int i = 0; i < 500 && camera.stream->takeFrame(frame) != Result::Ended; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(camera.stream->takeFrame(frame), Result::Ended);
+    EXPECT_TRUE(camera.Log().empty()) << "an unplug is the hot-plug monitor's to report";
+    camera.stream.reset();
+    EXPECT_EQ(camera.kernel->LiveMappings(), 0);
+    EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+}
+
+TEST(V4l2Streaming, ConverterRefusesWhatItCannotRead)
+{
+    v4l2::FrameConverter converter;
+    std::vector<uint8_t> bytes(64, 0);
+    cv::Mat out;
+    struct Case {
+        v4l2::RawFrame frame;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{V4L2_PIX_FMT_H264, 4, 2, 0, bytes.data(), bytes.size()}, "not a format that can be shown"},
+        {{V4L2_PIX_FMT_YUYV, 4, 2, 8, bytes.data(), 15}, "short"},
+        {{V4L2_PIX_FMT_YUYV, 4, 2, 4, bytes.data(), 64}, "stride below the row"},
+        {{V4L2_PIX_FMT_NV12, 3, 2, 3, bytes.data(), 64}, "odd width of 4:2:0"},
+        {{V4L2_PIX_FMT_MJPEG, 4, 2, 0, bytes.data(), 0}, "empty JPEG"},
+        {{V4L2_PIX_FMT_GREY, 4, 2, 4, nullptr, 64}, "no memory"},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(converter.Convert(c.frame, out)) << c.why;
+}
+
+} // namespace
+} // namespace lensorva
