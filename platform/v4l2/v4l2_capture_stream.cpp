@@ -96,7 +96,14 @@ void CaptureStream::setProperty(int property, double value)
 
 void CaptureStream::setFrameReadyCallback(std::function<void()> callback)
 {
-    thread_.setFrameReadyCallback(std::move(callback));
+    if (!started_)
+        frameReady_ = std::move(callback);
+}
+
+void CaptureStream::announce()
+{
+    if (frameReady_)
+        frameReady_();
 }
 
 void CaptureStream::start()
@@ -107,8 +114,11 @@ void CaptureStream::start()
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {
-        const std::lock_guard lock(mutex_);
-        ended_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        announce();
     }
 }
 
@@ -170,9 +180,12 @@ void CaptureStream::finish(const std::string& why)
 {
     if (!why.empty() && log_)
         log_("Camera: " + device_->path() + ": " + why);
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
+    {
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+        changed_.notify_all();
+    }
+    announce();
 }
 
 bool CaptureStream::setUp()
@@ -288,6 +301,8 @@ void CaptureStream::receive()
             kept_ = *done;
             changed_.notify_all();
         }
+        if (usable)
+            announce();
         if (release && !device_->queueBuffer(*release)) {
             finish(deviceGone(errno) ? "" : std::string("frames cannot be read: ") + std::strerror(errno));
             return;

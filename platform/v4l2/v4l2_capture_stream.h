@@ -56,6 +56,8 @@ private:
     void requeueReturned();
     void finish(const std::string& why);
     void wake();
+    // Tells the reader that a frame waits or that the stream ended (capture thread).
+    void announce();
     void tearDown();
 
     struct Mapping {
@@ -71,6 +73,7 @@ private:
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     bool started_ = false;
+    std::function<void()> frameReady_; // set before start(), then only read
     std::thread thread_;
     FrameConverter converter_;
     cv::Mat converted_;

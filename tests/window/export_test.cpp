@@ -64,7 +64,7 @@ protected:
     {
         form->ZoomFactor = zoom;
         InstallScriptedStream().script.push_back(frame.clone());
-        form->Timer1Timer();
+        Tick();
         ASSERT_FALSE(form->image1->Picture().isNull());
     }
 

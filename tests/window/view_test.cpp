@@ -38,7 +38,7 @@ protected:
     {
         form->ZoomFactor = zoom;
         InstallScriptedStream().script.push_back(Frame400x300());
-        form->Timer1Timer();
+        Tick();
         ASSERT_EQ(form->image1->size(), ZoomedSize(400, 300, zoom));
         box->horizontalScrollBar()->setValue(left);
         box->verticalScrollBar()->setValue(top);
@@ -151,7 +151,7 @@ TEST_F(ViewTest, WithoutAFrameOnlyTheFactorChanges)
 
     // The next frame applies it.
     InstallScriptedStream().script.push_back(Frame400x300());
-    form->Timer1Timer();
+    Tick();
     EXPECT_EQ(form->image1->size(), QSize(440, 330));
 }
 
