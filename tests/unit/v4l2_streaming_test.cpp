@@ -9,6 +9,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -371,6 +372,36 @@ TEST(V4l2Streaming, UnplugMidStreamEndsTheStreamAndReleasesEverything)
     camera.stream.reset();
     EXPECT_EQ(camera.kernel->LiveMappings(), 0);
     EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+}
+
+TEST(V4l2Streaming, FramesAndTheEndAreAnnouncedToTheReader)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
+    camera.stream = camera.backend->openCapture(0);
+    ASSERT_TRUE(camera.stream);
+    std::atomic<int> announced{0};
+    camera.stream->setFrameReadyCallback([&announced] { ++announced; });
+    camera.stream->setProperty(CapPropFrameWidth, 4);
+    camera.stream->setProperty(CapPropFrameHeight, 2);
+    camera.stream->setProperty(CapPropFourcc, FourCC('G', 'R', 'E', 'Y'));
+    camera.stream->start();
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+    EXPECT_EQ(announced, 0) << "nothing to announce before a frame";
+    const auto announcedAtLeast = [&announced](int count) {
+        for (int i = 0; i < 500 && announced < count; ++i)
+            std::this_thread::sleep_for(10ms);
+        return announced >= count;
+    };
+
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 70)));
+    ASSERT_TRUE(announcedAtLeast(1));
+    cv::Mat frame;
+    EXPECT_EQ(camera.stream->takeFrame(frame), Result::Frame) << "an announced frame can be taken at once";
+
+    camera.kernel->Unplug(kNode);
+    ASSERT_TRUE(announcedAtLeast(2)) << "the end is announced too, so a waiting reader sees it";
+    EXPECT_EQ(camera.stream->takeFrame(frame), Result::Ended);
+    camera.stream.reset();
 }
 
 TEST(V4l2Streaming, ConverterRefusesWhatItCannotRead)
