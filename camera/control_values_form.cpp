@@ -42,34 +42,26 @@ void TForm1::CreateControlValueItems()
 {
     QAction* separator = Device1->addSeparator();
     separator->setObjectName(QStringLiteral("N8"));
-    KeepControlValues1 = Device1->addAction(QStringLiteral("Keep Control Values"));
-    KeepControlValues1->setObjectName(QStringLiteral("KeepControlValues1"));
+    // An operator action: an error ends in a message box, never in Qt's event loop.
+    const auto addItem = [this](const QString& caption, const QString& name, void (TForm1::*handler)(QObject*)) {
+        QAction* item = Device1->addAction(caption);
+        item->setObjectName(name);
+        connect(item, &QAction::triggered, this, [this, item, handler] {
+            try {
+                (this->*handler)(item);
+            } catch (const std::exception& error) {
+                ShowMessage(QString::fromUtf8(error.what()));
+            }
+        });
+        return item;
+    };
+    KeepControlValues1 = addItem(QStringLiteral("Keep Control Values"), QStringLiteral("KeepControlValues1"),
+                                 &TForm1::KeepControlValues1Click);
     KeepControlValues1->setCheckable(true);
-    connect(KeepControlValues1, &QAction::triggered, this, [this] {
-        try {
-            KeepControlValues1Click(KeepControlValues1);
-        } catch (const std::exception& error) {
-            ShowMessage(QString::fromUtf8(error.what()));
-        }
-    });
-    ExportControlValues1 = Device1->addAction(QStringLiteral("Export Control Values..."));
-    ExportControlValues1->setObjectName(QStringLiteral("ExportControlValues1"));
-    connect(ExportControlValues1, &QAction::triggered, this, [this] {
-        try {
-            ExportControlValues1Click(ExportControlValues1);
-        } catch (const std::exception& error) {
-            ShowMessage(QString::fromUtf8(error.what()));
-        }
-    });
-    ImportControlValues1 = Device1->addAction(QStringLiteral("Import Control Values..."));
-    ImportControlValues1->setObjectName(QStringLiteral("ImportControlValues1"));
-    connect(ImportControlValues1, &QAction::triggered, this, [this] {
-        try {
-            ImportControlValues1Click(ImportControlValues1);
-        } catch (const std::exception& error) {
-            ShowMessage(QString::fromUtf8(error.what()));
-        }
-    });
+    ExportControlValues1 = addItem(QStringLiteral("Export Control Values..."), QStringLiteral("ExportControlValues1"),
+                                   &TForm1::ExportControlValues1Click);
+    ImportControlValues1 = addItem(QStringLiteral("Import Control Values..."), QStringLiteral("ImportControlValues1"),
+                                   &TForm1::ImportControlValues1Click);
 }
 
 void TForm1::LoadControlValueSetting()
