@@ -157,8 +157,13 @@ bool TViewMagnifier::PaintMagnified(QPainter& painter, const QImage& picture, QS
     const QRectF target = TargetRectFor(source, control, picture.size());
     if (target.width() > 0xffff || target.height() > 0xffff)
         return false;
-    if (!MapAxis(true, offset, area, target, source, picture.width())
-        || !MapAxis(false, offset, area, target, source, picture.height()))
+    const TGeometry geometry{offset, area, control, picture.size()};
+    if (!mapsValid_ || !(geometry == mapped_)) {
+        mapsValid_ = MapAxis(true, offset, area, target, source, picture.width())
+                     && MapAxis(false, offset, area, target, source, picture.height());
+        mapped_ = geometry;
+    }
+    if (!mapsValid_)
         return false;
 
     const int width = count_[0];

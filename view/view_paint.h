@@ -42,6 +42,15 @@ private:
     int first_[2] = {0, 0};       // the painted part of the exposed columns / rows
     int count_[2] = {0, 0};
     QImage rows_;                 // a band of magnified rows, drawn unscaled
+    // What the maps were made for: a live view repaints the same part frame after frame.
+    struct TGeometry {
+        QPoint offset;
+        QRect area;
+        QSize control, picture;
+        bool operator==(const TGeometry&) const = default;
+    };
+    TGeometry mapped_;
+    bool mapsValid_ = false;
 };
 
 } // namespace lensorva
