@@ -49,8 +49,9 @@ QImage Picture(int format)
 }
 
 // One paint event of the view: the viewport shows `visible` (view coordinates) of a
-// view of `control` size; the window's backing store is 32-bit.
-void PaintVisible(QImage& backingStore, const QImage& picture, QSize control, const QRect& visible, bool whole)
+// view of `control` size; the window's backing store is 32-bit. `magnifier` is the view's.
+void PaintVisible(QImage& backingStore, const QImage& picture, QSize control, const QRect& visible, bool whole,
+                  TViewMagnifier& magnifier)
 {
     QPainter painter(&backingStore);
     painter.translate(-visible.topLeft());
@@ -58,7 +59,7 @@ void PaintVisible(QImage& backingStore, const QImage& picture, QSize control, co
     if (whole)
         painter.drawImage(QRect(QPoint(0, 0), control), picture); // the simple way, for comparison
     else
-        PaintExposed(painter, picture, control, visible);
+        magnifier.Paint(painter, picture, control, visible);
 }
 
 // The viewport scrolled to the middle of the view (the whole view when it is smaller).
@@ -75,14 +76,15 @@ void BM_PaintViewport(benchmark::State& state)
     QImage backingStore(kViewport, QImage::Format_RGB32);
     const QSize oneToOne(kFrame.width, kFrame.height);
     const QSize zoomed = ZoomedSize(kFrame.width, kFrame.height, zoom);
+    TViewMagnifier magnifier;
     double ours = 0, baseline = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        PaintVisible(backingStore, picture, oneToOne, VisiblePart(oneToOne), false);
+        PaintVisible(backingStore, picture, oneToOne, VisiblePart(oneToOne), false, magnifier);
         benchmark::ClobberMemory();
         baseline += SecondsSince(start);
         start = Clock::now();
-        PaintVisible(backingStore, picture, zoomed, VisiblePart(zoomed), false);
+        PaintVisible(backingStore, picture, zoomed, VisiblePart(zoomed), false, magnifier);
         benchmark::ClobberMemory();
         const double elapsed = SecondsSince(start);
         ours += elapsed;
@@ -107,14 +109,15 @@ void BM_PaintViewportWholePicture(benchmark::State& state)
     const QImage picture = Picture(static_cast<int>(state.range(1)));
     QImage backingStore(kViewport, QImage::Format_RGB32);
     const QSize zoomed = ZoomedSize(kFrame.width, kFrame.height, zoom);
+    TViewMagnifier magnifier;
     double whole = 0, ours = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        PaintVisible(backingStore, picture, zoomed, VisiblePart(zoomed), false);
+        PaintVisible(backingStore, picture, zoomed, VisiblePart(zoomed), false, magnifier);
         benchmark::ClobberMemory();
         ours += SecondsSince(start);
         start = Clock::now();
-        PaintVisible(backingStore, picture, zoomed, VisiblePart(zoomed), true);
+        PaintVisible(backingStore, picture, zoomed, VisiblePart(zoomed), true, magnifier);
         benchmark::ClobberMemory();
         const double elapsed = SecondsSince(start);
         whole += elapsed;
@@ -136,6 +139,7 @@ void BM_PaintFrameAgainstFrameToBitmap(benchmark::State& state)
     IplImageToBitmap(&copy, &frame);
     const QSize size(kFrame.width, kFrame.height);
     QImage backingStore(size, QImage::Format_RGB32);
+    TViewMagnifier magnifier;
     double paint = 0, toBitmap = 0;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -143,7 +147,7 @@ void BM_PaintFrameAgainstFrameToBitmap(benchmark::State& state)
         benchmark::ClobberMemory();
         toBitmap += SecondsSince(start);
         start = Clock::now();
-        PaintVisible(backingStore, picture, size, QRect(QPoint(0, 0), size), false);
+        PaintVisible(backingStore, picture, size, QRect(QPoint(0, 0), size), false, magnifier);
         benchmark::ClobberMemory();
         const double elapsed = SecondsSince(start);
         paint += elapsed;

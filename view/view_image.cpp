@@ -46,7 +46,7 @@ void TViewImage::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), palette().window());
         return;
     }
-    PaintExposed(painter, display_, size(), event->rect());
+    magnifier_.Paint(painter, display_, size(), event->rect());
 }
 
 void TViewImage::mousePressEvent(QMouseEvent* event)

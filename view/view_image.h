@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/drag_gesture.h"
+#include "view/view_paint.h"
 
 #include <QColor>
 #include <QImage>
@@ -47,6 +48,7 @@ private:
     mutable QImage bitmap_; // made from display_ on request
     mutable bool bitmapCurrent_ = true;
     TDragGesture drag_;
+    TViewMagnifier magnifier_;
 };
 
 } // namespace lensorva

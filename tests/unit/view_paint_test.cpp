@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace lensorva {
 namespace {
 
@@ -92,6 +95,101 @@ TEST(ViewPaint, ShrunkViewSamplesThePicture)
             for (int x = at.x() * 10; x < at.x() * 10 + 10 && !found; ++x)
                 found = picture.pixel(x, y) == colour;
         EXPECT_TRUE(found) << at.x() << "," << at.y();
+    }
+}
+
+// One paint of a viewport of `viewport` size scrolled to `scroll` in a view of
+// `control` size, as the view's paint event does it: translated, clipped to what
+// is exposed. With a magnifier when one is given; true when it did the work itself.
+bool PaintViewport(const QImage& picture, QSize control, QSize viewport, QPoint scroll, const QRect& exposed,
+                   QImage& canvas, TViewMagnifier* magnifier)
+{
+    canvas = QImage(viewport, QImage::Format_RGB32);
+    canvas.fill(Qt::magenta);
+    QPainter painter(&canvas);
+    painter.translate(-scroll);
+    painter.setClipRect(exposed);
+    if (!magnifier) {
+        PaintExposed(painter, picture, control, exposed);
+        return false;
+    }
+    return magnifier->Paint(painter, picture, control, exposed);
+}
+
+TEST(ViewPaint, MagnifierPaintsWhatThePainterPaints)
+{
+    struct Case {
+        QSize picture;
+        double zoom;
+        QSize viewport;
+        QPoint scroll;    // the viewport's place in the view
+        QRect exposed;    // relative to the viewport; empty: all of it
+    };
+    std::vector<Case> cases = {
+        {{64, 48}, 10.0, {200, 150}, {123, 77}, {}},               // starts inside a magnified pixel
+        {{64, 48}, 2.0, {128, 96}, {0, 0}, {}},                    // the whole view
+        {{97, 61}, 3.7, {120, 90}, {239, 135}, {}},                // against the right and bottom edges
+        {{97, 61}, 3.7, {120, 90}, {239, 135}, {40, 30, 200, 200}}, // exposed beyond the view
+        {{97, 61}, 17.3, {300, 200}, {1000, 500}, {13, 7, 101, 59}},
+        {{97, 61}, 1.02, {98, 62}, {0, 0}, {}},                     // one doubled row and column
+        {{1920, 1080}, 10.0, {1280, 720}, {9320, 5040}, {}},        // as in a 1080p camera's view
+        {{1920, 1080}, 2.5, {640, 480}, {4160, 2220}, {3, 5, 600, 470}},
+        {{5, 3}, 40.0, {160, 90}, {30, 20}, {}},                    // a tiny picture, huge pixels
+        {{7, 2}, 1.5, {11, 3}, {0, 0}, {}},
+    };
+    // Zooms that do not land on whole pixels: every power of 1.1 a user can step to.
+    for (int k = 1; k <= 24; ++k)
+        cases.push_back({{97, 61}, std::pow(1.1, k), {80, 50}, {k * 3, k}, {k % 5, k % 3, 70, 41}});
+    for (const Case& c : cases) {
+        const QImage picture = Pattern(c.picture, QImage::Format_RGB32);
+        const QSize control(static_cast<int>(c.picture.width() * c.zoom), static_cast<int>(c.picture.height() * c.zoom));
+        const QRect exposed = (c.exposed.isEmpty() ? QRect(QPoint(0, 0), c.viewport) : c.exposed).translated(c.scroll);
+        QImage expected, shown;
+        PaintViewport(picture, control, c.viewport, c.scroll, exposed, expected, nullptr);
+        TViewMagnifier magnifier;
+        // Twice: the second paint reuses what the first one left behind.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_TRUE(PaintViewport(picture, control, c.viewport, c.scroll, exposed, shown, &magnifier))
+                << "zoom " << c.zoom << " not magnified by the view itself";
+            ASSERT_EQ(shown, expected) << "zoom " << c.zoom << " picture " << c.picture.width() << "x"
+                                       << c.picture.height() << " scroll " << c.scroll.x() << "," << c.scroll.y()
+                                       << " pass " << pass;
+        }
+    }
+}
+
+TEST(ViewPaint, MagnifierLeavesOtherPaintsToThePainter)
+{
+    struct Case {
+        const char* what;
+        QImage::Format format;
+        QSize control;
+        QPointF translation;
+    };
+    const Case cases[] = {
+        {"24-bit picture", QImage::Format_BGR888, {640, 480}, {-100, -50}},
+        {"shrunk view", QImage::Format_RGB32, {32, 24}, {0, 0}},
+        {"the picture's own size", QImage::Format_RGB32, {64, 48}, {0, 0}},
+        {"half-pixel scroll", QImage::Format_RGB32, {640, 480}, {-100.5, -50}},
+    };
+    for (const Case& c : cases) {
+        const QImage picture = Pattern({64, 48}, c.format);
+        const QRect exposed(QPoint(0, 0), QSize(200, 150));
+        QImage expected(exposed.size(), QImage::Format_RGB32), shown(exposed.size(), QImage::Format_RGB32);
+        expected.fill(Qt::magenta);
+        shown.fill(Qt::magenta);
+        {
+            QPainter painter(&expected);
+            painter.translate(c.translation);
+            PaintExposed(painter, picture, c.control, exposed.translated(-c.translation.toPoint()));
+        }
+        QPainter painter(&shown);
+        painter.translate(c.translation);
+        TViewMagnifier magnifier;
+        EXPECT_FALSE(magnifier.Paint(painter, picture, c.control, exposed.translated(-c.translation.toPoint())))
+            << c.what;
+        painter.end();
+        EXPECT_EQ(shown, expected) << c.what;
     }
 }
 
