@@ -5,6 +5,7 @@
 #include "app/image_list.h"
 #include "app/log_memo.h"
 #include "app/outer_size.h"
+#include "app/pointer_position.h"
 #include "app/side_panel_frame.h"
 #include "app/status_bar.h"
 #include "camera/arrival_scheduler.h"
@@ -261,6 +262,7 @@ void TForm1::CreateComponents()
     tmrAnimate = new QTimer(this);
     tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
     tmrAnimate->setInterval(8);
+    FPointer = new TPointerPosition(this);
     connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
 
     FClientArea->OnResize = [this] { LayoutClientArea(); };

@@ -44,6 +44,7 @@ class TFormatListBox;
 class TIPCSrvThread;
 class TJsonResponse;
 class TLogMemo;
+class TPointerPosition;
 struct TJsonValue;
 class TStatusBar;
 class TViewImage;
@@ -273,6 +274,7 @@ private:
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
     QScrollArea* FSideScroll = nullptr; // holds pnlSide; scrolls it when the window is short
+    TPointerPosition* FPointer = nullptr; // where the panel's animation looks for the mouse
     TLogMemo* FLogMemo = nullptr;       // Memo_log itself
     bool FClosed = false;
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals

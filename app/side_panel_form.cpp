@@ -3,9 +3,10 @@
 
 #include "app/client_area.h"
 #include "app/image_list.h"
+#include "app/pointer_position.h"
 #include "app/side_panel.h"
+#include "platform/tick_count.h"
 
-#include <QCursor>
 #include <QFrame>
 #include <QScrollArea>
 #include <QTimer>
@@ -15,7 +16,7 @@ namespace lensorva {
 
 void TForm1::tmrAnimateTimer()
 {
-    const QPoint cursor = FClientArea->mapFromGlobal(QCursor::pos());
+    const QPoint cursor = FClientArea->mapFromGlobal(FPointer->Pos(GetTickCount()));
     // The panel's scroll bar, when it shows, counts as part of the panel.
     SideTargetWidth = IsNearSidePanel(cursor.x(), cursor.y(), FSideScroll->width(), FClientArea->height())
                           ? SidePanelOpenWidth
