@@ -39,17 +39,11 @@ int PreparePrivateFolder(const std::string& path)
         return 0;
     if (errno != EEXIST)
         return errno;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
+    // Ours but with other modes: made private again; anything else is refused as the client refuses it.
+    const int problem = CheckPrivateFolder(path);
+    if (problem == EACCES && ::chmod(path.c_str(), 0700) != 0)
         return errno;
-    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
-        return ENOTDIR;
-    // Another user could have made it first in the shared /tmp to catch our socket.
-    if (info.st_uid != ::geteuid())
-        return EPERM;
-    if ((info.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0)
-        return errno;
-    return 0;
+    return problem == EACCES ? 0 : problem;
 }
 
 int CheckPrivateFolder(const std::string& path)
@@ -59,6 +53,7 @@ int CheckPrivateFolder(const std::string& path)
         return errno;
     if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
         return ENOTDIR;
+    // Another user could have made it first in the shared /tmp to catch our socket.
     if (info.st_uid != ::geteuid())
         return EPERM;
     if ((info.st_mode & 07777) != 0700)
