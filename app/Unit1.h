@@ -120,6 +120,8 @@ public:
     // false with the reason in `Error`.
     bool SaveControlValuesFile(const QString& Path, QString& Error);
     bool LoadControlValuesFile(const QString& Path, QString& Error);
+    // Why a profile cannot be saved or loaded now ("" when it can): no path, no camera.
+    QString ProfileRequestProblem(const QString& Path) const;
     // Saves kept values that are still pending.
     void FlushControlValues();
 

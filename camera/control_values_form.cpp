@@ -226,16 +226,20 @@ ControlValues TForm1::CurrentControlValues()
     return values;
 }
 
+QString TForm1::ProfileRequestProblem(const QString& Path) const
+{
+    if (Path.isEmpty())
+        return QStringLiteral("No profile_path given");
+    if (FControlsCamera < 0 || FControlsCamera >= cbCamera->count())
+        return QStringLiteral("No camera selected");
+    return {};
+}
+
 bool TForm1::SaveControlValuesFile(const QString& Path, QString& Error)
 {
-    if (Path.isEmpty()) {
-        Error = QStringLiteral("No profile_path given");
+    Error = ProfileRequestProblem(Path);
+    if (!Error.isEmpty())
         return false;
-    }
-    if (FControlsCamera < 0 || FControlsCamera >= cbCamera->count()) {
-        Error = QStringLiteral("No camera selected");
-        return false;
-    }
     const ControlValues values = CurrentControlValues();
     IniFile ini;
     WriteControlValues(values, ini);
@@ -249,14 +253,9 @@ bool TForm1::SaveControlValuesFile(const QString& Path, QString& Error)
 
 bool TForm1::LoadControlValuesFile(const QString& Path, QString& Error)
 {
-    if (Path.isEmpty()) {
-        Error = QStringLiteral("No profile_path given");
+    Error = ProfileRequestProblem(Path);
+    if (!Error.isEmpty())
         return false;
-    }
-    if (FControlsCamera < 0 || FControlsCamera >= cbCamera->count()) {
-        Error = QStringLiteral("No camera selected");
-        return false;
-    }
     QFile file(Path);
     const QFileInfo info(Path);
     if (!info.isFile() || info.size() > kMaxImportSize) {
