@@ -410,7 +410,7 @@ void TAboutBox::Action_check_for_updateExecute()
         const QString target = folder ? QDir(*folder).filePath(fileName) : QString();
         if (folder && !MayTakeName(target))
             problem = target + QStringLiteral(": is a link, a folder or another kind of file; it was left alone");
-        const std::unique_ptr<PendingDownload> pending =
+        std::unique_ptr<PendingDownload> pending =
             folder && problem.isEmpty() ? PendingDownload::Create(*folder, &problem) : nullptr;
         if (!pending) {
             ShowMessage(failure + QStringLiteral("\r\n") + DisplayText(problem));
@@ -423,6 +423,8 @@ void TAboutBox::Action_check_for_updateExecute()
         if (!self || download.cancelled)
             return;
         if (!download.build.Ok) {
+            pending.reset(); // gone before the operator reads why
+
             ShowMessage(download.build.TooLarge
                             ? failure + QStringLiteral("\r\nThe file is larger than %1 MiB (MaxBuildMiB in the "
                                                        "section Update of Settings.ini).")
@@ -433,10 +435,12 @@ void TAboutBox::Action_check_for_updateExecute()
         // Checked under its temporary name: a build that does not verify never gets its own.
         const SignatureCheck check = VerifyDetachedSignature(pending->TemporaryPath(), download.signature, FPublicKey);
         if (check != SignatureCheck::Valid) {
+            pending.reset();
             ShowMessage(SignatureProblem(check, DisplayText(fileName)));
             return;
         }
         if (!pending->Commit(fileName, &problem)) {
+            pending.reset();
             ShowMessage(failure + QStringLiteral("\r\n") + DisplayText(problem));
             return;
         }

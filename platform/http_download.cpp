@@ -42,6 +42,10 @@ DownloadResult Fetch(const QUrl& url, const DownloadOptions& options, const std:
     bool pastDeadline = false;
     qint64 received = 0;
     const auto take = [&](const QByteArray& piece) {
+        // A server's error page is not the body asked for: it is neither stored nor counted.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+            return true;
         received += piece.size();
         if (options.MaxBytes >= 0 && received > options.MaxBytes)
             tooLarge = true;

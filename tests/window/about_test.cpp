@@ -76,7 +76,10 @@ protected:
         options.ConfigFolder = dir.filePath(QStringLiteral("config"));
         options.CacheFolder = dir.filePath(QStringLiteral("cache"));
         options.DownloadTimeoutMs = 3000;
-        options.ShowMessage = [this](const QString& text) { messages << text; };
+        options.ShowMessage = [this](const QString& text) {
+            messages << text;
+            entriesWhenShown = UpdatesEntries();
+        };
         options.OpenUrl = [this](const QUrl& url) { opened << url; };
         options.AskYesNoCancel = [this](const QString& question) {
             questions << question;
@@ -143,6 +146,7 @@ protected:
     TForm1Options options;
     TAboutUnit unit;
     QStringList messages;
+    QStringList entriesWhenShown; // the update folder as the last message came up
     QList<QUrl> opened;
     QStringList questions;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
@@ -386,7 +390,8 @@ TEST_F(AboutTest, BuildThatDoesNotVerifyIsNotOpened)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(c.message)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QStringLiteral("not opened")));
-        // The unverified bytes are gone, not kept under any name.
+        // The unverified bytes are gone, not kept under any name, before the operator reads why.
+        EXPECT_EQ(entriesWhenShown, QStringList{QStringLiteral("index.json")});
         EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
     }
     // A missing signature file does not verify either.
@@ -409,6 +414,7 @@ TEST_F(AboutTest, BuildDownloadFailuresAndRefusals)
     box->Action_check_for_updateExecute();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Error while downloading gone.run")});
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(entriesWhenShown, QStringList{QStringLiteral("index.json")});
     EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
 
     // No, Cancel and a blank name do nothing at all.
