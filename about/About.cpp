@@ -424,7 +424,6 @@ void TAboutBox::Action_check_for_updateExecute()
             return;
         if (!download.build.Ok) {
             pending.reset(); // gone before the operator reads why
-
             ShowMessage(download.build.TooLarge
                             ? failure + QStringLiteral("\r\nThe file is larger than %1 MiB (MaxBuildMiB in the "
                                                        "section Update of Settings.ini).")
