@@ -1,10 +1,11 @@
 #include "about/About.h"
 
 #include "about/about_unit.h"
+#include "about/server_text.h"
+#include "about/update_folder.h"
 #include "about/version_string.h"
 #include "app/settings_paths.h"
 #include "platform/atomic_file.h"
-#include "platform/http_download.h"
 #include "platform/ini_file.h"
 #include "platform/signature.h"
 
@@ -21,8 +22,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolButton>
-
-#include <unistd.h>
 
 namespace lensorva {
 
@@ -66,6 +65,8 @@ QString DefaultCacheFolder()
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lensorva");
 }
 
+constexpr int kDefaultMaxBuildMiB = 512;
+
 // What a build whose signature is not good is reported as.
 QString SignatureProblem(SignatureCheck check, const QString& fileName)
 {
@@ -86,15 +87,6 @@ QString SignatureProblem(SignatureCheck check, const QString& fileName)
 
 } // namespace
 
-QString UpdateFolderFor(const QString& executableFolder, const QString& cacheFolder)
-{
-    const QByteArray folder = QFile::encodeName(executableFolder);
-    if (!executableFolder.isEmpty() && ::access(folder.constData(), W_OK | X_OK) == 0)
-        return executableFolder;
-    QDir().mkpath(cacheFolder);
-    return cacheFolder;
-}
-
 QString FindReadme(const QString& currentFolder, const QString& executablePath)
 {
     const QString executableFolder = QFileInfo(executablePath).absolutePath();
@@ -114,6 +106,23 @@ TAboutBox::TAboutBox(TAboutUnit& unit, const TForm1Options& options, QWidget* pa
     FormCreate();
     if (parent)
         parent->installEventFilter(this);
+}
+
+TAboutBox::~TAboutBox()
+{
+    FCheckStop.request_stop();
+}
+
+void TAboutBox::done(int result)
+{
+    // Nobody waits for the answer any more: the check's thread ends at once.
+    FCheckStop.request_stop();
+    QDialog::done(result);
+}
+
+QString TAboutBox::UpdateFolder() const
+{
+    return UpdateFolderIn(FCacheFolder);
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
@@ -177,11 +186,11 @@ void TAboutBox::FormCreate()
     TAboutTexts& texts = FUnit.Texts;
     FExecutablePath = ExecutablePath(FOptions);
     const QFileInfo executable(FExecutablePath);
-    const QString cacheFolder = FOptions.CacheFolder.isEmpty() ? DefaultCacheFolder() : FOptions.CacheFolder;
-    FUpdateFolder = UpdateFolderFor(executable.absolutePath(), cacheFolder);
+    FCacheFolder = FOptions.CacheFolder.isEmpty() ? DefaultCacheFolder() : FOptions.CacheFolder;
 
     texts.IndexFileName = QStringLiteral("index.json");
-    texts.IndexFilePath = QDir(FUpdateFolder).filePath(texts.IndexFileName);
+    // Never beside the program: that is its install folder. Made only when a check runs.
+    texts.IndexFilePath = QDir(UpdateFolder()).filePath(texts.IndexFileName);
     texts.UpdateFileName = executable.fileName();
     texts.AppShortName = AppShortNameOf(FExecutablePath);
 
@@ -192,6 +201,8 @@ void TAboutBox::FormCreate()
     const QString baseUrl = ini.ReadString(QStringLiteral("Update"), QStringLiteral("BaseURL"), QString());
     FInfoURL = ini.ReadString(QStringLiteral("Update"), QStringLiteral("InfoURL"), QString());
     FPublicKey = ini.ReadString(QStringLiteral("Update"), QStringLiteral("PublicKey"), QString());
+    const int maxBuildMiB = ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("MaxBuildMiB"), kDefaultMaxBuildMiB);
+    FMaxBuildBytes = qint64(maxBuildMiB > 0 ? maxBuildMiB : kDefaultMaxBuildMiB) << 20;
     texts.UpdateBaseURL = UpdateBaseUrlFor(baseUrl, texts.AppShortName);
 
     setWindowTitle(QStringLiteral("About %1").arg(texts.AppShortName));
@@ -222,17 +233,27 @@ void TAboutBox::StartUpdateCheck()
     const QUrl recordUrl(RecordUrl(texts.UpdateBaseURL, texts.IndexFileName,
                                    LocalWallClockSeconds(QDateTime::currentDateTime())));
     const QString copyPath = texts.IndexFilePath;
-    const int timeoutMs = FOptions.DownloadTimeoutMs;
+    if (!PrepareUpdateFolder(FCacheFolder)) {
+        // Nowhere to keep the record copy: the check cannot succeed.
+        FailureDisplay();
+        return;
+    }
+    DownloadOptions download;
+    download.TimeoutMs = FOptions.DownloadTimeoutMs;
+    download.DeadlineMs = FOptions.RecordDeadlineMs;
+    download.MaxBytes = kMaxRecordBytes;
     QObject* receiver = FUnit.Receiver();
     // Only the GUI thread looks at the box through this guard.
     QPointer<TAboutBox> box(this);
     try {
-        FUnit.StartCheck([=](std::stop_token stop) {
-            DownloadOptions download;
-            download.TimeoutMs = timeoutMs;
+        FCheckStop = FUnit.StartCheck([=](std::stop_token stop) mutable {
             download.Stop = stop;
+            const auto bytes = DownloadBytes(recordUrl, download);
+            // The box was closed: nobody is told anything.
+            if (stop.stop_requested())
+                return;
             std::optional<UpdateRecord> record;
-            if (const auto bytes = DownloadBytes(recordUrl, download); bytes && WriteFileAtomically(copyPath, *bytes))
+            if (bytes && MayTakeName(copyPath) && WriteFileAtomically(copyPath, *bytes))
                 record = ParseUpdateRecord(*bytes);
             QMetaObject::invokeMethod(
                 receiver,
@@ -264,13 +285,16 @@ void TAboutBox::SuccessDisplay(const UpdateRecord& record)
     TAboutTexts& texts = FUnit.Texts;
     texts.UpdateFileName = record.FileName;
     texts.OnlineVersion = record.Version;
-    texts.OnlineWebsite = record.Website;
+    // Only a web page is handed to the desktop; any other address counts as none.
+    texts.OnlineWebsite = IsWebAddress(record.Website) ? record.Website : QString();
     FSuccess = true;
-    texts.UpdateStatus = QStringLiteral("Version: ") + texts.OnlineVersion + QStringLiteral("\r\navailable online");
+    // What the server sent is shown with its hidden characters made visible.
+    const QString shownVersion = DisplayText(texts.OnlineVersion);
+    texts.UpdateStatus = QStringLiteral("Version: ") + shownVersion + QStringLiteral("\r\navailable online");
     Action_check_for_update->setToolTip(texts.UpdateStatus);
-    SpeedButton_web->setText(texts.OnlineWebsite);
+    SpeedButton_web->setText(DisplayText(texts.OnlineWebsite));
     Action_check_for_update->setEnabled(true);
-    SetDownloadCaption(DownloadCaption(VersionDifference(texts.LocalVersion, texts.OnlineVersion), texts.OnlineVersion));
+    SetDownloadCaption(DownloadCaption(VersionDifference(texts.LocalVersion, texts.OnlineVersion), shownVersion));
 }
 
 void TAboutBox::FailureDisplay()
@@ -295,7 +319,8 @@ void TAboutBox::ShowMessage(const QString& text)
         FOptions.ShowMessage(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok);
+    // Parented, so it opens above this box, which stays on top of other windows.
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box.exec();
 }
 
@@ -303,8 +328,8 @@ void TAboutBox::SpeedButton_webClick()
 {
     try {
         const QString& website = FUnit.Texts.OnlineWebsite;
-        if (!website.isEmpty()) {
-            OpenUrl(QUrl::fromUserInput(website));
+        if (IsWebAddress(website)) {
+            OpenUrl(QUrl(website, QUrl::StrictMode));
         } else if (!FInfoURL.trimmed().isEmpty()) {
             OpenUrl(QUrl::fromUserInput(FInfoURL.trimmed()));
         } else if (const QString readme = FindReadme(QDir::currentPath(), FExecutablePath); !readme.isEmpty()) {
@@ -316,9 +341,9 @@ void TAboutBox::SpeedButton_webClick()
     }
 }
 
-bool TAboutBox::DownloadBuild(const QUrl& url, const QString& fileName, bool& cancelled)
+TAboutBox::BuildDownload TAboutBox::DownloadBuild(const QString& buildUrl, QIODevice& target)
 {
-    QProgressDialog progress(QStringLiteral("Downloading %1").arg(FUnit.Texts.UpdateFileName),
+    QProgressDialog progress(QStringLiteral("Downloading %1").arg(DisplayText(FUnit.Texts.UpdateFileName)),
                              QStringLiteral("Cancel"), 0, 0, this);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::ApplicationModal);
@@ -327,12 +352,15 @@ bool TAboutBox::DownloadBuild(const QUrl& url, const QString& fileName, bool& ca
     progress.setAutoReset(false);
     std::stop_source stop;
     connect(&progress, &QProgressDialog::canceled, &progress, [&stop] { stop.request_stop(); });
+    // Closed from outside (a termination signal): the same as Cancel.
+    connect(&progress, &QDialog::rejected, &progress, [&stop] { stop.request_stop(); });
     progress.show();
     if (FOptions.DownloadProgressShown)
         FOptions.DownloadProgressShown(progress);
 
     DownloadOptions options;
     options.TimeoutMs = FOptions.DownloadTimeoutMs;
+    options.MaxBytes = FMaxBuildBytes;
     options.Stop = stop.get_token();
     options.Progress = [&progress](qint64 received, qint64 total) {
         // The dialog counts in int; show kibibytes.
@@ -340,56 +368,82 @@ bool TAboutBox::DownloadBuild(const QUrl& url, const QString& fileName, bool& ca
             progress.setMaximum(static_cast<int>(std::min<qint64>(total / 1024 + 1, INT_MAX)));
         progress.setValue(static_cast<int>(std::min<qint64>(received / 1024, progress.maximum())));
     };
-    const DownloadResult result = DownloadFile(url, fileName, options);
-    cancelled = stop.stop_requested();
-    return result.Ok && !cancelled;
+    BuildDownload result;
+    result.build = DownloadFile(QUrl(buildUrl), target, options);
+    if (result.build.Ok && !stop.stop_requested()) {
+        DownloadOptions signature;
+        signature.TimeoutMs = FOptions.DownloadTimeoutMs;
+        signature.DeadlineMs = FOptions.SignatureDeadlineMs;
+        signature.MaxBytes = kSignatureBytes;
+        signature.Stop = stop.get_token();
+        result.signature = DownloadBytes(QUrl(buildUrl + QStringLiteral(".sig")), signature).value_or(QByteArray());
+    }
+    result.cancelled = stop.stop_requested();
+    return result;
 }
 
 void TAboutBox::Action_check_for_updateExecute()
 {
     try {
         TAboutTexts& texts = FUnit.Texts;
-        const QString question = QStringLiteral("File: ") + texts.UpdateFileName + QStringLiteral("\r\nVersion: ") +
-                                 texts.OnlineVersion + QStringLiteral("\r\ndownload online?");
+        const QString question = QStringLiteral("File: ") + DisplayText(texts.UpdateFileName) +
+                                 QStringLiteral("\r\nVersion: ") + DisplayText(texts.OnlineVersion) +
+                                 QStringLiteral("\r\ndownload online?");
+        // Parented, so the question opens above this box, which stays on top.
         const int answer = FOptions.AskYesNoCancel
                                ? FOptions.AskYesNoCancel(question)
-                               : QMessageBox::question(nullptr, windowTitle(), question,
+                               : QMessageBox::question(this, windowTitle(), question,
                                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         if (answer != QMessageBox::Yes)
             return;
         const QString fileName = texts.UpdateFileName;
         if (fileName.trimmed().isEmpty())
             return;
-        const QString failure = QStringLiteral("Error while downloading ") + fileName;
-        // The name comes from the server: it may name a file in the download folder, nothing else.
-        if (fileName.contains(u'/') || fileName.contains(QChar(0)) || fileName == QStringLiteral(".") ||
-            fileName == QStringLiteral("..")) {
+        const QString failure = QStringLiteral("Error while downloading ") + DisplayText(fileName);
+        // The name comes from the server: one plain file name in our folder, nothing else.
+        if (!IsAcceptableBuildName(fileName) || fileName == texts.IndexFileName) {
             ShowMessage(failure);
             return;
         }
-        const QString target = QDir(FUpdateFolder).filePath(fileName);
-        const QString buildUrl = texts.UpdateBaseURL + fileName;
-        const QPointer<TAboutBox> self(this);
-        bool cancelled = false;
-        const bool downloaded = DownloadBuild(QUrl(buildUrl), target, cancelled);
-        if (!self)
-            return;
-        if (!downloaded) {
-            // A download the operator cancelled is no error to report.
-            if (!cancelled)
-                ShowMessage(failure);
+        QString problem;
+        const std::optional<QString> folder = PrepareUpdateFolder(FCacheFolder, &problem);
+        const QString target = folder ? QDir(*folder).filePath(fileName) : QString();
+        if (folder && !MayTakeName(target))
+            problem = target + QStringLiteral(": is a link, a folder or another kind of file; it was left alone");
+        std::unique_ptr<PendingDownload> pending =
+            folder && problem.isEmpty() ? PendingDownload::Create(*folder, &problem) : nullptr;
+        if (!pending) {
+            ShowMessage(failure + QStringLiteral("\r\n") + DisplayText(problem));
             return;
         }
-        DownloadOptions options;
-        options.TimeoutMs = FOptions.DownloadTimeoutMs;
-        const std::optional<QByteArray> signature = DownloadBytes(QUrl(buildUrl + QStringLiteral(".sig")), options);
-        const SignatureCheck check = VerifyDetachedSignature(target, signature.value_or(QByteArray()), FPublicKey);
-        if (!self)
+
+        const QPointer<TAboutBox> self(this);
+        const BuildDownload download = DownloadBuild(texts.UpdateBaseURL + fileName, pending->File());
+        // A download the operator cancelled is no error to report; its file goes with `pending`.
+        if (!self || download.cancelled)
             return;
-        if (check == SignatureCheck::Valid)
-            OpenUrl(QUrl::fromLocalFile(target));
-        else
-            ShowMessage(SignatureProblem(check, fileName));
+        if (!download.build.Ok) {
+            pending.reset(); // gone before the operator reads why
+            ShowMessage(download.build.TooLarge
+                            ? failure + QStringLiteral("\r\nThe file is larger than %1 MiB (MaxBuildMiB in the "
+                                                       "section Update of Settings.ini).")
+                                            .arg(FMaxBuildBytes >> 20)
+                            : failure);
+            return;
+        }
+        // Checked under its temporary name: a build that does not verify never gets its own.
+        const SignatureCheck check = VerifyDetachedSignature(pending->TemporaryPath(), download.signature, FPublicKey);
+        if (check != SignatureCheck::Valid) {
+            pending.reset();
+            ShowMessage(SignatureProblem(check, DisplayText(fileName)));
+            return;
+        }
+        if (!pending->Commit(fileName, &problem)) {
+            pending.reset();
+            ShowMessage(failure + QStringLiteral("\r\n") + DisplayText(problem));
+            return;
+        }
+        OpenUrl(QUrl::fromLocalFile(target));
     } catch (const std::exception& error) {
         ShowMessage(QString::fromUtf8(error.what()));
     }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "about/update_record.h"
+#include "platform/http_download.h"
 #include "app/form_options.h"
 
 #include <QDialog>
 
+#include <stop_token>
+
 class QAction;
+class QIODevice;
 class QLabel;
 class QToolButton;
 
@@ -19,6 +23,7 @@ class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     TAboutBox(TAboutUnit& unit, const TForm1Options& options, QWidget* parent = nullptr);
+    ~TAboutBox() override;
 
     QLabel* Image1 = nullptr;
     QLabel* Label_application_short_name = nullptr;
@@ -36,8 +41,11 @@ public:
     void FailureDisplay();
     bool LSuccess() const { return FSuccess; }
 
-    // The folder that receives the record copy and builds.
-    QString UpdateFolder() const { return FUpdateFolder; }
+    // The private folder that receives the record copy and builds.
+    QString UpdateFolder() const;
+
+    // Closing the box also ends its update check.
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -50,21 +58,24 @@ private:
     void SetDownloadCaption(const QString& caption);
     void OpenUrl(const QUrl& url);
     void ShowMessage(const QString& text);
-    // Downloads a build with a modal progress dialog; false when it failed or was cancelled.
-    bool DownloadBuild(const QUrl& url, const QString& fileName, bool& cancelled);
+    struct BuildDownload {
+        DownloadResult build;
+        QByteArray signature; // empty when it could not be fetched
+        bool cancelled = false;
+    };
+    // Downloads a build into `target`, then its signature, under a modal progress dialog.
+    BuildDownload DownloadBuild(const QString& buildUrl, QIODevice& target);
 
     TAboutUnit& FUnit;
     TForm1Options FOptions;
     QString FExecutablePath;
-    QString FUpdateFolder;
+    QString FCacheFolder;
     QString FInfoURL;
     QString FPublicKey;
+    qint64 FMaxBuildBytes = 0;
     bool FSuccess = false;
+    std::stop_source FCheckStop;
 };
-
-// The folder for downloads: the executable's when its user may write there, else
-// the cache folder (created when missing).
-QString UpdateFolderFor(const QString& executableFolder, const QString& cacheFolder);
 
 // The user guide to open: "readme.html" of the current folder, else the installed
 // copy (<executable folder>/../share/doc/lensorva/readme.html), else the one beside

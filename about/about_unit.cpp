@@ -13,7 +13,7 @@ TAboutUnit::~TAboutUnit()
     FChecks.clear();
 }
 
-void TAboutUnit::StartCheck(std::function<void(std::stop_token)> work)
+std::stop_source TAboutUnit::StartCheck(std::function<void(std::stop_token)> work)
 {
     ForgetFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -25,6 +25,7 @@ void TAboutUnit::StartCheck(std::function<void(std::stop_token)> work)
                            }
                            done->store(true);
                        })});
+    return FChecks.back().thread.get_stop_source();
 }
 
 int TAboutUnit::RunningChecks() const

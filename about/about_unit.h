@@ -38,8 +38,8 @@ public:
 
     TAboutTexts Texts;
 
-    // Runs `work` on a new thread.
-    void StartCheck(std::function<void(std::stop_token)> work);
+    // Runs `work` on a new thread; the returned source asks it to stop.
+    std::stop_source StartCheck(std::function<void(std::stop_token)> work);
     // A GUI-thread object that lives as long as the unit: results are queued to it.
     QObject* Receiver() const { return FReceiver.get(); }
     // Checks still running (tests wait for them).

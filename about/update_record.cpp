@@ -29,7 +29,11 @@ std::optional<UpdateRecord> ParseUpdateRecord(const QByteArray& bytes)
     const TJsonValue* website = value->Find("website");
     if (!fileName || !version || !website)
         return std::nullopt;
-    return UpdateRecord{FlattenedValueText(*fileName), FlattenedValueText(*version), FlattenedValueText(*website)};
+    UpdateRecord record{FlattenedValueText(*fileName), FlattenedValueText(*version), FlattenedValueText(*website)};
+    for (const QString* text : {&record.FileName, &record.Version, &record.Website})
+        if (text->toUtf8().size() > kMaxRecordTextBytes)
+            return std::nullopt;
+    return record;
 }
 
 QString UpdateBaseUrlFor(const QString& baseUrl, const QString& appShortName)

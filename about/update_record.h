@@ -15,13 +15,19 @@ struct UpdateRecord {
     QString Website;  // "website"
 };
 
+// The record is small: a larger answer is refused as it arrives.
+constexpr qint64 kMaxRecordBytes = 1 << 20;
+// Each member's text is short; a longer one makes the record unusable.
+constexpr qsizetype kMaxRecordTextBytes = 4096;
+
 // The record's file as text: a UTF-8 or UTF-16 byte-order mark selects the encoding,
 // otherwise UTF-8 (the system's encoding here).
 QString DecodeRecordText(const QByteArray& bytes);
 
 // The record when `bytes` hold a JSON object with all three members; each member's
 // value as text (strings unchanged, numbers as written, true/false/null as words,
-// objects and arrays empty). nullopt otherwise.
+// objects and arrays empty). nullopt otherwise, also when a member's text takes
+// more than kMaxRecordTextBytes in UTF-8.
 std::optional<UpdateRecord> ParseUpdateRecord(const QByteArray& bytes);
 
 // The update folder of a program: the server's base address + "NAS_file_Share/" +

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -428,7 +429,9 @@ void TForm1::ShowMessage(const QString& Text)
         FOptions.ShowMessage(Text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), Text, QMessageBox::Ok);
+    // Above whatever dialog is open (one may stay on top), else above this window.
+    QWidget* owner = QApplication::activeModalWidget();
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), Text, QMessageBox::Ok, owner ? owner : this);
     box.exec();
 }
 

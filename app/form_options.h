@@ -51,11 +51,14 @@ struct TForm1Options {
     std::function<int(const QString&)> AskYesNoCancel;
     // Called once the modal progress dialog of a build download is shown (tests cancel it).
     std::function<void(QProgressDialog&)> DownloadProgressShown;
-    // Folder for the update record and builds when the executable's folder is not
-    // writable; empty: $XDG_CACHE_HOME/lensorva.
+    // The program's cache folder; the update record and builds go to its private
+    // "updates" folder. Empty: $XDG_CACHE_HOME/lensorva.
     QString CacheFolder;
     // A download that receives nothing for this long fails.
     int DownloadTimeoutMs = 15000;
+    // The update record and a build's signature must have arrived within these.
+    int RecordDeadlineMs = 30000;
+    int SignatureDeadlineMs = 30000;
     // Asks for the file of "Export Control Values..." (save: true) or "Import Control
     // Values..."; "" when cancelled. Empty: a file dialog (tests answer instead).
     std::function<QString(bool save)> ChooseControlValuesFile;

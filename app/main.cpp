@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 #include "app/command_line.h"
 #include "app/fonts.h"
+#include "app/termination.h"
 #include "platform/termination_signals.h"
 #include "platform/simulated/simulated_backend.h"
 #include "platform/v4l2/v4l2_backend.h"
@@ -57,7 +58,7 @@ int main(int argc, char* argv[])
     lensorva::TForm1 Form1(makeBackend(options.simulate));
     if (terminationSignals)
         QObject::connect(terminationSignals.get(), &lensorva::TerminationSignals::Requested, &Form1,
-                         [&Form1](int) { Form1.close(); });
+                         [&Form1](int) { lensorva::EndOnTerminationSignal(Form1); });
     Form1.show();
     return QApplication::exec();
 }

@@ -1,10 +1,11 @@
 #include "platform/http_download.h"
 
 #include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTimer>
 
 #include <memory>
 
@@ -12,13 +13,23 @@ namespace lensorva {
 
 namespace {
 
+DownloadResult Failed(const QString& error)
+{
+    return {false, false, error};
+}
+
+DownloadResult TooLarge(qint64 maxBytes)
+{
+    return {false, true, QStringLiteral("The file is larger than %1 bytes").arg(maxBytes)};
+}
+
 // Runs one GET to its end; `sink` receives the body piece by piece and may refuse it.
 DownloadResult Fetch(const QUrl& url, const DownloadOptions& options, const std::function<bool(const QByteArray&)>& sink)
 {
     if (!url.isValid() || url.scheme().isEmpty())
-        return {false, QStringLiteral("Invalid address: ") + url.toString()};
+        return Failed(QStringLiteral("Invalid address: ") + url.toString());
     if (options.Stop.stop_requested())
-        return {false, QStringLiteral("Cancelled")};
+        return Failed(QStringLiteral("Cancelled"));
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -27,16 +38,48 @@ DownloadResult Fetch(const QUrl& url, const DownloadOptions& options, const std:
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
 
     bool sinkFailed = false;
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        if (!sink(reply->readAll())) {
+    bool tooLarge = false;
+    bool pastDeadline = false;
+    qint64 received = 0;
+    const auto take = [&](const QByteArray& piece) {
+        // A server's error page is not the body asked for: it is neither stored nor counted.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+            return true;
+        received += piece.size();
+        if (options.MaxBytes >= 0 && received > options.MaxBytes)
+            tooLarge = true;
+        else if (!sink(piece))
             sinkFailed = true;
+        return !tooLarge && !sinkFailed;
+    };
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        // A body announced as too large is refused before it is read.
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (options.MaxBytes >= 0 && length.isValid() && length.toLongLong() > options.MaxBytes &&
+            status >= 200 && status <= 299) {
+            tooLarge = true;
             reply->abort();
         }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (!take(reply->readAll()))
+            reply->abort();
     });
     if (options.Progress)
         QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, options.Progress);
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    if (options.DeadlineMs > 0) {
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+            pastDeadline = true;
+            reply->abort();
+        });
+        deadline.start(options.DeadlineMs);
+    }
     // A stop from another thread reaches the reply through its own event loop; a
     // reply gone by then takes the queued call with it.
     std::stop_callback onStop(options.Stop, [target = reply.get()] {
@@ -45,37 +88,33 @@ DownloadResult Fetch(const QUrl& url, const DownloadOptions& options, const std:
     if (!reply->isFinished())
         loop.exec();
 
+    if (tooLarge)
+        return TooLarge(options.MaxBytes);
     if (sinkFailed)
-        return {false, QStringLiteral("The download could not be stored")};
+        return Failed(QStringLiteral("The download could not be stored"));
     if (options.Stop.stop_requested())
-        return {false, QStringLiteral("Cancelled")};
+        return Failed(QStringLiteral("Cancelled"));
+    if (pastDeadline)
+        return Failed(QStringLiteral("No complete answer within %1 s").arg(options.DeadlineMs / 1000.0));
+    if (!reply->isFinished())
+        return Failed(QStringLiteral("Interrupted"));
     if (reply->error() != QNetworkReply::NoError)
-        return {false, reply->errorString()};
+        return Failed(reply->errorString());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (url.scheme().startsWith(QStringLiteral("http")) && (status < 200 || status > 299))
-        return {false, QStringLiteral("Server answered %1").arg(status)};
-    if (!sink(reply->readAll()))
-        return {false, QStringLiteral("The download could not be stored")};
-    return {true, {}};
+        return Failed(QStringLiteral("Server answered %1").arg(status));
+    if (!take(reply->readAll()))
+        return tooLarge ? TooLarge(options.MaxBytes) : Failed(QStringLiteral("The download could not be stored"));
+    return {true, false, {}};
 }
 
 } // namespace
 
-DownloadResult DownloadFile(const QUrl& url, const QString& fileName, const DownloadOptions& options)
+DownloadResult DownloadFile(const QUrl& url, QIODevice& target, const DownloadOptions& options)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    DownloadResult result = Fetch(url, options, [&](const QByteArray& piece) {
-        return piece.isEmpty() || file.write(piece) == piece.size();
+    return Fetch(url, options, [&](const QByteArray& piece) {
+        return piece.isEmpty() || target.write(piece) == piece.size();
     });
-    if (!result.Ok) {
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit())
-        return {false, file.errorString()};
-    return result;
 }
 
 std::optional<QByteArray> DownloadBytes(const QUrl& url, const DownloadOptions& options, QString* error)

@@ -8,11 +8,19 @@
 #include <optional>
 #include <stop_token>
 
+class QIODevice;
+
 namespace lensorva {
 
 struct DownloadOptions {
     // The download fails when nothing arrives for this long.
     int TimeoutMs = 15000;
+    // The download fails when it has not ended after this long, however slowly
+    // the bytes keep coming (0: no such deadline).
+    int DeadlineMs = 0;
+    // The download fails once the body is larger than this (negative: no bound);
+    // a larger announced length fails it before any of the body is read.
+    qint64 MaxBytes = -1;
     // Ends the download early (it then fails).
     std::stop_token Stop;
     // Bytes received and expected (-1 when the server did not say), as they arrive.
@@ -21,13 +29,14 @@ struct DownloadOptions {
 
 struct DownloadResult {
     bool Ok = false;
-    QString Error; // why it failed
+    bool TooLarge = false; // the body was larger than MaxBytes
+    QString Error;         // why it failed
 };
 
-// Downloads `url` into `fileName` (replaced only when the whole body arrived).
+// Downloads `url` into `target` (an open, writable device), piece by piece.
 // Blocking: runs its own event loop on the calling thread, which needs no other
 // Qt event loop; redirects are followed unless they go from https to http.
-DownloadResult DownloadFile(const QUrl& url, const QString& fileName, const DownloadOptions& options);
+DownloadResult DownloadFile(const QUrl& url, QIODevice& target, const DownloadOptions& options);
 
 // The same, into memory; nullopt on failure (with the reason in `error` when given).
 std::optional<QByteArray> DownloadBytes(const QUrl& url, const DownloadOptions& options, QString* error = nullptr);

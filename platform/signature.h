@@ -8,6 +8,8 @@ namespace lensorva {
 // Ed25519 detached signatures (libsodium): a signature file holds the 64 raw bytes
 // of crypto_sign_detached over the whole signed file; a public key is given as
 // 64 hexadecimal digits.
+constexpr qsizetype kSignatureBytes = 64;
+
 enum class SignatureCheck {
     Valid,
     NoKey,      // no public key configured

@@ -25,15 +25,16 @@ const char* Reason(int status)
     }
 }
 
-void SendAll(int fd, const std::string& text)
+bool SendAll(int fd, const std::string& text)
 {
     size_t sent = 0;
     while (sent < text.size()) {
         const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += static_cast<size_t>(n);
     }
+    return true;
 }
 
 } // namespace
@@ -124,6 +125,26 @@ void HttpTestServer::Serve()
     }
 }
 
+int HttpTestServer::AbandonedAnswers() const
+{
+    const std::lock_guard lock(mutex_);
+    return abandoned_;
+}
+
+bool HttpTestServer::SendBody(int fd, const Response& response)
+{
+    if (response.dripMs <= 0)
+        return SendAll(fd, response.body);
+    for (const char byte : response.body) {
+        if (!SendAll(fd, std::string(1, byte)))
+            return false;
+        std::unique_lock lock(mutex_);
+        if (released_.wait_for(lock, std::chrono::milliseconds(response.dripMs), [this] { return stopping_; }))
+            return false;
+    }
+    return true;
+}
+
 void HttpTestServer::Answer(int fd)
 {
     std::string request;
@@ -150,10 +171,16 @@ void HttpTestServer::Answer(int fd)
             return;
     }
     std::string head = "HTTP/1.0 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
-    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\nConnection: close\r\n";
+    const long long length = response.declaredLength >= 0 ? response.declaredLength
+                                                           : static_cast<long long>(response.body.size());
+    head += "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n";
     if (!response.location.empty())
         head += "Location: " + response.location + "\r\n";
-    SendAll(fd, head + "\r\n" + response.body);
+    if (!SendAll(fd, head + "\r\n") || !SendBody(fd, response)) {
+        const std::lock_guard lock(mutex_);
+        ++abandoned_;
+        return;
+    }
     ::shutdown(fd, SHUT_WR);
     // Let the client read everything before the socket closes.
     while (::recv(fd, buffer, sizeof buffer, 0) > 0) {

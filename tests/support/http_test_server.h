@@ -18,6 +18,8 @@ public:
         std::string body;
         std::string location; // sent as Location (redirects)
         bool hold = false;     // answer only after Release()
+        long long declaredLength = -1; // sent as Content-Length instead of the body's size
+        int dripMs = 0;                // sends the body one byte per this many milliseconds
     };
 
     HttpTestServer();
@@ -33,10 +35,14 @@ public:
     std::vector<std::string> Requests() const;
     // Requests that arrived for a path.
     int CountFor(const std::string& path) const;
+    // Answers whose client went away before the whole body was sent.
+    int AbandonedAnswers() const;
 
 private:
     void Serve();
     void Answer(int fd);
+    // False when the client went away or the server stops.
+    bool SendBody(int fd, const Response& response);
 
     int listener_ = -1;
     int port_ = 0;
@@ -45,6 +51,7 @@ private:
     std::condition_variable released_;
     bool releasedFlag_ = false;
     bool stopping_ = false;
+    int abandoned_ = 0;
     std::map<std::string, Response> routes_;
     std::vector<std::string> requests_;
     std::vector<std::thread> workers_;

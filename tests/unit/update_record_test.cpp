@@ -1,4 +1,3 @@
-#include "about/About.h"
 #include "about/update_record.h"
 #include "platform/signature.h"
 #include "support/test_support.h"
@@ -85,6 +84,25 @@ TEST(UpdateRecord, AnythingButAnObjectWithAllThreeMembersIsRefused)
         EXPECT_FALSE(ParseUpdateRecord(QByteArray(text))) << text;
 }
 
+TEST(UpdateRecord, AMemberLongerThanItsBoundMakesTheRecordUnusable)
+{
+    const std::string fits(kMaxRecordTextBytes, 'a');
+    const std::string over(kMaxRecordTextBytes + 1, 'a');
+    // Three bytes in UTF-8 each: the bound counts bytes, not characters.
+    std::string wide;
+    for (qsizetype i = 0; i < kMaxRecordTextBytes / 3 + 1; ++i)
+        wide += "\u4e2d";
+    const auto record = [](const std::string& name, const std::string& version, const std::string& website) {
+        return QByteArray::fromStdString(R"({"file_name": ")" + name + R"(", "version": ")" + version +
+                                         R"(", "website": ")" + website + R"("})");
+    };
+    EXPECT_TRUE(ParseUpdateRecord(record(fits, fits, fits)));
+    EXPECT_FALSE(ParseUpdateRecord(record(over, "1", "w")));
+    EXPECT_FALSE(ParseUpdateRecord(record("a", over, "w")));
+    EXPECT_FALSE(ParseUpdateRecord(record("a", "1", over)));
+    EXPECT_FALSE(ParseUpdateRecord(record("a", "1", wide)));
+}
+
 TEST(UpdateRecord, AddressesAndTheCacheBuster)
 {
     const QString base = UpdateBaseUrlFor(QStringLiteral("http://files.example/"), QStringLiteral("lensorva"));
@@ -96,21 +114,6 @@ TEST(UpdateRecord, AddressesAndTheCacheBuster)
     const QDateTime local = oneOClock.toLocalTime();
     EXPECT_EQ(LocalWallClockSeconds(oneOClock),
               QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch());
-}
-
-TEST(UpdateFolder, ProgramsFolderWhenWritableElseTheCache)
-{
-    QTemporaryDir dir;
-    const QString cache = dir.filePath(QStringLiteral("cache/lensorva"));
-    EXPECT_EQ(UpdateFolderFor(dir.path(), cache), dir.path());
-    EXPECT_EQ(UpdateFolderFor(dir.filePath(QStringLiteral("missing")), cache), cache);
-    EXPECT_TRUE(QDir(cache).exists());
-    const QString locked = dir.filePath(QStringLiteral("locked"));
-    QDir(dir.path()).mkdir(QStringLiteral("locked"));
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    // The superuser may write anywhere; for everybody else a locked folder is not used.
-    EXPECT_EQ(UpdateFolderFor(locked, cache), ::geteuid() == 0 ? locked : cache);
-    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 class SignatureTest : public testing::Test {

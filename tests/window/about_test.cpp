@@ -1,8 +1,10 @@
 // The About box and its update check against a loopback HTTP server.
 #include "about/About.h"
 #include "about/about_unit.h"
+#include "support/printers.h"
 #include "support/event_wait.h"
 #include "support/http_test_server.h"
+#include "support/modal_watcher.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 
@@ -17,11 +19,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <sodium.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace lensorva::test {
 namespace {
@@ -33,6 +38,19 @@ const QString kLocalVersion = QStringLiteral("%1.%2.%3.%4")
                                   .arg(LENSORVA_VERSION_MINOR, 2, 10, QLatin1Char('0'))
                                   .arg(LENSORVA_VERSION_PATCH, 2, 10, QLatin1Char('0'))
                                   .arg(LENSORVA_VERSION_TWEAK, 2, 10, QLatin1Char('0'));
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+// Threads of this process, as the kernel counts them.
+int ThreadCount()
+{
+    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 std::string Record(const std::string& fileName, const std::string& version, const std::string& website)
 {
@@ -58,7 +76,10 @@ protected:
         options.ConfigFolder = dir.filePath(QStringLiteral("config"));
         options.CacheFolder = dir.filePath(QStringLiteral("cache"));
         options.DownloadTimeoutMs = 3000;
-        options.ShowMessage = [this](const QString& text) { messages << text; };
+        options.ShowMessage = [this](const QString& text) {
+            messages << text;
+            entriesWhenShown = UpdatesEntries();
+        };
         options.OpenUrl = [this](const QUrl& url) { opened << url; };
         options.AskYesNoCancel = [this](const QString& question) {
             questions << question;
@@ -68,17 +89,29 @@ protected:
                             QString::fromStdString(publicKeyHex));
     }
 
-    void WriteUpdateSettings(const QString& baseUrl, const QString& infoUrl, const QString& key)
+    void WriteUpdateSettings(const QString& baseUrl, const QString& infoUrl, const QString& key,
+                             const QString& moreLines = QString())
     {
         QDir(options.ConfigFolder).mkpath(QStringLiteral("lensorva"));
         const std::string text = "[Update]\nBaseURL=" + baseUrl.toStdString() + "\nInfoURL=" + infoUrl.toStdString() +
-                                 "\nPublicKey=" + key.toStdString() + "\n";
+                                 "\nPublicKey=" + key.toStdString() + "\n" + moreLines.toStdString();
         QFile file(options.ConfigFolder + QStringLiteral("/lensorva/Settings.ini"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.c_str());
     }
 
     std::unique_ptr<TAboutBox> Open() { return std::make_unique<TAboutBox>(unit, options); }
+
+    QString UpdatesPath(const QString& name = QString()) const
+    {
+        return dir.filePath(QStringLiteral("cache/updates")) + (name.isEmpty() ? QString() : u'/' + name);
+    }
+    // Everything in the update folder, hidden temporary files included.
+    QStringList UpdatesEntries() const
+    {
+        return QDir(UpdatesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                             QDir::Name);
+    }
 
     static QString Caption(const TAboutBox& box) { return box.SpeedButton_download->text(); }
     static bool Checking(const TAboutBox& box) { return Caption(box) == QStringLiteral("Checking for updates..."); }
@@ -113,6 +146,7 @@ protected:
     TForm1Options options;
     TAboutUnit unit;
     QStringList messages;
+    QStringList entriesWhenShown; // the update folder as the last message came up
     QList<QUrl> opened;
     QStringList questions;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
@@ -150,6 +184,10 @@ TEST_F(AboutTest, EmptyBaseUrlShowsTheFailureAtOnceWithoutAnyRequest)
     ProcessEventsFor(100);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(unit.RunningChecks(), 0);
+    // Nothing is created anywhere: no cache folder, no record copy beside the program.
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("cache"))));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("bin"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("lensorva")});
 }
 
 TEST_F(AboutTest, CaptionFollowsTheCharacterComparisonOfVersions)
@@ -248,8 +286,11 @@ TEST_F(AboutTest, RecordIsFetchedWithACacheBusterThatChangesEverySecondAndFollow
     const auto firstMatch = pattern.match(QString::fromStdString(firstTarget));
     ASSERT_TRUE(firstMatch.hasMatch()) << firstTarget;
     EXPECT_EQ(unit.Texts.OnlineVersion, QStringLiteral("03.00.00.00")); // the redirect was followed
-    // The copy of the record lands in the program's (writable) folder.
-    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("bin/index.json")).toStdString()), Record("b.run", "03.00.00.00", "w"));
+    // The copy of the record lands in the private update folder, never beside the program.
+    EXPECT_EQ(ReadFile(UpdatesPath(QStringLiteral("index.json")).toStdString()), Record("b.run", "03.00.00.00", "w"));
+    EXPECT_EQ(unit.Texts.IndexFilePath, UpdatesPath(QStringLiteral("index.json")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("bin/index.json"))));
+    EXPECT_EQ(ModeOf(UpdatesPath()), 0700u);
 
     const qint64 firstSecond = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentSecsSinceEpoch() > firstSecond; }, 3000));
@@ -298,7 +339,7 @@ TEST_F(AboutTest, DestroyingTheUnitStopsACheckThatIsStillWaiting)
     EXPECT_TRUE(Checking(*box));
 }
 
-TEST_F(AboutTest, GoodBuildIsDownloadedIntoTheProgramsFolderAndOpened)
+TEST_F(AboutTest, GoodBuildIsDownloadedIntoThePrivateUpdateFolderAndOpened)
 {
     const std::string build = "#!/bin/sh\necho new build\n";
     PublishBuild("lensorva-9.run", build, Sign(build));
@@ -306,11 +347,14 @@ TEST_F(AboutTest, GoodBuildIsDownloadedIntoTheProgramsFolderAndOpened)
     box->SpeedButton_download->click();
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0], QStringLiteral("File: lensorva-9.run\r\nVersion: 99.00.00.00\r\ndownload online?"));
-    const QString target = dir.filePath(QStringLiteral("bin/lensorva-9.run"));
+    const QString target = UpdatesPath(QStringLiteral("lensorva-9.run"));
     ASSERT_EQ(opened.size(), 1) << messages.join(u'\n').toStdString();
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(target));
     EXPECT_EQ(ReadFile(target.toStdString()), build);
+    EXPECT_EQ(ModeOf(target), 0600u);
     EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(UpdatesEntries(), (QStringList{QStringLiteral("index.json"), QStringLiteral("lensorva-9.run")}));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("bin/lensorva-9.run"))));
 }
 
 TEST_F(AboutTest, BuildThatDoesNotVerifyIsNotOpened)
@@ -346,6 +390,9 @@ TEST_F(AboutTest, BuildThatDoesNotVerifyIsNotOpened)
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(c.message)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QStringLiteral("not opened")));
+        // The unverified bytes are gone, not kept under any name, before the operator reads why.
+        EXPECT_EQ(entriesWhenShown, QStringList{QStringLiteral("index.json")});
+        EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
     }
     // A missing signature file does not verify either.
     messages.clear();
@@ -367,7 +414,8 @@ TEST_F(AboutTest, BuildDownloadFailuresAndRefusals)
     box->Action_check_for_updateExecute();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Error while downloading gone.run")});
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("bin/gone.run"))));
+    EXPECT_EQ(entriesWhenShown, QStringList{QStringLiteral("index.json")});
+    EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
 
     // No, Cancel and a blank name do nothing at all.
     messages.clear();
@@ -394,8 +442,9 @@ TEST_F(AboutTest, BuildDownloadFailuresAndRefusals)
 
 TEST_F(AboutTest, CancellingTheBuildDownloadKeepsTheOldFileAndReportsNothing)
 {
-    const QString target = dir.filePath(QStringLiteral("bin/slow.run"));
-    WriteFile(dir, QStringLiteral("bin/slow.run"), "old");
+    QDir(dir.path()).mkpath(QStringLiteral("cache/updates"));
+    const QString target = UpdatesPath(QStringLiteral("slow.run"));
+    WriteFile(dir, QStringLiteral("cache/updates/slow.run"), "old");
     server.Set(kRecordPath, Record("slow.run", "99.00.00.00", "w"));
     server.Set("/NAS_file_Share/lensorva/slow.run", HttpTestServer::Response{200, "new", {}, true});
     bool shown = false;
@@ -414,6 +463,220 @@ TEST_F(AboutTest, CancellingTheBuildDownloadKeepsTheOldFileAndReportsNothing)
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(ReadFile(target.toStdString()), "old");
+    EXPECT_EQ(UpdatesEntries(), (QStringList{QStringLiteral("index.json"), QStringLiteral("slow.run")}));
+}
+
+TEST_F(AboutTest, AnUnverifiedBuildNamedLikeTheProgramNeverTouchesIt)
+{
+    const std::string script = "#!/bin/sh\necho not ours\n";
+    std::string bad = Sign(script);
+    bad[0] ^= 1;
+    PublishBuild("lensorva", script, bad);
+    const auto box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(QFileInfo(executable).isSymLink()); // the program itself is untouched
+    EXPECT_EQ(QFileInfo(executable).symLinkTarget(), QStringLiteral(LENSORVA_BINARY_DIR "/lensorva"));
+    EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
+}
+
+TEST_F(AboutTest, ANameTakenByALinkOrAFolderIsRefusedBeforeAnyDownload)
+{
+    const std::string build = "bytes";
+    QDir(dir.path()).mkpath(QStringLiteral("cache/updates/folder.run"));
+    WriteFile(dir, QStringLiteral("victim"), "keep");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("victim")), UpdatesPath(QStringLiteral("link.run"))));
+    for (const char* name : {"link.run", "folder.run"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        PublishBuild(name, build, Sign(build));
+        const auto box = OpenAndCheck();
+        box->Action_check_for_updateExecute();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Error while downloading ") + QString::fromLatin1(name)));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("left alone"))) << messages[0].toStdString();
+        EXPECT_EQ(server.CountFor("/NAS_file_Share/lensorva/" + std::string(name)), 0);
+        EXPECT_TRUE(opened.isEmpty());
+    }
+    EXPECT_EQ(ReadFile(dir.filePath(QStringLiteral("victim")).toStdString()), "keep");
+    EXPECT_EQ(UpdatesEntries(),
+              (QStringList{QStringLiteral("folder.run"), QStringLiteral("index.json"), QStringLiteral("link.run")}));
+}
+
+TEST_F(AboutTest, WebButtonOpensOnlyHttpAndHttpsAddressesOfTheRecord)
+{
+    const struct {
+        const char* website;
+        const char* opens;
+    } cases[] = {
+        {"https://example.org/lensorva", "https://example.org/lensorva"},
+        {"http://example.org/", "http://example.org/"},
+        {"file:///tmp/lensorva/updates/b.run", "https://info.example/"},
+        {"/tmp/b.run", "https://info.example/"},
+        {"javascript:alert(1)", "https://info.example/"},
+        {"ftp://example.org/b.run", "https://info.example/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.website);
+        opened.clear();
+        server.Set(kRecordPath, Record("b.run", "02.00.00.00", c.website));
+        const auto box = OpenAndCheck();
+        box->SpeedButton_webClick();
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_EQ(opened[0], QUrl(QString::fromLatin1(c.opens)));
+    }
+}
+
+TEST_F(AboutTest, ServerTextIsShownWithHiddenCharactersVisibleAndANameWithALineBreakIsRefused)
+{
+    server.Set(kRecordPath, Record("\\u202egnp.sh", "99.00\\u202e.01", "https://example.org/"));
+    auto box = OpenAndCheck();
+    EXPECT_EQ(Caption(*box), QStringLiteral("Newer 99.00\\u202E.01"));
+    EXPECT_EQ(box->SpeedButton_download->toolTip(), QStringLiteral("Version: 99.00\\u202E.01\r\navailable online"));
+    answer = QMessageBox::No;
+    box->Action_check_for_updateExecute();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("File: \\u202Egnp.sh\r\nVersion: 99.00\\u202E.01\r\ndownload online?"));
+
+    // A line break would let the server write its own lines into the question.
+    answer = QMessageBox::Yes;
+    questions.clear();
+    server.Set(kRecordPath, Record("b.run\\r\\nVersion: 01.00.00.00", "99.00.00.00", "w"));
+    box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0],
+              QStringLiteral("File: b.run\\u000D\\u000AVersion: 01.00.00.00\r\nVersion: 99.00.00.00\r\ndownload online?"));
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Error while downloading b.run\\u000D\\u000AVersion: 01.00.00.00")});
+    EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
+    EXPECT_EQ(static_cast<int>(server.Requests().size()), 2); // the two records only
+}
+
+TEST_F(AboutTest, OversizedOrEndlessAnswersAreRefused)
+{
+    const std::string member(kMaxRecordTextBytes + 1, 'w');
+    // Without its refusal, each case would keep the check waiting far longer than the
+    // test waits for a result.
+    const struct {
+        const char* name;
+        HttpTestServer::Response record;
+        int deadlineMs;
+        bool copied; // the whole record arrived, so its copy is kept
+    } cases[] = {
+        {"record over 1 MiB", {200, Record("b.run", "1", "w") + std::string(kMaxRecordBytes, ' '), {}, false}, 60000,
+         false},
+        // Refused from its announced length, before its slow bytes would have come.
+        {"record announced over 1 MiB", {200, Record("b.run", "1", "w"), {}, false, kMaxRecordBytes + 1, 1000}, 60000,
+         false},
+        {"a member over 4 KiB", {200, Record("b.run", "1", member), {}, false}, 60000, true},
+        // One byte now and then never times out by inactivity; the deadline ends it.
+        {"record that trickles", {200, Record("b.run", "1", "w"), {}, false, -1, 1000}, 300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(UpdatesPath(QStringLiteral("index.json")));
+        options.RecordDeadlineMs = c.deadlineMs;
+        server.Set(kRecordPath, c.record);
+        const auto box = OpenAndCheck();
+        EXPECT_EQ(Caption(*box), QStringLiteral("Web site upgrade not available."));
+        EXPECT_EQ(QFileInfo::exists(UpdatesPath(QStringLiteral("index.json"))), c.copied);
+    }
+}
+
+TEST_F(AboutTest, OversizedBuildsAndSignaturesAreRefusedAsTheyArrive)
+{
+    const std::string build = "release";
+    const std::string signature = Sign(build);
+    WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), QString::fromStdString(publicKeyHex),
+                        QStringLiteral("MaxBuildMiB=1\n"));
+    const struct {
+        const char* name;
+        HttpTestServer::Response build;
+        HttpTestServer::Response signature;
+        int deadlineMs;
+        QString message;
+    } cases[] = {
+        {"build over the setting", {200, std::string((1 << 20) + 1, 'x'), {}, false}, {200, signature, {}, false},
+         60000, QStringLiteral("Error while downloading b.run\r\nThe file is larger than 1 MiB")},
+        // Refused from its announced length, long before its slow bytes would have come.
+        {"signature announced huge", {200, build, {}, false}, {200, signature, {}, false, 1LL << 30, 1000}, 60000,
+         QStringLiteral("did not verify")},
+        {"signature longer than 64 bytes", {200, build, {}, false}, {200, signature + "x", {}, false}, 60000,
+         QStringLiteral("did not verify")},
+        {"signature that trickles", {200, build, {}, false}, {200, signature, {}, false, -1, 1000}, 300,
+         QStringLiteral("did not verify")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        options.SignatureDeadlineMs = c.deadlineMs;
+        server.Set(kRecordPath, Record("b.run", "99.00.00.00", "w"));
+        server.Set("/NAS_file_Share/lensorva/b.run", c.build);
+        server.Set("/NAS_file_Share/lensorva/b.run.sig", c.signature);
+        const auto box = OpenAndCheck();
+        box->Action_check_for_updateExecute();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.message)) << messages[0].toStdString();
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
+    }
+}
+
+TEST_F(AboutTest, ClosingTheBoxEndsItsCheckAndItsThread)
+{
+    // The record trickles for minutes; only closing the box ends its wait.
+    server.Set(kRecordPath, HttpTestServer::Response{200, std::string(100000, ' '), {}, false, -1, 100});
+    options.DownloadTimeoutMs = 60000;
+    options.RecordDeadlineMs = 600000;
+    const int before = ThreadCount();
+    for (int opening = 1; opening <= 5; ++opening) {
+        auto box = Open();
+        ASSERT_TRUE(WaitUntil([&] { return server.CountFor(kRecordPath) == opening; }));
+        box->reject();
+        box.reset();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return unit.RunningChecks() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before + 1; })) << ThreadCount() << " threads, " << before
+                                                                          << " before";
+    EXPECT_TRUE(WaitUntil([&] { return server.AbandonedAnswers() == 5; }));
+    EXPECT_TRUE(unit.Texts.OnlineVersion.isEmpty());
+}
+
+TEST_F(AboutTest, TheQuestionAndItsMessageOpenAboveTheBoxAndTakeAMouseClick)
+{
+    options.AskYesNoCancel = nullptr;
+    options.ShowMessage = nullptr;
+    server.Set(kRecordPath, Record("gone.run", "99.00.00.00", "w")); // the build itself is missing
+    const auto box = OpenAndCheck();
+    box->show();
+    ASSERT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    struct Seen {
+        QString text;
+        QWidget* parent;
+        bool transientForTheBox;
+    };
+    QList<Seen> seen;
+    const ModalWatcher watcher([&](QWidget& modal) {
+        auto* message = qobject_cast<QMessageBox*>(&modal);
+        if (!message)
+            return; // the box itself
+        seen.push_back({message->text(), message->parentWidget(),
+                        message->windowHandle() && message->windowHandle()->transientParent() == box->windowHandle()});
+        QAbstractButton* button = message->button(QMessageBox::Yes) ? message->button(QMessageBox::Yes)
+                                                                     : message->button(QMessageBox::Ok);
+        ClickThroughWindow(*button);
+    });
+    box->Action_check_for_updateExecute();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].text, QStringLiteral("File: gone.run\r\nVersion: 99.00.00.00\r\ndownload online?"));
+    EXPECT_EQ(seen[1].text, QStringLiteral("Error while downloading gone.run"));
+    for (const Seen& one : seen) {
+        EXPECT_EQ(one.parent, box.get()) << one.text.toStdString();
+        EXPECT_TRUE(one.transientForTheBox) << one.text.toStdString();
+    }
+    // The click on Yes was taken: the build was asked for.
+    EXPECT_EQ(server.CountFor("/NAS_file_Share/lensorva/gone.run"), 1);
 }
 
 } // namespace

@@ -125,6 +125,7 @@ TEST_F(ExportTest, TheDialogOffersThePictureFormatsAndStartsInPictures)
     EXPECT_EQ(shownDialog->directory().absolutePath(),
               QDir(pictures).exists() ? QDir(pictures).absolutePath() : QDir::home().absolutePath());
     EXPECT_EQ(form->SavePictureDialog1, shownDialog) << "one dialog, kept";
+    EXPECT_EQ(shownDialog->parentWidget(), form.get()) << "above the window, not hidden beneath it";
 
     // Cancelled: nothing written, and the timer runs again even though no capture did.
     EXPECT_TRUE(form->Timer1->isActive());

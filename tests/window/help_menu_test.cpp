@@ -1,11 +1,18 @@
 // The Help menu of the main window: the user guide and the About box.
 #include "about/About.h"
+#include "app/termination.h"
+#include "support/printers.h"
+#include "support/modal_watcher.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -65,6 +72,41 @@ TEST_F(HelpMenuTest, ClosingTheMainWindowEndsTheAboutBox)
     form->show();
     form->Help2->trigger();
     EXPECT_FALSE(visibleAfterClose);
+}
+
+TEST_F(HelpMenuTest, ATerminationSignalEndsTheQuestionTheAboutBoxAndTheWindowTheNormalWay)
+{
+    TForm1Options options = DefaultOptions();
+    options.ExecutablePath = dir.filePath(QStringLiteral("prefix/bin/lensorva"));
+    options.CacheFolder = dir.filePath(QStringLiteral("cache"));
+    bool questionEnded = false;
+    bool boxEnded = false;
+    options.RunAboutBox = [&](TAboutBox& box) {
+        // The operator has the box's question open when the signal comes.
+        QTimer::singleShot(0, &box, [&] {
+            box.Action_check_for_updateExecute();
+            questionEnded = true;
+        });
+        box.exec();
+        boxEnded = true;
+    };
+    CreateWindow(options);
+    form->show();
+    const QString settings = dir.filePath(QStringLiteral("config/lensorva/Settings.ini"));
+    QFile::remove(settings);
+    QStringList modals;
+    const ModalWatcher watcher([&](QWidget& modal) {
+        modals << QString::fromLatin1(modal.metaObject()->className());
+        if (qobject_cast<QMessageBox*>(&modal))
+            EndOnTerminationSignal(*form);
+    });
+    form->Help2->trigger();
+    EXPECT_TRUE(questionEnded);
+    EXPECT_TRUE(boxEnded);
+    EXPECT_TRUE(modals.contains(QStringLiteral("QMessageBox"))) << modals.join(u' ').toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QFile::exists(settings)) << "closed the normal way, settings saved";
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
 }
 
 TEST_F(HelpMenuTest, InformationPrefersTheCurrentFolderThenTheInstalledCopyThenTheProgramsFolder)
