@@ -175,3 +175,4 @@ TEST_F(CaptureTest, DoubleClickOnAFormatRestartsWithIt)
 
 } // namespace
 } // namespace lensorva::test
+
