@@ -175,4 +175,3 @@ TEST_F(CaptureTest, DoubleClickOnAFormatRestartsWithIt)
 
 } // namespace
 } // namespace lensorva::test
-
