@@ -102,6 +102,9 @@ QWidget* TCameraSettingsDialog::CreateEditor(Row& row)
         row.slider->setSingleStep(step);
         row.slider->setPageStep(step);
         row.spinBox->setSingleStep(step);
+        // Typing 150 is one value, not 1, 15 and 150: written on Return, when the focus
+        // leaves, or on an arrow step.
+        row.spinBox->setKeyboardTracking(false);
         layout->addWidget(row.slider, 1);
         layout->addWidget(row.spinBox);
         // The spin box is the one source of writes; the slider only drives it.

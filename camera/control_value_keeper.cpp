@@ -79,6 +79,8 @@ QStringList ControlValueKeeper::Unbind()
     path_.clear();
     values_ = ControlValues{};
     ini_ = IniFile{};
+    links_.clear();
+    forgotten_.clear();
     return problems;
 }
 
@@ -86,9 +88,11 @@ bool ControlValueKeeper::Record(bool cameraControl, int property, KeptControl st
 {
     if (!bound_)
         return false;
+    const int before = static_cast<int>(forgotten_.size());
+    ForgetLinkedExtras(cameraControl, property);
     auto& kept = values_.Catalogue(cameraControl, property);
     if (kept == state)
-        return false;
+        return static_cast<int>(forgotten_.size()) != before;
     kept = state;
     dirty_ = true;
     return true;
@@ -98,9 +102,13 @@ bool ControlValueKeeper::RecordExtra(const QString& name, long long value)
 {
     if (!bound_ || !IsStorableName(name))
         return false;
+    const int before = static_cast<int>(forgotten_.size());
+    if (const auto link = LinkOf(name))
+        ForgetCatalogue(link->cameraControl, link->property);
+    const bool forgot = static_cast<int>(forgotten_.size()) != before;
     for (const auto& [known, held] : values_.extras)
         if (known.compare(name, Qt::CaseInsensitive) == 0 && held == value)
-            return false;
+            return forgot;
     values_.SetExtra(name, value);
     dirty_ = true;
     return true;
@@ -108,11 +116,67 @@ bool ControlValueKeeper::RecordExtra(const QString& name, long long value)
 
 bool ControlValueKeeper::RecordAll(const ControlValues& values)
 {
-    if (!bound_ || values.Count() == 0)
-        return false;
-    values_.Merge(values);
+    bool changed = false;
+    for (const bool camera : {false, true}) {
+        const int count = camera ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
+        for (int property = 0; property < count; ++property)
+            if (const auto& kept = values.Catalogue(camera, property))
+                changed = Record(camera, property, *kept) || changed;
+    }
+    for (const auto& [name, value] : values.extras)
+        changed = RecordExtra(name, value) || changed;
+    return changed;
+}
+
+void ControlValueKeeper::LinkExtra(const QString& name, bool cameraControl, int property)
+{
+    if (!bound_)
+        return;
+    links_[name.toCaseFolded()] = Link{cameraControl, property};
+    for (const auto& [known, value] : values_.extras)
+        if (known.compare(name, Qt::CaseInsensitive) == 0)
+            ForgetCatalogue(cameraControl, property);
+}
+
+bool ControlValueKeeper::HasLinkedExtra(bool cameraControl, int property) const
+{
+    for (const auto& [name, value] : values_.extras) {
+        const auto link = LinkOf(name);
+        if (link && link->cameraControl == cameraControl && link->property == property)
+            return true;
+    }
+    return false;
+}
+
+std::optional<ControlValueKeeper::Link> ControlValueKeeper::LinkOf(const QString& name) const
+{
+    const auto it = links_.find(name.toCaseFolded());
+    return it == links_.end() ? std::nullopt : std::optional(it->second);
+}
+
+void ControlValueKeeper::ForgetCatalogue(bool cameraControl, int property)
+{
+    auto& kept = values_.Catalogue(cameraControl, property);
+    if (!kept)
+        return;
+    kept.reset();
+    forgotten_ << CatalogueName(cameraControl, property);
     dirty_ = true;
-    return true;
+}
+
+void ControlValueKeeper::ForgetLinkedExtras(bool cameraControl, int property)
+{
+    auto& extras = values_.extras;
+    for (auto it = extras.begin(); it != extras.end();) {
+        const auto link = LinkOf(it->first);
+        if (link && link->cameraControl == cameraControl && link->property == property) {
+            forgotten_ << it->first;
+            it = extras.erase(it);
+            dirty_ = true;
+        } else {
+            ++it;
+        }
+    }
 }
 
 QStringList ControlValueKeeper::Flush()
@@ -137,11 +201,13 @@ QStringList ControlValueKeeper::Flush()
         problems << QStringLiteral("Control values: %1 could not be read; moved to %2, a new file is started.")
                         .arg(path_, aside);
     }
+    EraseControlValues(forgotten_, ini_);
     WriteControlValues(values_, ini_);
     if (!ini_.Save(path_)) {
         problems << QStringLiteral("Control values: cannot write %1; not saved.").arg(path_);
         return problems;
     }
+    forgotten_.clear();
     dirty_ = false;
     return problems;
 }

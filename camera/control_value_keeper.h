@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 
 namespace lensorva {
@@ -36,6 +37,14 @@ public:
     bool RecordExtra(const QString& name, long long value);
     bool RecordAll(const ControlValues& values);
 
+    // The catalogue control that a value kept by the device's own name stands for (an
+    // exposure time in the device's units, the exposure mode menu). A control is kept
+    // once: recording it in one form drops the other. Where both are kept already, the
+    // device's form stays (it is the exact one).
+    void LinkExtra(const QString& name, bool cameraControl, int property);
+    // Whether a value kept by the device's own name stands for this catalogue control.
+    bool HasLinkedExtra(bool cameraControl, int property) const;
+
     bool HasPending() const { return dirty_; }
     // Saves pending changes; the log lines of what went wrong or was moved aside.
     QStringList Flush();
@@ -51,6 +60,16 @@ private:
     bool savingBlocked_ = false;
     ControlValues values_;
     IniFile ini_; // the file as read, so comments and unknown keys survive a save
+    struct Link {
+        bool cameraControl = false;
+        int property = 0;
+    };
+    std::map<QString, Link> links_; // by the case-folded device name
+    QStringList forgotten_;         // keys dropped since the last save
+
+    std::optional<Link> LinkOf(const QString& name) const;
+    void ForgetCatalogue(bool cameraControl, int property);
+    void ForgetLinkedExtras(bool cameraControl, int property);
 };
 
 } // namespace lensorva

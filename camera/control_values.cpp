@@ -178,6 +178,12 @@ void WriteControlValues(const ControlValues& values, IniFile& ini)
             ini.WriteString(kControls, name.trimmed(), QString::number(value));
 }
 
+void EraseControlValues(const QStringList& keys, IniFile& ini)
+{
+    for (const QString& key : keys)
+        ini.DeleteKey(kControls, key.trimmed());
+}
+
 QString ControlValuesFileName(const QString& cameraName, const QString& identity)
 {
     QString readable;
@@ -219,7 +225,7 @@ ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* v
     }
     if (values.extras.empty())
         return report;
-    const std::vector<DeviceControlInfo> controls = device.list ? device.list() : std::vector<DeviceControlInfo>{};
+    std::vector<DeviceControlInfo> controls = device.list ? device.list() : std::vector<DeviceControlInfo>{};
     const auto find = [&](const QString& name) -> const DeviceControlInfo* {
         for (const DeviceControlInfo& control : controls)
             if (name.compare(QString::fromStdString(control.name), Qt::CaseInsensitive) == 0)
@@ -227,6 +233,9 @@ ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* v
         return nullptr;
     };
     for (const bool switchesPass : {true, false}) {
+        // The switches may have turned auto modes on or off: the numbers see the device as it is now.
+        if (!switchesPass && device.list)
+            controls = device.list();
         for (const auto& [name, value] : values.extras) {
             const DeviceControlInfo* control = find(name);
             const bool isSwitch = control && control->kind != DeviceControlInfo::Kind::Integer;
@@ -235,6 +244,10 @@ ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* v
             if (!control || control->kind == DeviceControlInfo::Kind::Button) {
                 if (switchesPass) // reported once
                     report.skipped << name;
+            } else if (!switchesPass && control->inactive) {
+                // Its auto mode is on, as kept: the device sets the value itself and would refuse it.
+                ++report.restored;
+                report.applied.SetExtra(name, value);
             } else if (device.write && device.write(control->id, value)) {
                 ++report.restored;
                 report.applied.SetExtra(name, value);

@@ -61,6 +61,8 @@ std::optional<ControlValues> ParseControlValues(const QByteArray& bytes, QString
 
 // Writes every value into `ini`, keeping its other lines (comments, unknown keys).
 void WriteControlValues(const ControlValues& values, IniFile& ini);
+// Removes the controls named by `keys` from `ini`.
+void EraseControlValues(const QStringList& keys, IniFile& ini);
 
 // The file name of a camera's kept values: the name made safe for a file name (no path
 // separators, no leading dot) and a hash of name and identity, so two cameras of one

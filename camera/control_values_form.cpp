@@ -6,6 +6,7 @@
 #include "camera/camera_combo_box.h"
 #include "camera/control_catalogue.h"
 #include "camera/control_panel.h"
+#include "camera/control_readback.h"
 #include "camera/control_value_keeper.h"
 #include "camera/pause_keeping.h"
 #include "platform/atomic_file.h"
@@ -35,6 +36,16 @@ const QString kFileFilter = QStringLiteral("Control values (*.ini);;All files (*
 
 // A file of control values is small; a larger one is not read whole.
 constexpr qint64 kMaxImportSize = 1 << 20;
+
+// Tells the keeper which values kept by the device's own name stand for a catalogue
+// control, so that each control is kept once.
+void LinkDeviceNamedValues(ControlValueKeeper& keeper, ICameraBackend& backend,
+                           const std::vector<DeviceControlInfo>& controls)
+{
+    for (const DeviceControlInfo& control : controls)
+        if (const auto link = backend.catalogueControl(control.id); link && link->deviceUnits)
+            keeper.LinkExtra(QString::fromStdString(control.name), link->cameraControl, link->property);
+}
 
 } // namespace
 
@@ -123,11 +134,23 @@ std::optional<ControlValues> TForm1::RestoreControlValues(int CameraIndex)
     const DeviceControlAccess device{
         [this, CameraIndex] { return FBackend->deviceControls(CameraIndex); },
         [this, CameraIndex](unsigned id, long long value) { return FBackend->setDeviceControl(CameraIndex, id, value); }};
-    const ApplyReport report = ApplyControlValues(*bound.values, FVideoProcAmp.get(), FCameraControl.get(), device);
+    if (!bound.values->extras.empty())
+        LinkDeviceNamedValues(*FControlValues, *FBackend, device.list());
+    // A control kept in both forms (an older file) is applied once, in the device's form.
+    ControlValues values = FControlValues->Values();
+    const ApplyReport report = ApplyControlValues(values, FVideoProcAmp.get(), FCameraControl.get(), device);
     AddLog(ControlValuesReport(
-        QStringLiteral("Control values: restored %1 of %2 for %3").arg(report.restored).arg(bound.values->Count()).arg(name),
+        QStringLiteral("Control values: restored %1 of %2 for %3").arg(report.restored).arg(values.Count()).arg(name),
         report, bound.values->unreadable));
-    return bound.values;
+    // The rows of controls kept by the device's own name are the restore's too: the
+    // panel shows what the device holds there instead of writing the default over it.
+    for (const bool camera : {false, true}) {
+        const int count = camera ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
+        for (int property = 0; property < count; ++property)
+            if (FControlValues->HasLinkedExtra(camera, property))
+                values.Catalogue(camera, property) = KeptControl{};
+    }
+    return values;
 }
 
 void TForm1::KeepControlWrite(bool CameraControl, int Property, int Value, bool Auto)
@@ -154,8 +177,28 @@ void TForm1::KeepDialogWrite(const DeviceControlInfo& Control, long long Value)
         Control.kind == DeviceControlInfo::Kind::Button)
         return;
     const auto link = FBackend->catalogueControl(Control.id);
-    if (!link) {
-        if (FControlValues->RecordExtra(QString::fromStdString(Control.name), Value))
+    if (!link || link->deviceUnits) {
+        const QString name = QString::fromStdString(Control.name);
+        if (!link) {
+            if (FControlValues->RecordExtra(name, Value))
+                ScheduleControlValuesSave();
+            return;
+        }
+        // The device's own form of a catalogue control (exposure time and mode): kept as
+        // a pair from the device, so a restore sets the mode and then a value it accepts.
+        bool changed = false;
+        const std::vector<DeviceControlInfo> controls = FBackend->deviceControls(FControlsCamera);
+        LinkDeviceNamedValues(*FControlValues, *FBackend, controls);
+        FControlValues->LinkExtra(name, link->cameraControl, link->property);
+        changed = FControlValues->RecordExtra(name, Value) || changed;
+        for (const DeviceControlInfo& other : controls) {
+            const auto otherLink = FBackend->catalogueControl(other.id);
+            if (other.id != Control.id && other.kind != DeviceControlInfo::Kind::Button && otherLink &&
+                otherLink->deviceUnits && otherLink->cameraControl == link->cameraControl &&
+                otherLink->property == link->property)
+                changed = FControlValues->RecordExtra(QString::fromStdString(other.name), other.value) || changed;
+        }
+        if (changed)
             ScheduleControlValuesSave();
         return;
     }
@@ -203,26 +246,35 @@ ControlValues TForm1::CurrentControlValues()
     ControlValues values;
     values.cameraName = cbCamera->itemText(FControlsCamera);
     values.identity = QString::fromStdString(FBackend->cameraIdentity(FControlsCamera));
-    // The panel shows what was last written to each control the camera offers.
+    // What the camera holds, read from it (the panel may lag behind the settings dialog);
+    // the row as shown where the device cannot say.
     for (const bool camera : {false, true}) {
         const auto group = camera ? FCameraControl : FVideoProcAmp;
         if (!group)
             continue;
-        const int count = camera ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
-        for (int property = 0; property < count; ++property) {
-            const auto range = group->GetRange(property);
-            if (!range)
-                continue;
-            const size_t row = static_cast<size_t>(property);
-            const QSlider* slider = camera ? TrackBars_CameraControl.at(row) : TrackBars_VideoProcAmp.at(row);
-            const QCheckBox* box = camera ? Checkbox_CameraControl.at(row) : Checkbox_VideoProcAmp.at(row);
-            values.Catalogue(camera, property) = KeptControl{slider->value(), box->isChecked()};
-        }
+        const auto states = camera ? ReadControlStates(*group, TrackBars_CameraControl, Checkbox_CameraControl)
+                                   : ReadControlStates(*group, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp);
+        for (size_t row = 0; row < states.size(); ++row)
+            values.Catalogue(camera, static_cast<int>(row)) = states[row];
     }
-    // The settings dialog's other controls are known only where they were kept.
-    if (FControlValues && FControlValues->IsBound())
-        for (const auto& [name, value] : FControlValues->Values().extras)
-            values.SetExtra(name, value);
+    // The settings dialog's other controls are known only where they were kept; their
+    // values are the device's now.
+    if (!FControlValues || !FControlValues->IsBound() || FControlValues->Values().extras.empty())
+        return values;
+    const std::vector<DeviceControlInfo> controls = FBackend->deviceControls(FControlsCamera);
+    for (const auto& [name, kept] : FControlValues->Values().extras) {
+        const auto control = std::find_if(controls.begin(), controls.end(), [&](const DeviceControlInfo& info) {
+            return name.compare(QString::fromStdString(info.name), Qt::CaseInsensitive) == 0;
+        });
+        if (control == controls.end()) {
+            values.SetExtra(name, kept);
+            continue;
+        }
+        values.SetExtra(name, control->value);
+        // One control, once: its device form is the exact one.
+        if (const auto link = FBackend->catalogueControl(control->id); link && link->deviceUnits)
+            values.Catalogue(link->cameraControl, link->property).reset();
+    }
     return values;
 }
 

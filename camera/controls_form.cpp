@@ -6,6 +6,7 @@
 #include "camera/camera_settings_dialog.h"
 #include "camera/control_catalogue.h"
 #include "camera/control_panel.h"
+#include "camera/control_readback.h"
 #include "camera/control_track_bar.h"
 #include "camera/pause_keeping.h"
 #include "platform/device_settings.h"
@@ -42,6 +43,33 @@ template <typename Array>
 bool IsRow(const Array& rows, int index)
 {
     return index >= 0 && static_cast<size_t>(index) < rows.size();
+}
+
+// The controls listed again after the settings dialog. What the operator set there is
+// on the device: the rows show the device's values and modes, read from it, and nothing
+// is written (neither defaults nor kept values). A camera that changed meanwhile (a
+// re-scan while the dialog was open) is loaded as any newly selected one.
+void ShowControlsAfterDialog(TForm1& form, int cameraIndex, int boundCamera)
+{
+    std::optional<CameraControlInterfaces> interfaces;
+    if (cameraIndex >= 0 && cameraIndex == boundCamera)
+        interfaces = form.Backend().controls(cameraIndex);
+    if (!interfaces) {
+        form.LoadCameraControls(cameraIndex);
+        return;
+    }
+    form.lbParams->clear();
+    form.FVideoProcAmp = std::move(interfaces->videoProcAmp);
+    form.FCameraControl = std::move(interfaces->cameraControl);
+    form.lbParams->addItem(ControlListHeader());
+    if (const auto group = form.FVideoProcAmp)
+        LoadControlGroup(*group, VideoProcAmpNames, form.TrackBars_VideoProcAmp, form.Checkbox_VideoProcAmp,
+                         form.lbParams,
+                         ReadControlStates(*group, form.TrackBars_VideoProcAmp, form.Checkbox_VideoProcAmp));
+    if (const auto group = form.FCameraControl)
+        LoadControlGroup(*group, CameraControlNames, form.TrackBars_CameraControl, form.Checkbox_CameraControl,
+                         form.lbParams,
+                         ReadControlStates(*group, form.TrackBars_CameraControl, form.Checkbox_CameraControl));
 }
 
 } // namespace
@@ -89,7 +117,8 @@ void TForm1::LoadCameraControls(int CameraIndex)
     FControlsCamera = CameraIndex;
     FVideoProcAmp = std::move(interfaces->videoProcAmp);
     FCameraControl = std::move(interfaces->cameraControl);
-    // Kept values reach the device before the panel is loaded, and the panel shows them.
+    // Kept values reach the device before the panel is loaded; their rows show what the
+    // device then holds (it may have refused one).
     const std::optional<ControlValues> kept = RestoreControlValues(CameraIndex);
     // The loader's own writes (defaults) are not the operator's.
     const PauseKeeping pause(FKeepPaused);
@@ -97,10 +126,12 @@ void TForm1::LoadCameraControls(int CameraIndex)
     // Local references: the rows' handlers write through the fields while this runs.
     if (const auto group = FVideoProcAmp)
         LoadControlGroup(*group, VideoProcAmpNames, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp, lbParams,
-                         kept ? std::span(kept->videoProcAmp) : std::span<const std::optional<KeptControl>>());
+                         kept ? ReadKeptControlStates(*group, kept->videoProcAmp)
+                              : std::vector<std::optional<KeptControl>>());
     if (const auto group = FCameraControl)
         LoadControlGroup(*group, CameraControlNames, TrackBars_CameraControl, Checkbox_CameraControl, lbParams,
-                         kept ? std::span(kept->cameraControl) : std::span<const std::optional<KeptControl>>());
+                         kept ? ReadKeptControlStates(*group, kept->cameraControl)
+                              : std::vector<std::optional<KeptControl>>());
 }
 
 void TForm1::SetVideoProcAmpValue(int Property, int Value, bool Auto)
@@ -212,8 +243,7 @@ void TForm1::Action_ShowNativePropertyDialogExecute(QObject*)
         else
             dialog.exec();
     }
-    // The panel shows the device's defaults again, as after any load.
-    LoadCameraControls(cbCamera->currentIndex());
+    ShowControlsAfterDialog(*this, cbCamera->currentIndex(), FControlsCamera);
 }
 
 } // namespace lensorva

@@ -29,6 +29,9 @@ struct CatalogueControlLink {
     bool cameraControl = false; // false: the video-processing group
     int property = 0;
     bool autoSwitch = false;
+    // The dialog's control speaks the device's own terms (another unit, or a menu of
+    // modes): its values are not catalogue values, though both reach one control.
+    bool deviceUnits = false;
 };
 
 // The two control groups of a camera, each absent when the device has no control of it.
@@ -75,7 +78,7 @@ public:
     virtual std::string cameraIdentity(int index) { (void)index; return {}; }
 
     // The catalogue control behind a control of the settings dialog; nullopt for a
-    // control the catalogue does not have (or has in other units).
+    // control the catalogue does not have.
     virtual std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId)
     {
         (void)deviceControlId;

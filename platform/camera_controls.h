@@ -46,6 +46,15 @@ struct ControlRange {
     bool operator==(const ControlRange&) const = default;
 };
 
+// What a control holds on the device now: its value and its mode (ControlFlagAuto or
+// ControlFlagManual).
+struct ControlState {
+    int32_t Value = 0;
+    int32_t Flags = ControlFlagManual;
+
+    bool operator==(const ControlState&) const = default;
+};
+
 // One control group of a device (video processing or camera control), addressed
 // by the catalogue's property ids.
 class IControlInterface {
@@ -55,6 +64,12 @@ public:
     virtual std::optional<ControlRange> GetRange(int property) = 0;
     // Fire-and-forget like the hardware: false only tells the caller it failed.
     virtual bool Set(int property, int32_t value, int32_t flags) = 0;
+    // The value and mode the device holds now; nullopt when they cannot be read.
+    virtual std::optional<ControlState> Get(int property)
+    {
+        (void)property;
+        return std::nullopt;
+    }
 };
 
 // A control of the device's own settings dialog.

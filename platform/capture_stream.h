@@ -3,6 +3,8 @@
 #include <opencv2/core/mat.hpp>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace lensorva {
 
@@ -11,6 +13,12 @@ enum CaptureProperty : int {
     CapPropFrameWidth = 3,
     CapPropFrameHeight = 4,
     CapPropFourcc = 6,
+};
+
+// Why a capture stream ended by itself.
+struct StreamEnd {
+    bool cameraGone = false; // the device is no longer there (unplugged)
+    std::string reason;      // in the system's words: "No such device", "Input/output error", ...
 };
 
 // An open capture stream, real or simulated. Properties are set before `start()`;
@@ -36,6 +44,9 @@ public:
     // `Ended`, from then on, once the stream yielded no frame; `frame` is left alone
     // for `NoNewFrame` and `Ended`.
     virtual FrameResult takeFrame(cv::Mat& frame) = 0;
+    // Why the stream ended, once `takeFrame` said `Ended`; nullopt while it runs or
+    // when the reason is not known.
+    virtual std::optional<StreamEnd> endReason() { return std::nullopt; }
 };
 
 } // namespace lensorva

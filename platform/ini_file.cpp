@@ -196,6 +196,12 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
     WriteString(section, key, QString::number(value));
 }
 
+void IniFile::DeleteKey(const QString& section, const QString& key)
+{
+    for (int index = FindKey(section, key); index >= 0; index = FindKey(section, key))
+        lines_.erase(lines_.begin() + index);
+}
+
 std::vector<QString> IniFile::Keys(const QString& section) const
 {
     std::vector<QString> keys;

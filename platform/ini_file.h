@@ -48,6 +48,8 @@ public:
     // Line breaks in names and values become blanks: a value must never add lines.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
+    // Removes every line of the key in the section (in any case); other lines stay.
+    void DeleteKey(const QString& section, const QString& key);
 
     // The keys of a section in file order, as spelled there; a key repeated (in any
     // case) is listed once, as its first occurrence, the one that Value() reads.

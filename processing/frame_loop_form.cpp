@@ -3,6 +3,8 @@
 #include "app/Unit1.h"
 
 #include "app/status_bar.h"
+#include "camera/camera_combo_box.h"
+#include "camera/capture_end.h"
 #include "platform/capture_stream.h"
 #include "platform/tick_count.h"
 #include "processing/frame_error.h"
@@ -77,6 +79,10 @@ void TForm1::Timer1Timer()
     case FrameWorker::Outcome::Ended:
         FFrame.release();
         ShowNoFrame();
+        // A stream ends by itself only when its camera is gone or failed: say which and
+        // why, and stop as the Stop button does, so the device is released at once.
+        AddLog(CaptureEndLogLine(cbCamera->currentText(), FCapture->endReason()));
+        btnStopClick(nullptr);
         return;
     case FrameWorker::Outcome::Error:
         // The frame stays the window's frame even when its filter failed.

@@ -91,6 +91,15 @@ bool ControlGroup::Set(int property, int32_t value, int32_t flags)
     return true;
 }
 
+std::optional<ControlState> ControlGroup::Get(int property)
+{
+    const auto range = GetRange(property);
+    if (!range)
+        return std::nullopt;
+    const ControlStore::State state = store_->get({cameraPosition_, cameraName_, group_, property}, *range);
+    return ControlState{state.value, state.flags};
+}
+
 void ControlGroup::trace(int property, int32_t value, int32_t flags) const
 {
     if (tracePath_.empty())

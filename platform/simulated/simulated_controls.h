@@ -64,6 +64,8 @@ public:
     // Refuses an unknown control, a flag other than auto or manual, a mode the control
     // does not offer and a value outside its range.
     bool Set(int property, int32_t value, int32_t flags) override;
+    // What the device holds: the last accepted write, else the default in its preferred mode.
+    std::optional<ControlState> Get(int property) override;
 
 private:
     void trace(int property, int32_t value, int32_t flags) const;

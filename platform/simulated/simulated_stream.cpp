@@ -2,7 +2,9 @@
 
 #include "platform/simulated/simulated_config.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace lensorva::simulated {
@@ -66,6 +68,13 @@ ICaptureStream::FrameResult Stream::takeFrame(cv::Mat& frame)
     return thread_.take(frame);
 }
 
+std::optional<StreamEnd> Stream::endReason()
+{
+    if (!gone_)
+        return std::nullopt;
+    return StreamEnd{true, std::strerror(ENODEV)};
+}
+
 bool Stream::grab(cv::Mat& frame)
 {
     using namespace std::chrono;
@@ -78,8 +87,10 @@ bool Stream::grab(cv::Mat& frame)
     }
     if (!pacer_->waitUntil(deadline))
         return false;
-    if (!cameraStillPresent())
+    if (!cameraStillPresent()) {
+        gone_ = true;
         return false;
+    }
     FillTestPattern(frame, size_, frameNumber_);
     ++frameNumber_;
     return true;

@@ -4,6 +4,7 @@
 #include "platform/capture_thread.h"
 #include "platform/frame_pacer.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ public:
     void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
     FrameResult takeFrame(cv::Mat& frame) override;
+    // Once the camera has left its file: gone, "No such device".
+    std::optional<StreamEnd> endReason() override;
 
     // Every property request, in order, as the stream received it.
     const std::vector<std::pair<int, double>>& propertyCalls() const { return propertyCalls_; }
@@ -71,6 +74,7 @@ private:
     unsigned long long frameNumber_ = 0;
     FileStamp checkedStamp_;
     bool present_ = true;
+    std::atomic<bool> gone_{false}; // present_ as the reader sees it
     CaptureThread thread_{*this};
 };
 

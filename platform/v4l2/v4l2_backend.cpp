@@ -218,13 +218,14 @@ std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceCon
             const auto mapping = controlMapping(kind, property);
             if (!mapping)
                 break;
-            const CatalogueControlLink link{kind == ControlGroupKind::CameraControl, property, false};
-            // Only values in the catalogue's own units; exposure and pan/tilt are converted.
-            if (mapping->valueId != 0 && mapping->valueId == deviceControlId && mapping->unit == ControlUnit::Same)
-                return link;
-            // The exposure mode is a menu of several automatic modes, not an on/off switch.
-            if (mapping->autoId != 0 && mapping->autoId == deviceControlId && mapping->unit == ControlUnit::Same)
-                return CatalogueControlLink{link.cameraControl, property, true};
+            // Exposure and pan/tilt are converted, and the exposure mode is a menu of
+            // several automatic modes, not an on/off switch: those speak the device's terms.
+            const bool deviceUnits = mapping->unit != ControlUnit::Same;
+            const bool camera = kind == ControlGroupKind::CameraControl;
+            if (mapping->valueId != 0 && mapping->valueId == deviceControlId)
+                return CatalogueControlLink{camera, property, false, deviceUnits};
+            if (mapping->autoId != 0 && mapping->autoId == deviceControlId)
+                return CatalogueControlLink{camera, property, true, deviceUnits};
         }
     }
     return std::nullopt;

@@ -176,16 +176,30 @@ void CaptureStream::wake()
     [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
 }
 
-void CaptureStream::finish(const std::string& why)
+void CaptureStream::finish(StreamEnd why)
 {
-    if (!why.empty() && log_)
-        log_("Camera: " + device_->path() + ": " + why);
     {
         const std::lock_guard lock(mutex_);
         ended_ = true;
+        end_ = std::move(why);
         changed_.notify_all();
     }
     announce();
+}
+
+void CaptureStream::fail(const std::string& what)
+{
+    const int error = errno;
+    if (deviceGone(error))
+        finish({true, std::strerror(error)});
+    else
+        finish({false, what + ": " + std::strerror(error)});
+}
+
+std::optional<StreamEnd> CaptureStream::endReason()
+{
+    const std::lock_guard lock(mutex_);
+    return end_;
 }
 
 bool CaptureStream::setUp()
@@ -200,7 +214,7 @@ bool CaptureStream::setUp()
 
     const auto set = device_->setFormat(code, width, height);
     if (!set) {
-        finish("the format " + sizeText(code, width, height) + " cannot be set: " + std::strerror(errno));
+        fail("the format " + sizeText(code, width, height) + " cannot be set");
         return false;
     }
     if (pixelFormatText(set->fourcc) != pixelFormatText(code) || set->width != width || set->height != height) {
@@ -209,19 +223,23 @@ bool CaptureStream::setUp()
                  ", the camera delivers " + sizeText(set->fourcc, set->width, set->height) + ".");
     }
     if (!CanConvertToBgr(set->fourcc)) {
-        finish("frames in " + pixelFormatText(set->fourcc) + " cannot be shown; choose another format.");
+        finish({false, "frames in " + pixelFormatText(set->fourcc) + " cannot be shown; choose another format"});
         return false;
     }
     const int count = device_->requestBuffers(kBufferCount);
-    if (count <= 0) {
-        finish(std::string("no capture buffers: ") + (count < 0 ? std::strerror(errno) : "none granted"));
+    if (count < 0) {
+        fail("no capture buffers");
+        return false;
+    }
+    if (count == 0) {
+        finish({false, "no capture buffers: none granted"});
         return false;
     }
     for (uint32_t index = 0; index < static_cast<uint32_t>(count); ++index) {
         const auto place = device_->queryBuffer(index);
         void* address = place ? device_->map(*place) : nullptr;
         if (!address) {
-            finish(std::string("capture buffer cannot be mapped: ") + std::strerror(errno));
+            fail("capture buffer cannot be mapped");
             return false;
         }
         mappings_.push_back({address, place->length});
@@ -232,12 +250,12 @@ bool CaptureStream::setUp()
     }
     for (uint32_t index = 0; index < mappings_.size(); ++index) {
         if (!device_->queueBuffer(index)) {
-            finish(std::string("capture buffer cannot be queued: ") + std::strerror(errno));
+            fail("capture buffer cannot be queued");
             return false;
         }
     }
     if (!device_->streamOn()) {
-        finish(std::string("streaming does not start: ") + std::strerror(errno));
+        fail("streaming does not start");
         return false;
     }
     return true;
@@ -256,7 +274,7 @@ void CaptureStream::run()
         }
         const auto ready = device_->wait(POLLIN, wakeFd_, -1);
         if (!ready) {
-            finish(std::string("waiting for frames failed: ") + std::strerror(errno));
+            fail("waiting for frames failed");
             return;
         }
         if (ready->wake & POLLIN) {
@@ -266,8 +284,11 @@ void CaptureStream::run()
         if (ready->device & POLLIN) {
             receive();
         } else if (ready->device & (POLLERR | POLLHUP | POLLNVAL)) {
-            // Unplugged (or the driver stopped the stream): the stream ends as a lost camera does.
-            finish("");
+            // Unplugged, or the driver stopped the stream: a query tells which.
+            if (device_->currentFormat())
+                finish({false, "the driver stopped the stream"});
+            else
+                fail("the driver stopped the stream");
             return;
         }
     }
@@ -283,7 +304,7 @@ void CaptureStream::receive()
         if (!done) {
             if (errno == EAGAIN || errno == EIO)
                 return;
-            finish(deviceGone(errno) ? "" : std::string("frames cannot be read: ") + std::strerror(errno));
+            fail("frames cannot be read");
             return;
         }
         const size_t needed = format_ ? RawFrameBytes(format_->fourcc, format_->bytesPerLine,
@@ -304,7 +325,7 @@ void CaptureStream::receive()
         if (usable)
             announce();
         if (release && !device_->queueBuffer(*release)) {
-            finish(deviceGone(errno) ? "" : std::string("frames cannot be read: ") + std::strerror(errno));
+            fail("frames cannot be read");
             return;
         }
     }
@@ -323,7 +344,7 @@ void CaptureStream::requeueReturned()
     }
     for (size_t i = 0; i < count; ++i) {
         if (!device_->queueBuffer(indices[i])) {
-            finish(deviceGone(errno) ? "" : std::string("frames cannot be read: ") + std::strerror(errno));
+            fail("frames cannot be read");
             return;
         }
     }

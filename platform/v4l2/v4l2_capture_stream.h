@@ -28,9 +28,9 @@ class CaptureStream : public ICaptureStream {
 public:
     using Log = std::function<void(const std::string&)>;
 
-    // nullptr (errno set) when the node cannot be opened. `log` receives one line
-    // per problem the stream meets (a format the driver changed, one that cannot
-    // be shown, a lost camera); it is called from the capture thread.
+    // nullptr (errno set) when the node cannot be opened. `log` receives a line when
+    // the driver settles on another format than the one asked for; it is called from
+    // the capture thread. Why the stream ended is told by endReason().
     static std::unique_ptr<CaptureStream> open(std::shared_ptr<IIo> io, const std::string& node, Log log);
     ~CaptureStream() override;
 
@@ -38,6 +38,7 @@ public:
     void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
     FrameResult takeFrame(cv::Mat& frame) override;
+    std::optional<StreamEnd> endReason() override;
 
     // Waits until a finished buffer waits or the stream ended; false on timeout.
     bool waitForFrame(std::chrono::milliseconds timeout);
@@ -54,7 +55,10 @@ private:
     bool queueAll();
     void receive();
     void requeueReturned();
-    void finish(const std::string& why);
+    // Ends the stream for `why`, kept for endReason().
+    void finish(StreamEnd why);
+    // Ends the stream after a failed call: the camera is gone, or `what` failed (errno).
+    void fail(const std::string& what);
     void wake();
     // Tells the reader that a frame waits or that the stream ended (capture thread).
     void announce();
@@ -85,6 +89,7 @@ private:
     std::optional<Device::DoneBuffer> kept_;     // the newest frame, out of the driver's queue
     std::vector<uint32_t> returned_;             // taken frames the capture thread queues again
     bool ended_ = false;
+    std::optional<StreamEnd> end_;
     bool stopping_ = false;
 };
 

@@ -146,6 +146,19 @@ int32_t toDeviceValue(ControlUnit unit, int32_t value, const Device::Control& co
     return value;
 }
 
+int32_t toCatalogueValue(ControlUnit unit, int32_t value)
+{
+    switch (unit) {
+    case ControlUnit::Same:
+        return value;
+    case ControlUnit::Degrees:
+        return static_cast<int32_t>(roundDiv(value, kArcSecondsPerDegree));
+    case ControlUnit::Log2Seconds:
+        return log2SecondsNearest(value);
+    }
+    return value;
+}
+
 ControlGroup::ControlGroup(std::shared_ptr<IIo> io, std::shared_ptr<Device> device, ControlGroupKind group)
     : io_(std::move(io)), device_(std::move(device)), group_(group)
 {
@@ -209,6 +222,29 @@ bool ControlGroup::Set(int property, int32_t value, int32_t flags)
     if (usableControl(mapping->autoId))
         device_->setControlValue(mapping->autoId, exposure ? V4L2_EXPOSURE_MANUAL : 0);
     return device_->setControlValue(mapping->valueId, toDeviceValue(mapping->unit, value, *control));
+}
+
+std::optional<ControlState> ControlGroup::Get(int property)
+{
+    const auto mapping = controlMapping(group_, property);
+    if (!mapping || !usableControl(mapping->valueId))
+        return std::nullopt;
+    const auto value = device_->controlValue(mapping->valueId);
+    if (!value)
+        return std::nullopt;
+    ControlState state{toCatalogueValue(mapping->unit, *value), ControlFlagManual};
+    if (autoValue(*mapping)) {
+        const auto mode = device_->controlValue(mapping->autoId);
+        if (!mode)
+            return std::nullopt;
+        // Shutter priority leaves the exposure time to the operator: manual for this control.
+        const bool automatic = mapping->autoId == V4L2_CID_EXPOSURE_AUTO
+                                   ? *mode == V4L2_EXPOSURE_AUTO || *mode == V4L2_EXPOSURE_APERTURE_PRIORITY
+                                   : *mode != 0;
+        if (automatic)
+            state.Flags = ControlFlagAuto;
+    }
+    return state;
 }
 
 bool ControlGroup::offersAny()

@@ -37,6 +37,8 @@ std::optional<ControlMapping> controlMapping(ControlGroupKind group, int propert
 ControlRange convertRange(ControlUnit unit, const Device::Control& control);
 // The V4L2 value of a catalogue value, kept inside the control's range.
 int32_t toDeviceValue(ControlUnit unit, int32_t value, const Device::Control& control);
+// The catalogue value nearest to a V4L2 value.
+int32_t toCatalogueValue(ControlUnit unit, int32_t value);
 
 // One control group of an open V4L2 node. Keeps the node open while it is bound.
 class ControlGroup final : public IControlInterface {
@@ -47,6 +49,9 @@ public:
     // Manual: the auto switch off (a refusal of that is ignored), then the value.
     // Auto: the auto switch on; the value is left to the device.
     bool Set(int property, int32_t value, int32_t flags) override;
+    // The value in catalogue units; auto while the paired switch (or, for exposure, a
+    // mode that sets the exposure time itself) is on.
+    std::optional<ControlState> Get(int property) override;
 
     // Whether the device offers at least one control of the group.
     bool offersAny();

@@ -21,4 +21,9 @@ inline void PrintTo(const ControlRange& r, std::ostream* os)
         << "}";
 }
 
+inline void PrintTo(const ControlState& s, std::ostream* os)
+{
+    *os << "{" << s.Value << (s.Flags == ControlFlagAuto ? " auto}" : " manual}");
+}
+
 } // namespace lensorva

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <cstdio>
+
 namespace lensorva::test {
 
 const char* const kTwoCameras = R"({"cameras": [
@@ -25,8 +27,9 @@ void WindowTest::WriteCameras(const std::string& json)
 {
     camerasPath = dir.filePath(QStringLiteral("cameras.json")).toStdString();
     const std::string temporary = WriteFile(dir, QStringLiteral("cameras.json.new"), json);
-    QFile::remove(QString::fromStdString(camerasPath));
-    QFile::rename(QString::fromStdString(temporary), QString::fromStdString(camerasPath));
+    // rename(2) replaces the file in one step: a stream checking for its camera meanwhile
+    // never finds the file missing (QFile::rename would need the old one removed first).
+    std::rename(temporary.c_str(), camerasPath.c_str());
 }
 
 TForm1Options WindowTest::DefaultOptions()

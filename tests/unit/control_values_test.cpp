@@ -194,6 +194,47 @@ TEST(ControlValues, DeviceControlsAreWrittenSwitchesFirstByName)
     EXPECT_EQ(report.skipped, (QStringList{"Reset Pan/Tilt", "Privacy"}));
 }
 
+TEST(ControlValues, ANumberWhoseAutoModeIsOnAfterTheSwitchesIsLeftToTheDevice)
+{
+    // uvcvideo: the exposure time is inactive (and refuses writes) unless the mode is manual (1).
+    struct Case {
+        long long mode;
+        QStringList writes;
+    };
+    const Case cases[] = {{1, {"2=1", "1=300"}}, {3, {"2=3"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        long long mode = 3;
+        QStringList writes;
+        const auto list = [&] {
+            DeviceControlInfo time;
+            time.id = 1;
+            time.name = "Exposure Time, Absolute";
+            time.inactive = mode != 1;
+            DeviceControlInfo menu;
+            menu.id = 2;
+            menu.name = "Auto Exposure";
+            menu.kind = DeviceControlInfo::Kind::Menu;
+            menu.value = mode;
+            return std::vector<DeviceControlInfo>{time, menu};
+        };
+        ControlValues values;
+        values.SetExtra("Exposure Time, Absolute", 300);
+        values.SetExtra("Auto Exposure", c.mode);
+        const ApplyReport report = ApplyControlValues(values, nullptr, nullptr,
+                                                      {list, [&](unsigned id, long long value) {
+                                                           writes << QStringLiteral("%1=%2").arg(id).arg(value);
+                                                           if (id == 2)
+                                                               mode = value;
+                                                           return id == 2 || mode == 1;
+                                                       }});
+        EXPECT_EQ(writes, c.writes);
+        EXPECT_TRUE(report.refused.isEmpty()) << report.refused.join(", ").toStdString();
+        EXPECT_EQ(report.restored, 2);
+        EXPECT_EQ(report.applied.extras.size(), 2u);
+    }
+}
+
 TEST(ControlValues, TheReportNamesOnlyWhatHappened)
 {
     ApplyReport report;
@@ -254,6 +295,59 @@ TEST_F(ControlValueKeeperTest, AnUnreadableFileIsReportedAndMovedAsideBeforeAnyt
     const auto saved = ParseControlValues(QByteArray::fromStdString(test::ReadFile(path.toStdString())));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->videoProcAmp[VideoProcAmp_Gain], (KeptControl{4, false}));
+}
+
+} // namespace
+} // namespace lensorva
+
+namespace lensorva {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+TEST_F(ControlValueKeeperTest, AControlReachedInTwoFormsIsKeptOnce)
+{
+    const QString path = PathOf("Webcam", "");
+    WriteFile(dir, ControlValuesFileName("Webcam", ""),
+              "[Camera]\nName=Webcam\n[Controls]\n; the operator's note\nCameraControl_Exposure=-8 auto\n"
+              "Auto Exposure=1\nExposure Time, Absolute=250\nPower Line Frequency=1\n");
+    ControlValueKeeper keeper(dir.path());
+    ASSERT_TRUE(keeper.Bind("Webcam", "").values);
+    keeper.LinkExtra("Auto Exposure", true, CameraControl_Exposure);
+    keeper.LinkExtra("Exposure Time, Absolute", true, CameraControl_Exposure);
+    EXPECT_FALSE(keeper.Values().cameraControl[CameraControl_Exposure]) << "both kept: the device's exact form stays";
+    EXPECT_TRUE(keeper.HasLinkedExtra(true, CameraControl_Exposure));
+    EXPECT_FALSE(keeper.HasLinkedExtra(true, CameraControl_Focus));
+    EXPECT_TRUE(keeper.HasPending());
+    EXPECT_TRUE(keeper.Flush().isEmpty());
+    EXPECT_EQ(ReadFile(path.toStdString()),
+              "[Camera]\nName=Webcam\nIdentity=\n[Controls]\n; the operator's note\nAuto Exposure=1\n"
+              "Exposure Time, Absolute=250\nPower Line Frequency=1\n");
+
+    // The panel's form replaces the device's, and the reverse.
+    EXPECT_TRUE(keeper.Record(true, CameraControl_Exposure, {-5, true}));
+    EXPECT_FALSE(keeper.HasLinkedExtra(true, CameraControl_Exposure));
+    EXPECT_TRUE(keeper.Flush().isEmpty());
+    std::string file = ReadFile(path.toStdString());
+    EXPECT_NE(file.find("CameraControl_Exposure=-5 auto\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("Exposure Time"), std::string::npos) << file;
+    EXPECT_EQ(file.find("Auto Exposure"), std::string::npos) << file;
+    EXPECT_NE(file.find("Power Line Frequency=1\n"), std::string::npos) << "not linked: untouched";
+
+    EXPECT_TRUE(keeper.RecordExtra("exposure time, absolute", 300));
+    EXPECT_FALSE(keeper.Values().cameraControl[CameraControl_Exposure]);
+    EXPECT_TRUE(keeper.Flush().isEmpty());
+    file = ReadFile(path.toStdString());
+    EXPECT_EQ(file.find("CameraControl_Exposure"), std::string::npos) << file;
+    EXPECT_NE(file.find("exposure time, absolute=300\n"), std::string::npos) << file;
+
+    // Imported values follow the same rule.
+    ControlValues imported;
+    imported.Catalogue(true, CameraControl_Exposure) = KeptControl{-7, false};
+    EXPECT_TRUE(keeper.RecordAll(imported));
+    EXPECT_FALSE(keeper.HasLinkedExtra(true, CameraControl_Exposure));
+    EXPECT_EQ(keeper.Values().cameraControl[CameraControl_Exposure], (KeptControl{-7, false}));
 }
 
 } // namespace

@@ -100,6 +100,15 @@ TEST(IniFile, RepeatedSectionsAndKeysUseTheFirst)
     EXPECT_EQ(TextOf(ini), "[S]\nK=9\nK=2\nNew=4\n[T]\n[s]\nK=3\n");
 }
 
+TEST(IniFile, DeletingAKeyRemovesEachOfItsLinesInItsSectionsOnly)
+{
+    IniFile ini = ParseText("; top\n[S]\nK=1\n; note\nk = 2\nL=3\n[T]\nK=4\n[s]\nK=5\n");
+    ini.DeleteKey("S", "K");
+    EXPECT_EQ(TextOf(ini), "; top\n[S]\n; note\nL=3\n[T]\nK=4\n[s]\n");
+    ini.DeleteKey("S", "Absent");
+    EXPECT_EQ(TextOf(ini), "; top\n[S]\n; note\nL=3\n[T]\nK=4\n[s]\n");
+}
+
 TEST(IniFile, ByteOrderMarkIsReadButNeverWrittenAndLineBreaksAreKept)
 {
     IniFile withBom = ParseText("\xEF\xBB\xBF[Kamera \xE4\xB8\x80]\r\nResolutionIdx=3\r\n");

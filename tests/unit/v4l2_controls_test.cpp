@@ -140,6 +140,46 @@ TEST(V4l2Controls, ManualWritesSwitchAutoOffFirstAutoWritesOnlySwitchOn)
                                }));
 }
 
+TEST(V4l2Controls, ReadsWhatTheDeviceHoldsInCatalogueUnits)
+{
+    Bound camera(Webcam());
+    IControlInterface& amp = *camera.interfaces.videoProcAmp;
+    IControlInterface& cam = *camera.interfaces.cameraControl;
+    const auto manual = [](int32_t value) { return std::optional(ControlState{value, ControlFlagManual}); };
+    const auto automatic = [](int32_t value) { return std::optional(ControlState{value, ControlFlagAuto}); };
+
+    EXPECT_EQ(amp.Get(VideoProcAmp_Brightness), manual(0));
+    EXPECT_EQ(amp.Get(VideoProcAmp_WhiteBalance), automatic(4600));
+    EXPECT_EQ(cam.Get(CameraControl_Exposure), automatic(-5)) << "250 units, aperture priority";
+    EXPECT_EQ(cam.Get(CameraControl_Focus), automatic(0));
+    EXPECT_FALSE(cam.Get(CameraControl_Roll));
+    EXPECT_FALSE(amp.Get(VideoProcAmp_ColorEnable));
+    EXPECT_TRUE(camera.writes().empty()) << "reading writes nothing";
+
+    struct Case {
+        uint32_t id;
+        int32_t value;
+        bool cameraControl;
+        int property;
+        std::optional<ControlState> read;
+    };
+    const Case cases[] = {
+        {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_SHUTTER_PRIORITY, true, CameraControl_Exposure, manual(-5)},
+        {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_AUTO, true, CameraControl_Exposure, automatic(-5)},
+        {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL, true, CameraControl_Exposure, manual(-5)},
+        {V4L2_CID_EXPOSURE_ABSOLUTE, 1250, true, CameraControl_Exposure, manual(-3)},
+        {V4L2_CID_PAN_ABSOLUTE, 18000, true, CameraControl_Pan, manual(5)},
+        {V4L2_CID_AUTO_WHITE_BALANCE, 0, false, VideoProcAmp_WhiteBalance, manual(4600)},
+        {V4L2_CID_WHITE_BALANCE_TEMPERATURE, 3000, false, VideoProcAmp_WhiteBalance, manual(3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        camera.kernel->ChangeOnCamera("/dev/video0", c.id, c.value);
+        EXPECT_EQ((c.cameraControl ? cam : amp).Get(c.property), c.read);
+    }
+    EXPECT_TRUE(camera.writes().empty());
+}
+
 TEST(V4l2Controls, RefusedWritesReachNothing)
 {
     Bound camera(Webcam());
@@ -436,10 +476,10 @@ TEST(V4l2Controls, SettingsDialogControlsThatStandForACatalogueControl)
         {V4L2_CID_WHITE_BALANCE_TEMPERATURE, CatalogueControlLink{false, VideoProcAmp_WhiteBalance, false}},
         {V4L2_CID_FOCUS_AUTO, CatalogueControlLink{true, CameraControl_Focus, true}},
         {V4L2_CID_ZOOM_ABSOLUTE, CatalogueControlLink{true, CameraControl_Zoom, false}},
-        // Other units or a mode menu: kept by the device's name instead.
-        {V4L2_CID_EXPOSURE_ABSOLUTE, std::nullopt},
-        {V4L2_CID_EXPOSURE_AUTO, std::nullopt},
-        {V4L2_CID_PAN_ABSOLUTE, std::nullopt},
+        // Other units or a mode menu: the same control, in the device's own terms.
+        {V4L2_CID_EXPOSURE_ABSOLUTE, CatalogueControlLink{true, CameraControl_Exposure, false, true}},
+        {V4L2_CID_EXPOSURE_AUTO, CatalogueControlLink{true, CameraControl_Exposure, true, true}},
+        {V4L2_CID_PAN_ABSOLUTE, CatalogueControlLink{true, CameraControl_Pan, false, true}},
         {V4L2_CID_POWER_LINE_FREQUENCY, std::nullopt},
         {0, std::nullopt},
     };
@@ -451,6 +491,7 @@ TEST(V4l2Controls, SettingsDialogControlsThatStandForACatalogueControl)
             EXPECT_EQ(link->cameraControl, c.link->cameraControl);
             EXPECT_EQ(link->property, c.link->property);
             EXPECT_EQ(link->autoSwitch, c.link->autoSwitch);
+            EXPECT_EQ(link->deviceUnits, c.link->deviceUnits);
         }
     }
 }

@@ -308,16 +308,19 @@ TEST(V4l2Streaming, ADamagedJpegIsSkippedNotTheEndOfTheStream)
     EXPECT_EQ(camera.Take(frame), Result::Frame);
 }
 
-TEST(V4l2Streaming, AFormatThatCannotBeShownFailsWithOneLogLine)
+TEST(V4l2Streaming, AFormatThatCannotBeShownEndsTheStreamWithTheReason)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_H264, {Discrete(1280, 720)}}}));
     auto& stream = camera.Start(1280, 720, FourCC('H', '2', '6', '4'));
     ASSERT_TRUE(stream.waitForFrame(5s));
     cv::Mat frame;
     EXPECT_EQ(stream.takeFrame(frame), Result::Ended);
-    const auto log = camera.Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "Camera: /dev/video0: frames in H264 cannot be shown; choose another format.");
+    // The window logs the one line, with the camera's name.
+    EXPECT_TRUE(camera.Log().empty());
+    const auto end = stream.endReason();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->cameraGone);
+    EXPECT_EQ(end->reason, "frames in H264 cannot be shown; choose another format");
     EXPECT_EQ(camera.kernel->nodes[kNode].setFormats.size(), 1u);
     EXPECT_TRUE(camera.kernel->nodes[kNode].streaming == false);
 }
@@ -333,9 +336,11 @@ TEST(V4l2Streaming, ABusyCameraEndsTheStreamWithTheReason)
     ASSERT_TRUE(stream.waitForFrame(5s));
     cv::Mat frame;
     EXPECT_EQ(stream.takeFrame(frame), Result::Ended);
-    const auto log = camera.Log();
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_NE(log[0].find("Device or resource busy"), std::string::npos) << log[0];
+    EXPECT_TRUE(camera.Log().empty());
+    const auto end = stream.endReason();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->cameraGone);
+    EXPECT_NE(end->reason.find("Device or resource busy"), std::string::npos) << end->reason;
     camera.kernel->close(other);
 }
 
@@ -368,7 +373,11 @@ TEST(V4l2Streaming, UnplugMidStreamEndsTheStreamAndReleasesEverything)
     for (int i = 0; i < 500 && camera.stream->takeFrame(frame) != Result::Ended; ++i)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(camera.stream->takeFrame(frame), Result::Ended);
-    EXPECT_TRUE(camera.Log().empty()) << "an unplug is the hot-plug monitor's to report";
+    EXPECT_TRUE(camera.Log().empty()) << "the window reports the end, with the camera's name";
+    const auto end = camera.stream->endReason();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->cameraGone);
+    EXPECT_EQ(end->reason, "No such device");
     camera.stream.reset();
     EXPECT_EQ(camera.kernel->LiveMappings(), 0);
     EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);

@@ -7,8 +7,12 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -117,6 +121,38 @@ TEST(CameraSettingsDialog, WritesEachChangeAtOnce)
     EXPECT_EQ(device.writes, (std::vector<std::pair<unsigned, long long>>{
                                  {1, 140}, {1, 90}, {2, 0}, {3, 3000}, {4, 2}, {5, 1}}));
     EXPECT_TRUE(dialog.StatusText().isEmpty());
+}
+
+TEST(CameraSettingsDialog, ATypedNumberIsWrittenOnceWhenTheEditingEnds)
+{
+    using Writes = std::vector<std::pair<unsigned, long long>>;
+    struct Case {
+        const char* name;
+        std::function<void(QSpinBox*)> finish;
+        Writes writes;
+    };
+    const Case cases[] = {
+        {"Return", [](QSpinBox* box) { QTest::keyClick(box, Qt::Key_Return); }, {{1, 150}}},
+        {"the focus leaves",
+         [](QSpinBox* box) {
+             QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+             QApplication::sendEvent(box, &leave);
+         },
+         {{1, 150}}},
+        {"an arrow steps on", [](QSpinBox* box) { QTest::keyClick(box, Qt::Key_Up); }, {{1, 151}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device device;
+        TCameraSettingsDialog dialog(device.controls, device.Writer(), device.Reader());
+        QSpinBox* box = dialog.RowOf(1)->spinBox;
+        box->selectAll();
+        QTest::keyClicks(box, "150");
+        EXPECT_TRUE(device.writes.empty()) << "nothing while typing (not 1, not 15)";
+        c.finish(box);
+        EXPECT_EQ(device.writes, c.writes);
+        EXPECT_EQ(dialog.RowOf(1)->slider->value(), c.writes.back().second);
+    }
 }
 
 TEST(CameraSettingsDialog, ARefusedWriteShowsWhatTheDeviceHolds)

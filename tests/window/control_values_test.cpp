@@ -245,7 +245,7 @@ TEST_F(ControlValuesTest, ARefusedValueIsLoggedAndTheRestStillApplied)
               QStringList{"Control values: restored 1 of 3 for Brio; refused: VideoProcAmp_Brightness; "
                           "not on this camera: CameraControl_Zoom; unreadable: VideoProcAmp_Hue"});
     EXPECT_EQ(Cam(CameraControl_Focus)->value(), 135);
-    EXPECT_EQ(Amp(VideoProcAmp_Brightness)->value(), 64) << "the slider keeps to its range";
+    EXPECT_EQ(Amp(VideoProcAmp_Brightness)->value(), 0) << "the device kept its own value, and the panel shows it";
 }
 
 TEST_F(ControlValuesTest, ResetAndTheSettingsDialogAreKept)
@@ -308,6 +308,25 @@ TEST_F(ControlValuesTest, ExportedValuesImportOnAnotherModelWhereTheyFit)
     form->ImportControlValues1->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(chosenFile + " is not a control values file")) << messages[0].toStdString();
+}
+
+TEST_F(ControlValuesTest, ExportWritesWhatTheCameraHoldsNotThePanelsPositions)
+{
+    Start();
+    AdjustBrio();
+    // The device changes behind the panel (a setter that does not move the slider).
+    form->SetVideoProcAmpValue(VideoProcAmp_Brightness, 20, false);
+    ASSERT_EQ(Amp(VideoProcAmp_Brightness)->value(), 10) << "the panel still shows the earlier value";
+    TakeTrace();
+    chosenFile = dir.filePath("brio.ini");
+    form->ExportControlValues1->trigger();
+    EXPECT_TRUE(TakeTrace().isEmpty()) << "reading writes nothing";
+    const auto exported = ParseControlValues(QByteArray::fromStdString(ReadFile(chosenFile.toStdString())));
+    ASSERT_TRUE(exported);
+    EXPECT_EQ(exported->videoProcAmp[VideoProcAmp_Brightness], (KeptControl{20, false}));
+    EXPECT_EQ(exported->videoProcAmp[VideoProcAmp_WhiteBalance], (KeptControl{3000, true}));
+    EXPECT_EQ(exported->cameraControl[CameraControl_Focus], (KeptControl{135, false}));
+    EXPECT_EQ(exported->Count(), 3);
 }
 
 TEST_F(ControlValuesTest, ACorruptKeptFileIsReportedIgnoredAndNeverOverwrittenSilently)

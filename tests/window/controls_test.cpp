@@ -399,14 +399,67 @@ TEST_F(ControlsTest, SettingsDialogWritesAtOnceAndTheControlsReloadAfterwards)
     window.Action_ShowNativePropertyDialogExecute(nullptr);
     EXPECT_EQ(caption, QStringLiteral("Camera Settings"));
     EXPECT_TRUE(messages.isEmpty());
-    const QStringList trace = TakeTrace();
-    ASSERT_GE(trace.size(), 2);
-    EXPECT_EQ(trace.mid(0, 2), (QStringList{"Brio\tVideoProcAmp\t7\t4600\t2", "Brio\tVideoProcAmp\t0\t-20\t2"}));
+    // The dialog's two writes, and nothing from the reload after it.
+    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t7\t4600\t2", "Brio\tVideoProcAmp\t0\t-20\t2"}));
     ASSERT_FALSE(Params().isEmpty());
     EXPECT_EQ(Params()[0], QStringLiteral("--- 支援的硬體控制參數 ---"));
     EXPECT_EQ(Params()[1], QStringLiteral("VideoProcAmp_Brightness: -32 到 32 (步進 1) default 4 flag:2"));
     EXPECT_EQ(Params().size(), 11);
-    EXPECT_EQ(Amp(window, 0)->value(), 4);
+    EXPECT_EQ(Amp(window, 0)->value(), -20) << "what the device holds, not its default";
+}
+
+TEST_F(ControlsTest, ClosingTheSettingsDialogWritesNothingAndThePanelShowsTheDevice)
+{
+    TForm1Options options = DefaultOptions();
+    options.RunCameraSettingsDialog = [&](TCameraSettingsDialog& dialog) {
+        dialog.RowOf(0x00)->spinBox->setValue(50);           // brightness
+        dialog.RowOf(0x87)->checkBox->setChecked(false);     // white balance's auto off...
+        dialog.RowOf(0x07)->spinBox->setValue(3000);         // ...and a temperature
+        dialog.RowOf(0x184)->checkBox->setChecked(false);    // exposure manual, at its default -6
+    };
+    TForm1& window = Start(options);
+    // Set earlier without the panel (as a remote command's setter does): focus manual at 135.
+    window.SetCameraControlValue(CameraControl_Focus, 135, false);
+    TakeTrace();
+    window.Action_ShowNativePropertyDialogExecute(nullptr);
+    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t0\t50\t2", "Brio\tVideoProcAmp\t7\t4600\t2",
+                                        "Brio\tVideoProcAmp\t7\t3000\t2", "Brio\tCameraControl\t4\t-6\t2"}))
+        << "the dialog's own writes, and nothing after it";
+
+    struct Row {
+        const char* name;
+        QSlider* slider;
+        QCheckBox* box;
+        int value;
+        bool boxEnabled, checked;
+    };
+    const Row rows[] = {
+        {"brightness: manual only", Amp(window, VideoProcAmp_Brightness), AmpBox(window, VideoProcAmp_Brightness),
+         50, false, false},
+        {"white balance: manual now", Amp(window, VideoProcAmp_WhiteBalance),
+         AmpBox(window, VideoProcAmp_WhiteBalance), 3000, true, false},
+        {"gain: its default as the load snapped and wrote it", Amp(window, VideoProcAmp_Gain),
+         AmpBox(window, VideoProcAmp_Gain), 128, false, false},
+        {"zoom: auto only", Cam(window, CameraControl_Zoom), CamBox(window, CameraControl_Zoom), 100, false, false},
+        {"exposure: manual now", Cam(window, CameraControl_Exposure), CamBox(window, CameraControl_Exposure), -6,
+         true, false},
+        {"focus: as set before the dialog", Cam(window, CameraControl_Focus), CamBox(window, CameraControl_Focus),
+         135, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.slider->value(), row.value);
+        EXPECT_EQ(row.slider->toolTip(), QString::number(row.value));
+        EXPECT_TRUE(row.slider->isEnabled());
+        EXPECT_EQ(row.box->isEnabled(), row.boxEnabled);
+        EXPECT_EQ(row.box->isChecked(), row.checked);
+    }
+    EXPECT_FALSE(Amp(window, VideoProcAmp_Contrast)->isEnabled()) << "not on this camera";
+    EXPECT_TRUE(TakeTrace().isEmpty());
+
+    // The rows work on from there: a move writes just that move.
+    Amp(window, VideoProcAmp_Brightness)->setValue(51);
+    EXPECT_EQ(TakeTrace(), QStringList{"Brio\tVideoProcAmp\t0\t51\t2"});
 }
 
 TEST_F(ControlsTest, SettingsDialogWithoutACameraDoesNothing)

@@ -166,13 +166,21 @@ TEST_F(FrameLoopTest, ARemovedCameraEndsTheLoopWithAWhitePicture)
         FrameTick();
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_TRUE(window.FFrame.empty());
-    EXPECT_TRUE(window.FCapture) << "the stream stays open until stopped";
+    // The capture stops as by the Stop button (the device is released at once), with one line.
+    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(window.FFrameWorker);
+    EXPECT_TRUE(window.btnStart->isEnabled());
+    EXPECT_FALSE(window.btnStop->isEnabled());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(window.StatusBar1->panelText(1)).hasMatch())
         << window.StatusBar1->panelText(1).toStdString();
     QImage white(160, 120, QImage::Format_BGR888);
     white.fill(Qt::white);
     EXPECT_EQ(window.image1->Picture(), white);
-    EXPECT_EQ(LogLines(), log) << "nothing is logged";
+    const QStringList after = LogLines();
+    ASSERT_EQ(after.size(), log.size() + 1);
+    EXPECT_EQ(after.mid(0, log.size()), log);
+    EXPECT_TRUE(after.last().endsWith(QStringLiteral("Camera: Small Cam: disconnected (No such device)")))
+        << after.last().toStdString();
 }
 
 TEST_F(FrameLoopTest, ATickWithoutAStreamBehavesAsOneWithoutAFrame)

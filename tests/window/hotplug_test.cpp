@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -101,9 +102,11 @@ TEST_F(HotplugTest, TheRunningCameraUnpluggedAndPluggedBackCapturesAgain)
     ASSERT_TRUE(Capturing());
     WriteCameras(Cameras({"Camera B"}));
     ASSERT_TRUE(WaitForCount(kRemovalLine, 1));
-    // The stream ends by itself (a frame tick finds no frame); the window stops nothing.
+    // The stream ends by itself: the capture stops, with one line, and the device is free.
     ASSERT_TRUE(WaitUntil([&] { return !window.Timer1->isActive(); }));
-    EXPECT_TRUE(window.FCapture);
+    EXPECT_FALSE(window.FCapture);
+    EXPECT_TRUE(window.btnStart->isEnabled());
+    EXPECT_EQ(Count(QStringLiteral("Camera: Camera A: disconnected (No such device)")), 1);
 
     WriteCameras(Cameras({"Camera B", "Camera A"}));
     ASSERT_TRUE(WaitForCount(kAutoStarted, 2));
