@@ -65,7 +65,7 @@ void BM_LoadLargeIniFile(benchmark::State& state)
     state.counters["ratio_to_line_split"] = ours / split;
     state.counters["read_ratio_to_line_split"] = reading / split;
 }
-BENCHMARK(BM_LoadLargeIniFile)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeIniFile)->Arg(10000)->Arg(100000)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace lensorva::bench

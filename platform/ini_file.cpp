@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 
+#include <algorithm>
 
 namespace lensorva {
 
@@ -10,38 +11,56 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
+// Whether a line can be a section header without decoding it: most lines are keys, and a
+// first byte other than a blank or "[" rules a header out. A byte above ASCII may begin
+// a Unicode blank, so such a line is looked at whole.
+bool MayBeHeader(const QByteArray& line)
+{
+    for (const char c : line) {
+        if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r')
+            continue;
+        return c == '[' || static_cast<unsigned char>(c) >= 0x80;
+    }
+    return false;
+}
+
 // The section a header line opens ("[name]"), blanks around the name removed.
 std::optional<QString> SectionOf(const QByteArray& line)
 {
+    if (!MayBeHeader(line))
+        return std::nullopt;
     const QString text = QString::fromUtf8(line).trimmed();
     if (text.size() < 2 || !text.startsWith(u'[') || !text.endsWith(u']'))
         return std::nullopt;
     return text.mid(1, text.size() - 2).trimmed();
 }
 
-bool IsComment(const QString& trimmed)
+// The key of a "key = value" line, blanks around it removed; nullopt for a comment, a
+// blank line or a line without "=". "=" is never part of a longer UTF-8 sequence, so the
+// bytes before it decode as the start of the line would.
+std::optional<QString> KeyOf(const QByteArray& line, qsizetype& equals)
 {
-    return trimmed.startsWith(u';') || trimmed.startsWith(u'#');
-}
-
-struct KeyValue {
-    QString key;
-    QString value;
-};
-
-std::optional<KeyValue> KeyValueOf(const QByteArray& line)
-{
-    const QString text = QString::fromUtf8(line);
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || IsComment(trimmed))
-        return std::nullopt;
-    const qsizetype equals = text.indexOf(u'=');
+    equals = line.indexOf('=');
     if (equals < 0)
         return std::nullopt;
-    const QString key = text.left(equals).trimmed();
-    if (key.isEmpty())
+    const QString key = QString::fromUtf8(line.constData(), equals).trimmed();
+    if (key.isEmpty() || key.startsWith(u';') || key.startsWith(u'#'))
         return std::nullopt;
-    return KeyValue{key, text.mid(equals + 1).trimmed()};
+    return key;
+}
+
+std::optional<QString> KeyOf(const QByteArray& line)
+{
+    qsizetype equals = 0;
+    return KeyOf(line, equals);
+}
+
+std::optional<QString> ValueOf(const QByteArray& line)
+{
+    qsizetype equals = 0;
+    if (!KeyOf(line, equals))
+        return std::nullopt;
+    return QString::fromUtf8(line.constData() + equals + 1, line.size() - equals - 1).trimmed();
 }
 
 // Names match ignoring letter case and surrounding blanks: the form they are indexed by.
@@ -93,9 +112,9 @@ void IniFile::AddParsedLine(QByteArray line)
     }
     Block& block = blocks_.back();
     block.lines.push_back(std::move(line));
-    if (const auto entry = KeyValueOf(block.lines.back())) {
+    if (const auto key = KeyOf(block.lines.back())) {
         block.lastKey = static_cast<int>(block.lines.size() - 1);
-        IndexKey(blocks_.size() - 1, block.lines.size() - 1, entry->key);
+        IndexKey(blocks_.size() - 1, block.lines.size() - 1, *key);
     }
 }
 
@@ -107,7 +126,7 @@ void IniFile::IndexKey(size_t block, size_t line, const QString& key)
         index.blocks.insert(index.blocks.begin(), block);
     const QString folded = Folded(key);
     if (!index.keys.contains(folded)) // an earlier occurrence is the one read
-        index.keys.insert(folded, Location{block, line});
+        index.keys.insert(folded, KeyEntry{Location{block, line}, key});
 }
 
 std::optional<IniFile> IniFile::Load(const QString& path, QString* problem)
@@ -159,7 +178,7 @@ std::optional<IniFile::Location> IniFile::FindKey(const QString& section, const 
     const auto it = index->keys.constFind(Folded(key));
     if (it == index->keys.cend())
         return std::nullopt;
-    return *it;
+    return it->at;
 }
 
 std::optional<QString> IniFile::Value(const QString& section, const QString& key) const
@@ -167,7 +186,7 @@ std::optional<QString> IniFile::Value(const QString& section, const QString& key
     const auto location = FindKey(section, key);
     if (!location)
         return std::nullopt;
-    return KeyValueOf(blocks_[location->block].lines[location->line])->value;
+    return ValueOf(blocks_[location->block].lines[location->line]);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const
@@ -243,18 +262,17 @@ std::vector<QString> IniFile::Keys(const QString& section) const
     const SectionIndex* index = FindSection(section);
     if (!index)
         return keys;
-    for (const size_t b : index->blocks) {
-        const Block& block = blocks_[b];
-        for (size_t i = 0; i < block.lines.size(); ++i) {
-            const auto entry = KeyValueOf(block.lines[i]);
-            if (!entry)
-                continue;
-            // Listed where it first occurs, the occurrence that Value() reads.
-            const Location first = index->keys.value(Folded(entry->key));
-            if (first.block == b && first.line == i)
-                keys.push_back(entry->key);
-        }
-    }
+    // Each key where it first occurs (the occurrence Value() reads), in file order.
+    std::vector<const KeyEntry*> entries;
+    entries.reserve(static_cast<size_t>(index->keys.size()));
+    for (const KeyEntry& entry : index->keys)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const KeyEntry* a, const KeyEntry* b) {
+        return std::pair(a->at.block, a->at.line) < std::pair(b->at.block, b->at.line);
+    });
+    keys.reserve(entries.size());
+    for (const KeyEntry* entry : entries)
+        keys.push_back(entry->key);
     return keys;
 }
 

@@ -67,11 +67,15 @@ private:
         size_t block = 0;
         size_t line = 0;
     };
+    struct KeyEntry {
+        Location at; // the key's first occurrence; lines inserted later never move a key line
+        QString key; // as spelled there
+    };
     // Everything known about one section name (in any case), so that a look-up costs
     // the same in a file of any size.
     struct SectionIndex {
-        std::vector<size_t> blocks;      // the blocks of that name in file order; new keys go to the first
-        QHash<QString, Location> keys;   // folded key name -> its first occurrence
+        std::vector<size_t> blocks;    // the blocks of that name in file order; new keys go to the first
+        QHash<QString, KeyEntry> keys; // by folded key name
     };
 
     // Appends a line read from a file (or a header) to the document and its index.
