@@ -6,6 +6,7 @@
 #include "about/version_string.h"
 #include "app/settings_paths.h"
 #include "platform/atomic_file.h"
+#include "platform/build_size_limit.h"
 #include "platform/ini_file.h"
 #include "platform/signature.h"
 
@@ -64,8 +65,6 @@ QString DefaultCacheFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/lensorva");
 }
-
-constexpr int kDefaultMaxBuildMiB = 512;
 
 // What a build whose signature is not good is reported as.
 QString SignatureProblem(SignatureCheck check, const QString& fileName)

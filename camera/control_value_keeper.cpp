@@ -1,5 +1,8 @@
 #include "camera/control_value_keeper.h"
 
+#include "platform/file_lock.h"
+#include "platform/regular_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +13,8 @@ namespace {
 
 // A control values file is small; anything far larger is not one (and is not read whole).
 constexpr qint64 kMaxFileSize = 1 << 20;
+// Another program holds the file's lock only while it reads and writes it.
+constexpr int kLockWaitMs = 2000;
 
 // The first of "<path>.corrupt", "<path>.corrupt.1", ... that does not exist.
 QString AsidePath(const QString& path)
@@ -39,7 +44,8 @@ ControlValueKeeper::BindResult ControlValueKeeper::Bind(const QString& cameraNam
     ini_ = IniFile{};
 
     const QFileInfo info(path_);
-    if (!info.exists())
+    // An empty file is one another program has just created to lock it.
+    if (!info.exists() || (info.isFile() && info.size() == 0))
         return result;
     QString reason;
     std::optional<ControlValues> read;
@@ -78,6 +84,7 @@ QStringList ControlValueKeeper::Unbind()
     savingBlocked_ = false;
     path_.clear();
     values_ = ControlValues{};
+    pending_ = ControlValues{};
     ini_ = IniFile{};
     links_.clear();
     forgotten_.clear();
@@ -88,12 +95,14 @@ bool ControlValueKeeper::Record(bool cameraControl, int property, KeptControl st
 {
     if (!bound_)
         return false;
+    forgotten_.removeAll(CatalogueName(cameraControl, property));
     const int before = static_cast<int>(forgotten_.size());
     ForgetLinkedExtras(cameraControl, property);
     auto& kept = values_.Catalogue(cameraControl, property);
     if (kept == state)
         return static_cast<int>(forgotten_.size()) != before;
     kept = state;
+    pending_.Catalogue(cameraControl, property) = state;
     dirty_ = true;
     return true;
 }
@@ -102,6 +111,7 @@ bool ControlValueKeeper::RecordExtra(const QString& name, long long value)
 {
     if (!bound_ || !IsStorableName(name))
         return false;
+    forgotten_.removeIf([&](const QString& key) { return key.compare(name, Qt::CaseInsensitive) == 0; });
     const int before = static_cast<int>(forgotten_.size());
     if (const auto link = LinkOf(name))
         ForgetCatalogue(link->cameraControl, link->property);
@@ -110,6 +120,7 @@ bool ControlValueKeeper::RecordExtra(const QString& name, long long value)
         if (known.compare(name, Qt::CaseInsensitive) == 0 && held == value)
             return forgot;
     values_.SetExtra(name, value);
+    pending_.SetExtra(name, value);
     dirty_ = true;
     return true;
 }
@@ -160,6 +171,7 @@ void ControlValueKeeper::ForgetCatalogue(bool cameraControl, int property)
     if (!kept)
         return;
     kept.reset();
+    pending_.Catalogue(cameraControl, property).reset();
     forgotten_ << CatalogueName(cameraControl, property);
     dirty_ = true;
 }
@@ -171,6 +183,7 @@ void ControlValueKeeper::ForgetLinkedExtras(bool cameraControl, int property)
         const auto link = LinkOf(it->first);
         if (link && link->cameraControl == cameraControl && link->property == property) {
             forgotten_ << it->first;
+            pending_.Remove(it->first);
             it = extras.erase(it);
             dirty_ = true;
         } else {
@@ -188,6 +201,12 @@ QStringList ControlValueKeeper::Flush()
         problems << QStringLiteral("Control values: cannot create %1; not saved.").arg(folder_);
         return problems;
     }
+    const FileLock lock(path_, kLockWaitMs);
+    if (!lock.IsHeld() && QFileInfo(path_).isFile())
+        problems << QStringLiteral("Control values: %1 stays locked by another program; saved without waiting for it.")
+                        .arg(path_);
+    if (!unreadableFile_)
+        MergeSavedFile();
     if (unreadableFile_) {
         const QString aside = AsidePath(path_);
         if (!QFile::rename(path_, aside)) {
@@ -209,7 +228,30 @@ QStringList ControlValueKeeper::Flush()
     }
     forgotten_.clear();
     dirty_ = false;
+    pending_ = ControlValues{};
     return problems;
+}
+
+void ControlValueKeeper::MergeSavedFile()
+{
+    const RegularFileRead read = ReadRegularFile(path_, kMaxFileSize);
+    if (read.status == RegularFileRead::Status::Absent || (read.status == RegularFileRead::Status::Read && read.bytes.isEmpty()))
+        return; // nothing saved by anyone: what is here is all there is
+    std::optional<ControlValues> saved;
+    if (read.status == RegularFileRead::Status::Read)
+        saved = ParseControlValues(read.bytes);
+    if (!saved) {
+        unreadableFile_ = true;
+        return;
+    }
+    ini_ = IniFile::Parse(read.bytes);
+    saved->cameraName = values_.cameraName;
+    saved->identity = values_.identity;
+    saved->Merge(pending_);
+    // A control kept in its other form since the last save stays dropped, whoever wrote it back.
+    for (const QString& key : forgotten_)
+        saved->Remove(key);
+    values_ = std::move(*saved);
 }
 
 } // namespace lensorva

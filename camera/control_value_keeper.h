@@ -13,7 +13,9 @@ namespace lensorva {
 
 // Keeps the control values of the bound camera in its own file inside `folder`. Writes
 // are gathered in memory and saved by Flush(), so a dragged slider does not write the
-// file at every step. A file that cannot be read is reported, never applied, and never
+// file at every step. Another program may keep values in the same file (a second
+// instance on the same settings): each save locks the file, reads it again and adds
+// only what was recorded here since the last save, so neither loses the other's values. A file that cannot be read is reported, never applied, and never
 // replaced silently: before the first save it is moved aside, and the log says where.
 class ControlValueKeeper {
 public:
@@ -50,6 +52,10 @@ public:
     QStringList Flush();
 
 private:
+    // Takes in what another program saved since: the file as it is now, with what is
+    // pending here on top. Marks the file unreadable when it no longer is one.
+    void MergeSavedFile();
+
     QString folder_;
     QString path_;
     bool bound_ = false;
@@ -59,6 +65,7 @@ private:
     // Moving that file aside failed: nothing is saved for this camera until it is bound again.
     bool savingBlocked_ = false;
     ControlValues values_;
+    ControlValues pending_; // recorded since the last save
     IniFile ini_; // the file as read, so comments and unknown keys survive a save
     struct Link {
         bool cameraControl = false;

@@ -63,6 +63,13 @@ QString KeptText(const KeptControl& kept)
     return QString::number(kept.value) + u' ' + (kept.automatic ? kAuto : kManual);
 }
 
+// A name as a C program sees it: a simulated camera's name may hold a NUL, which a
+// file could not hold and be read back.
+QString UpToNul(const QString& text)
+{
+    return text.left(text.indexOf(QChar(0)));
+}
+
 bool IsValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -91,6 +98,17 @@ void ControlValues::SetExtra(const QString& name, long long value)
         it->second = value;
     else
         extras.emplace_back(name, value);
+}
+
+void ControlValues::Remove(const QString& key)
+{
+    for (const bool camera : {false, true}) {
+        const int count = camera ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
+        for (int property = 0; property < count; ++property)
+            if (CatalogueName(camera, property).compare(key, Qt::CaseInsensitive) == 0)
+                Catalogue(camera, property).reset();
+    }
+    std::erase_if(extras, [&](const auto& extra) { return extra.first.compare(key, Qt::CaseInsensitive) == 0; });
 }
 
 void ControlValues::Merge(const ControlValues& other)
@@ -123,6 +141,7 @@ bool IsStorableName(const QString& name)
 {
     const QString trimmed = name.trimmed();
     return !trimmed.isEmpty() && !name.contains(u'=') && !name.contains(u'\n') && !name.contains(u'\r') &&
+           !name.contains(QChar(0)) &&
            !trimmed.startsWith(u';') && !trimmed.startsWith(u'#') && !trimmed.startsWith(u'[');
 }
 
@@ -165,8 +184,8 @@ std::optional<ControlValues> ParseControlValues(const QByteArray& bytes, QString
 
 void WriteControlValues(const ControlValues& values, IniFile& ini)
 {
-    ini.WriteString(kCamera, kName, values.cameraName);
-    ini.WriteString(kCamera, kIdentity, values.identity);
+    ini.WriteString(kCamera, kName, UpToNul(values.cameraName));
+    ini.WriteString(kCamera, kIdentity, UpToNul(values.identity));
     for (const bool camera : {false, true}) {
         const int count = camera ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
         for (int property = 0; property < count; ++property)
@@ -184,8 +203,10 @@ void EraseControlValues(const QStringList& keys, IniFile& ini)
         ini.DeleteKey(kControls, key.trimmed());
 }
 
-QString ControlValuesFileName(const QString& cameraName, const QString& identity)
+QString ControlValuesFileName(const QString& fullName, const QString& fullIdentity)
 {
+    const QString cameraName = UpToNul(fullName);
+    const QString identity = UpToNul(fullIdentity);
     QString readable;
     for (const QChar c : cameraName.left(kReadableNameLength)) {
         const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||

@@ -42,6 +42,8 @@ struct ControlValues {
     const std::optional<KeptControl>& Catalogue(bool cameraControl, int property) const;
     // Replaces the value of a control outside the catalogue, or adds it at the end.
     void SetExtra(const QString& name, long long value);
+    // Drops the control of that key: a catalogue name or a device's name.
+    void Remove(const QString& key);
     // Every value of `other` replaces or joins the ones here.
     void Merge(const ControlValues& other);
     // How many controls hold a value.
@@ -52,21 +54,22 @@ struct ControlValues {
 QString CatalogueName(bool cameraControl, int property);
 
 // Whether a device's control name can be a key of its own in the file: a name holding
-// "=" or a line break, or starting like a comment or a section, cannot.
+// "=", a line break or a NUL, or starting like a comment or a section, cannot.
 bool IsStorableName(const QString& name);
 
 // Reads a control values file. nullopt, with the reason in `error`, for bytes that are
 // not one: not UTF-8 text, or without a [Camera] name and without any [Controls] key.
 std::optional<ControlValues> ParseControlValues(const QByteArray& bytes, QString* error = nullptr);
 
-// Writes every value into `ini`, keeping its other lines (comments, unknown keys).
+// Writes every value into `ini`, keeping its other lines (comments, unknown keys). The
+// camera's name and identity end at a NUL, as in the file name.
 void WriteControlValues(const ControlValues& values, IniFile& ini);
 // Removes the controls named by `keys` from `ini`.
 void EraseControlValues(const QStringList& keys, IniFile& ini);
 
 // The file name of a camera's kept values: the name made safe for a file name (no path
 // separators, no leading dot) and a hash of name and identity, so two cameras of one
-// name with different identities never share a file.
+// name with different identities never share a file. Name and identity end at a NUL.
 QString ControlValuesFileName(const QString& cameraName, const QString& identity);
 
 // The device behind the settings dialog's controls, for values outside the catalogue.

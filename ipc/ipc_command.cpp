@@ -6,6 +6,7 @@
 #include "ipc/command_error.h"
 #include "ipc/command_text.h"
 #include "ipc/frame_output.h"
+#include "ipc/ipc_server.h"
 #include "ipc/json_flatten.h"
 #include "ipc/json_writer.h"
 #include "ipc/tick_stopwatch.h"
@@ -157,9 +158,10 @@ void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
         if (SameText(key, QStringLiteral("delay_seconds"))) {
             const uint64_t delay = DelayMilliseconds(StrToFloat(value));
             // Frames, repaints and the operator go on while the client waits; a window
-            // closed meanwhile ends the wait.
+            // closed meanwhile, or a client that has hung up, ends the wait.
             TTickStopwatch stopwatch(GetTickCount());
-            while (!FClosed && stopwatch.Elapsed(GetTickCount()) < delay) {
+            const auto clientGone = [this] { return FPipeServer && FPipeServer->ClientHungUp(); };
+            while (!FClosed && !clientGone() && stopwatch.Elapsed(GetTickCount()) < delay) {
                 QThread::msleep(1);
                 QCoreApplication::processEvents();
             }

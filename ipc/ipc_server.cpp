@@ -95,7 +95,6 @@ void TIPCSrvThread::Terminate()
         std::lock_guard lock(FChannel->mutex);
         FChannel->stopping = true;
     }
-    FChannel->changed.notify_all();
     const uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(FWakeFd.get(), &one, sizeof one);
     if (FThread.joinable())
@@ -200,7 +199,7 @@ void TIPCSrvThread::ServeClient(int fd)
     const QString text = DecodeRequestText(buffer, static_cast<std::size_t>(length));
     DoLog(QStringLiteral("IPC In: ") + text);
     TJsonResponse response;
-    if (!Respond(text, response))
+    if (!Respond(text, fd, response))
         return;
     response.AddNumber(QStringLiteral("TickCount"), TickCount());
 
@@ -212,7 +211,7 @@ void TIPCSrvThread::ServeClient(int fd)
     DrainClient(fd);
 }
 
-bool TIPCSrvThread::Respond(const QString& text, TJsonResponse& Res)
+bool TIPCSrvThread::Respond(const QString& text, int client, TJsonResponse& Res)
 {
     const QByteArray utf8 = text.toUtf8();
     std::optional<TJsonValue> request = ParseJson(std::string_view(utf8.constData(), utf8.size()));
@@ -226,7 +225,7 @@ bool TIPCSrvThread::Respond(const QString& text, TJsonResponse& Res)
     }
     if (!FOnCommand)
         return true;
-    return CallOnGuiThread(std::move(*request), Res);
+    return CallOnGuiThread(std::move(*request), client, Res);
 }
 
 namespace {
@@ -239,17 +238,27 @@ struct GuiCall {
     TJsonValue request;
     TJsonResponse response;
     std::packaged_task<void()> task;
+    // Signalled when the call is done, so the server can wait for it and for the client at once.
+    platform::UniqueFd done{::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)};
 };
 
 } // namespace
 
-bool TIPCSrvThread::CallOnGuiThread(TJsonValue request, TJsonResponse& Res)
+bool TIPCSrvThread::CallOnGuiThread(TJsonValue request, int client, TJsonResponse& Res)
 {
     auto call = std::make_shared<GuiCall>();
+    if (!call->done)
+        return false;
     call->request = std::move(request);
     call->task = std::packaged_task<void()>(
         [command = FOnCommand, raw = call.get()] { command(raw->request, raw->response); });
     std::future<void> outcome = call->task.get_future();
+    // The flag speaks of this request only: clear before and after it.
+    struct HangUpScope {
+        std::atomic<bool>& flag;
+        explicit HangUpScope(std::atomic<bool>& f) : flag(f) { flag = false; }
+        ~HangUpScope() { flag = false; }
+    } hangUpScope(FClientHungUp);
 
     // A queued call and a wait rather than a blocking call: the wait also ends when the
     // window stops the server, which a blocking call into a closing window would not.
@@ -267,19 +276,38 @@ bool TIPCSrvThread::CallOnGuiThread(TJsonValue request, TJsonResponse& Res)
                 std::lock_guard lock(channel->mutex);
                 call->state = GuiCall::State::Done;
             }
-            channel->changed.notify_all();
+            const uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(call->done.get(), &one, sizeof one);
         },
         Qt::QueuedConnection);
     if (!queued)
         return false;
 
-    {
-        std::unique_lock lock(FChannel->mutex);
-        FChannel->changed.wait(lock, [&] { return call->state == GuiCall::State::Done || FChannel->stopping; });
-        if (call->state != GuiCall::State::Done) {
+    // Only a full hang-up counts (POLLHUP, always reported): a client that merely shut
+    // down its sending side can still read the response.
+    bool watchingClient = true;
+    for (;;) {
+        {
+            std::lock_guard lock(FChannel->mutex);
+            if (call->state == GuiCall::State::Done)
+                break;
+            if (FChannel->stopping) {
+                if (call->state == GuiCall::State::Queued)
+                    call->state = GuiCall::State::Abandoned;
+                return false;
+            }
+        }
+        pollfd entries[3] = {{call->done.get(), POLLIN, 0}, {FWakeFd.get(), POLLIN, 0}, {watchingClient ? client : -1, 0, 0}};
+        if (PollRetrying(entries, 3, -1) < 0) {
+            std::lock_guard lock(FChannel->mutex);
             if (call->state == GuiCall::State::Queued)
                 call->state = GuiCall::State::Abandoned;
             return false;
+        }
+        if (watchingClient && (entries[2].revents & (POLLHUP | POLLERR))) {
+            watchingClient = false;
+            FClientHungUp = true;
+            DoLog(QStringLiteral("IPC: Client hung up before its response; a wait of its request ends"));
         }
     }
     Res = std::move(call->response);

@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -66,11 +65,14 @@ public:
     // The socket's path.
     const std::string& Path() const { return FPath; }
 
+    // True once the client of the request being executed has hung up: nobody waits for
+    // its response any more, so a wait the request asked for may end. Read on the GUI thread.
+    bool ClientHungUp() const { return FClientHungUp; }
+
 private:
     // What the server thread and the GUI thread share about calls in progress.
     struct Channel {
         std::mutex mutex;
-        std::condition_variable changed;
         bool stopping = false;
     };
 
@@ -79,8 +81,9 @@ private:
     void ServeOn(int listener);
     void ServeClient(int fd);
     // Fills the response of a decoded request; false when stopping left it unanswered.
-    bool Respond(const QString& text, TJsonResponse& Res);
-    bool CallOnGuiThread(TJsonValue request, TJsonResponse& Res);
+    bool Respond(const QString& text, int client, TJsonResponse& Res);
+    // Waits for the call while watching `client` for a hang-up.
+    bool CallOnGuiThread(TJsonValue request, int client, TJsonResponse& Res);
     void DoLog(const QString& Msg);
     // Waits up to `ms` for the stop request; true when it came.
     bool WaitForStop(int ms);
@@ -97,6 +100,7 @@ private:
     std::shared_ptr<Channel> FChannel = std::make_shared<Channel>();
     platform::UniqueFd FWakeFd;
     std::atomic<bool> FTerminated{false};
+    std::atomic<bool> FClientHungUp{false};
     std::thread FThread;
 };
 

@@ -140,7 +140,13 @@ bool MayReplace(const std::string& name, struct stat& existing, bool& exists)
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
-    const QString resolved = ResolveTarget(path);
+    return WriteFileAtomically(path, bytes, AtomicWriteOptions{});
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const AtomicWriteOptions& options)
+{
+    // Not following: a link at the path is not a regular file, so MayReplace refuses it.
+    const QString resolved = options.followLinks ? ResolveTarget(path) : QFileInfo(path).absoluteFilePath();
     const std::string target = QFile::encodeName(resolved).toStdString();
     const std::string folder = QFile::encodeName(QFileInfo(resolved).absolutePath()).toStdString();
 
@@ -148,7 +154,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     bool exists = false;
     if (!MayReplace(target, existing, exists))
         return false;
-    const mode_t mode = exists ? existing.st_mode & 07777 : 0600;
+    const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode) & 07777
+                        : exists      ? existing.st_mode & 07777
+                                      : 0600;
 
     TemporaryName temporary;
     bool unsupported = false;

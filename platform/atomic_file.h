@@ -16,4 +16,16 @@ namespace lensorva {
 // a new one is readable by its owner only.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
+// For files that must not end up anywhere but at `path` (a secret key, a signature
+// beside the file it signs).
+struct AtomicWriteOptions {
+    // False: a symbolic link at the path makes the write fail; the link and whatever
+    // it points to stay untouched.
+    bool followLinks = true;
+    // The permissions of the written file, set before its first byte; a negative
+    // value keeps an existing file's (0600 for a new one).
+    int mode = -1;
+};
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const AtomicWriteOptions& options);
+
 } // namespace lensorva

@@ -3,8 +3,6 @@
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
 
-#include <QList>
-
 #include <algorithm>
 
 namespace lensorva {
@@ -13,43 +11,62 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
+// Whether a line can be a section header without decoding it: most lines are keys, and a
+// first byte other than a blank or "[" rules a header out. A byte above ASCII may begin
+// a Unicode blank, so such a line is looked at whole.
+bool MayBeHeader(const QByteArray& line)
+{
+    for (const char c : line) {
+        if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r')
+            continue;
+        return c == '[' || static_cast<unsigned char>(c) >= 0x80;
+    }
+    return false;
+}
+
 // The section a header line opens ("[name]"), blanks around the name removed.
 std::optional<QString> SectionOf(const QByteArray& line)
 {
+    if (!MayBeHeader(line))
+        return std::nullopt;
     const QString text = QString::fromUtf8(line).trimmed();
     if (text.size() < 2 || !text.startsWith(u'[') || !text.endsWith(u']'))
         return std::nullopt;
     return text.mid(1, text.size() - 2).trimmed();
 }
 
-bool IsComment(const QString& trimmed)
+// The key of a "key = value" line, blanks around it removed; nullopt for a comment, a
+// blank line or a line without "=". "=" is never part of a longer UTF-8 sequence, so the
+// bytes before it decode as the start of the line would.
+std::optional<QString> KeyOf(const QByteArray& line, qsizetype& equals)
 {
-    return trimmed.startsWith(u';') || trimmed.startsWith(u'#');
-}
-
-struct KeyValue {
-    QString key;
-    QString value;
-};
-
-std::optional<KeyValue> KeyValueOf(const QByteArray& line)
-{
-    const QString text = QString::fromUtf8(line);
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty() || IsComment(trimmed))
-        return std::nullopt;
-    const qsizetype equals = text.indexOf(u'=');
+    equals = line.indexOf('=');
     if (equals < 0)
         return std::nullopt;
-    const QString key = text.left(equals).trimmed();
-    if (key.isEmpty())
+    const QString key = QString::fromUtf8(line.constData(), equals).trimmed();
+    if (key.isEmpty() || key.startsWith(u';') || key.startsWith(u'#'))
         return std::nullopt;
-    return KeyValue{key, text.mid(equals + 1).trimmed()};
+    return key;
 }
 
-bool SameName(const QString& a, const QString& b)
+std::optional<QString> KeyOf(const QByteArray& line)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    qsizetype equals = 0;
+    return KeyOf(line, equals);
+}
+
+std::optional<QString> ValueOf(const QByteArray& line)
+{
+    qsizetype equals = 0;
+    if (!KeyOf(line, equals))
+        return std::nullopt;
+    return QString::fromUtf8(line.constData() + equals + 1, line.size() - equals - 1).trimmed();
+}
+
+// Names match ignoring letter case and surrounding blanks: the form they are indexed by.
+QString Folded(const QString& name)
+{
+    return name.trimmed().toCaseFolded();
 }
 
 // A name or value written into the file can never start a line of its own.
@@ -72,12 +89,44 @@ IniFile IniFile::Parse(const QByteArray& bytes)
         text.chop(1);
     if (text.isEmpty() && !bytes.contains('\n'))
         return ini;
-    for (QByteArray& line : text.split('\n')) {
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf('\n', start);
+        QByteArray line = text.mid(start, (end < 0 ? text.size() : end) - start);
         if (line.endsWith('\r'))
             line.chop(1);
-        ini.lines_.push_back({std::move(line)});
+        ini.AddParsedLine(std::move(line));
+        if (end < 0)
+            break;
+        start = end + 1;
     }
     return ini;
+}
+
+void IniFile::AddParsedLine(QByteArray line)
+{
+    if (const auto header = SectionOf(line)) {
+        blocks_.push_back(Block{std::move(line), Folded(*header), {}, -1});
+        sections_[blocks_.back().section].blocks.push_back(blocks_.size() - 1);
+        return;
+    }
+    Block& block = blocks_.back();
+    block.lines.push_back(std::move(line));
+    if (const auto key = KeyOf(block.lines.back())) {
+        block.lastKey = static_cast<int>(block.lines.size() - 1);
+        IndexKey(blocks_.size() - 1, block.lines.size() - 1, *key);
+    }
+}
+
+void IniFile::IndexKey(size_t block, size_t line, const QString& key)
+{
+    SectionIndex& index = sections_[blocks_[block].section];
+    // The first block has no header to register it: it joins the unnamed section with its first key.
+    if (block == 0 && (index.blocks.empty() || index.blocks.front() != 0))
+        index.blocks.insert(index.blocks.begin(), block);
+    const QString folded = Folded(key);
+    if (!index.keys.contains(folded)) // an earlier occurrence is the one read
+        index.keys.insert(folded, KeyEntry{Location{block, line}, key});
 }
 
 std::optional<IniFile> IniFile::Load(const QString& path, QString* problem)
@@ -97,9 +146,15 @@ QByteArray IniFile::Serialize() const
 {
     const QByteArray lineBreak = crlf_ ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray bytes;
-    for (const Line& line : lines_) {
-        bytes += line.bytes;
-        bytes += lineBreak;
+    for (const Block& block : blocks_) {
+        if (block.header) {
+            bytes += *block.header;
+            bytes += lineBreak;
+        }
+        for (const QByteArray& line : block.lines) {
+            bytes += line;
+            bytes += lineBreak;
+        }
     }
     return bytes;
 }
@@ -109,28 +164,29 @@ bool IniFile::Save(const QString& path) const
     return WriteFileAtomically(path, Serialize());
 }
 
-int IniFile::FindKey(const QString& section, const QString& key) const
+const IniFile::SectionIndex* IniFile::FindSection(const QString& section) const
 {
-    QString current; // lines before the first header belong to the unnamed section
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        if (auto header = SectionOf(lines_[i].bytes)) {
-            current = *header;
-            continue;
-        }
-        if (!SameName(current, section))
-            continue;
-        if (auto entry = KeyValueOf(lines_[i].bytes); entry && SameName(entry->key, key))
-            return static_cast<int>(i);
-    }
-    return -1;
+    const auto it = sections_.constFind(Folded(section));
+    return it == sections_.cend() ? nullptr : &*it;
+}
+
+std::optional<IniFile::Location> IniFile::FindKey(const QString& section, const QString& key) const
+{
+    const SectionIndex* index = FindSection(section);
+    if (!index)
+        return std::nullopt;
+    const auto it = index->keys.constFind(Folded(key));
+    if (it == index->keys.cend())
+        return std::nullopt;
+    return it->at;
 }
 
 std::optional<QString> IniFile::Value(const QString& section, const QString& key) const
 {
-    const int index = FindKey(section, key);
-    if (index < 0)
+    const auto location = FindKey(section, key);
+    if (!location)
         return std::nullopt;
-    return KeyValueOf(lines_[static_cast<size_t>(index)].bytes)->value;
+    return ValueOf(blocks_[location->block].lines[location->line]);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const
@@ -154,41 +210,45 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     const QString cleanKey = OneLine(key);
     const QByteArray cleanValue = OneLine(value).toUtf8();
 
-    if (const int index = FindKey(cleanSection, cleanKey); index >= 0) {
+    if (const auto location = FindKey(cleanSection, cleanKey)) {
         // Keep the key as it is spelled in the file; only the value changes.
-        QByteArray& bytes = lines_[static_cast<size_t>(index)].bytes;
+        QByteArray& bytes = blocks_[location->block].lines[location->line];
         bytes = bytes.left(bytes.indexOf('=') + 1) + cleanValue;
         return;
     }
 
     const QByteArray newLine = cleanKey.toUtf8() + '=' + cleanValue;
-    // Find the section; new keys go after its last key, so trailing comments and
-    // blank lines stay where they are.
-    std::optional<size_t> insertAt;
-    bool inSection = cleanSection.trimmed().isEmpty();
-    if (inSection)
-        insertAt = 0;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        if (auto header = SectionOf(lines_[i].bytes)) {
-            if (inSection)
-                break; // only the first occurrence of a section takes new keys
-            inSection = SameName(*header, cleanSection);
-            if (inSection)
-                insertAt = i + 1;
-            continue;
-        }
-        if (inSection && KeyValueOf(lines_[i].bytes))
-            insertAt = i + 1;
+    // New keys go after the last key of the section's first block, so trailing comments
+    // and blank lines stay where they are; the lines they move past are no keys.
+    std::optional<size_t> target;
+    if (cleanSection.trimmed().isEmpty()) {
+        target = 0;
+    } else if (const SectionIndex* index = FindSection(cleanSection); index && !index->blocks.empty()) {
+        target = index->blocks.front();
     }
-    if (insertAt) {
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*insertAt), Line{newLine});
-        return;
+    if (!target) {
+        if (const QByteArray* last = LastLine(); last && !last->trimmed().isEmpty())
+            blocks_.back().lines.emplace_back();
+        blocks_.push_back(Block{'[' + cleanSection.toUtf8() + ']', Folded(cleanSection), {}, -1});
+        sections_[blocks_.back().section].blocks.push_back(blocks_.size() - 1);
+        target = blocks_.size() - 1;
     }
+    Block& block = blocks_[*target];
+    const size_t at = static_cast<size_t>(block.lastKey + 1);
+    block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
+    block.lastKey = static_cast<int>(at);
+    IndexKey(*target, at, cleanKey);
+}
 
-    if (!lines_.empty() && !lines_.back().bytes.trimmed().isEmpty())
-        lines_.push_back({});
-    lines_.push_back({'[' + cleanSection.toUtf8() + ']'});
-    lines_.push_back({newLine});
+const QByteArray* IniFile::LastLine() const
+{
+    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+        if (!block->lines.empty())
+            return &block->lines.back();
+        if (block->header)
+            return &*block->header;
+    }
+    return nullptr;
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -198,29 +258,54 @@ void IniFile::WriteInteger(const QString& section, const QString& key, int value
 
 void IniFile::DeleteKey(const QString& section, const QString& key)
 {
-    for (int index = FindKey(section, key); index >= 0; index = FindKey(section, key))
-        lines_.erase(lines_.begin() + index);
+    const SectionIndex* index = FindSection(section);
+    if (!index || !index->keys.contains(Folded(key)))
+        return;
+    const QString folded = Folded(key);
+    for (const size_t at : index->blocks) {
+        std::vector<QByteArray>& lines = blocks_[at].lines;
+        std::erase_if(lines, [&](const QByteArray& line) {
+            const auto lineKey = KeyOf(line);
+            return lineKey && Folded(*lineKey) == folded;
+        });
+    }
+    // Lines moved: index the document again (deleting is rare, reading is not).
+    Reindex();
+}
+
+void IniFile::Reindex()
+{
+    sections_.clear();
+    for (size_t at = 0; at < blocks_.size(); ++at) {
+        Block& block = blocks_[at];
+        if (block.header)
+            sections_[block.section].blocks.push_back(at);
+        block.lastKey = -1;
+        for (size_t line = 0; line < block.lines.size(); ++line)
+            if (const auto lineKey = KeyOf(block.lines[line])) {
+                block.lastKey = static_cast<int>(line);
+                IndexKey(at, line, *lineKey);
+            }
+    }
 }
 
 std::vector<QString> IniFile::Keys(const QString& section) const
 {
     std::vector<QString> keys;
-    QString current;
-    for (const Line& line : lines_) {
-        if (auto header = SectionOf(line.bytes)) {
-            current = *header;
-            continue;
-        }
-        if (!SameName(current, section))
-            continue;
-        const auto entry = KeyValueOf(line.bytes);
-        if (!entry)
-            continue;
-        const bool seen = std::any_of(keys.begin(), keys.end(),
-                                      [&](const QString& key) { return SameName(key, entry->key); });
-        if (!seen)
-            keys.push_back(entry->key);
-    }
+    const SectionIndex* index = FindSection(section);
+    if (!index)
+        return keys;
+    // Each key where it first occurs (the occurrence Value() reads), in file order.
+    std::vector<const KeyEntry*> entries;
+    entries.reserve(static_cast<size_t>(index->keys.size()));
+    for (const KeyEntry& entry : index->keys)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(), [](const KeyEntry* a, const KeyEntry* b) {
+        return std::pair(a->at.block, a->at.line) < std::pair(b->at.block, b->at.line);
+    });
+    keys.reserve(entries.size());
+    for (const KeyEntry* entry : entries)
+        keys.push_back(entry->key);
     return keys;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -56,14 +57,39 @@ public:
     std::vector<QString> Keys(const QString& section) const;
 
 private:
-    struct Line {
-        QByteArray bytes; // without its line break
+    // A section header and the lines up to the next one; the first block has no header
+    // and holds the lines before the first header (the unnamed section).
+    struct Block {
+        std::optional<QByteArray> header;
+        QString section;               // its name as indexed (empty for the first block)
+        std::vector<QByteArray> lines; // without their line breaks
+        int lastKey = -1;              // index in `lines` of the last key, -1 for none
+    };
+    struct Location {
+        size_t block = 0;
+        size_t line = 0;
+    };
+    struct KeyEntry {
+        Location at; // the key's first occurrence; lines inserted later never move a key line
+        QString key; // as spelled there
+    };
+    // Everything known about one section name (in any case), so that a look-up costs
+    // the same in a file of any size.
+    struct SectionIndex {
+        std::vector<size_t> blocks;    // the blocks of that name in file order; new keys go to the first
+        QHash<QString, KeyEntry> keys; // by folded key name
     };
 
-    // Index of the line holding `key` in `section`, or -1.
-    int FindKey(const QString& section, const QString& key) const;
+    // Appends a line read from a file (or a header) to the document and its index.
+    void AddParsedLine(QByteArray line);
+    void IndexKey(size_t block, size_t line, const QString& key);
+    void Reindex();
+    const SectionIndex* FindSection(const QString& section) const;
+    std::optional<Location> FindKey(const QString& section, const QString& key) const;
+    const QByteArray* LastLine() const;
 
-    std::vector<Line> lines_;
+    std::vector<Block> blocks_ = std::vector<Block>(1);
+    QHash<QString, SectionIndex> sections_; // by folded section name
     bool crlf_ = false; // the document's line breaks are CR LF
 };
 

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +34,8 @@ void PrintUsage(std::ostream& out)
 {
     out << "Usage: lensorva-ctl [--socket PATH] [--timeout SECONDS] [REQUEST]\n"
            "Sends one JSON request to a running Lensorva and prints its response.\n"
-           "Without REQUEST the request is read from standard input.\n"
+           "Without REQUEST the request is read from standard input (at most\n"
+           "8191 bytes; a longer one is refused as too long).\n"
            "\n"
            "  --socket PATH  the program's socket (default: $XDG_RUNTIME_DIR/"
         << kSocketName << ",\n"
@@ -51,7 +52,9 @@ void PrintUsage(std::ostream& out)
            "  echo '{\"command\": \"RESET_DEFAULT\"}' | lensorva-ctl\n"
            "\n"
            "The request is sent only to a program of the same user (or root).\n"
-           "Exit status: 0 a response was printed, 1 no response, 2 usage error.\n";
+           "On a terminal, control characters of the response are shown escaped (\\u001b).\n"
+           "Exit status: 0 a response was printed, 1 no response, 2 usage error or a\n"
+           "request too long.\n";
 }
 
 struct Arguments {
@@ -215,6 +218,50 @@ std::string DistrustedFolder(const std::string& folder)
     }
 }
 
+// Standard input up to one byte past the request limit: enough to tell a request that
+// is too long, without reading an endless input. nullopt when it cannot be read.
+std::optional<std::string> ReadRequest(int fd, std::size_t limit)
+{
+    std::string request(limit + 1, '\0');
+    std::size_t total = 0;
+    while (total < request.size()) {
+        const ssize_t got = ::read(fd, request.data() + total, request.size() - total);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        total += static_cast<std::size_t>(got);
+    }
+    request.resize(total);
+    return request;
+}
+
+// The response as a terminal should show it: control characters (C0, DEL and C1)
+// written as JSON escapes, so a response cannot move the cursor, clear the screen or
+// retitle the window. The seven the server escapes itself are already escapes.
+std::string EscapeControls(const std::string& text)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    char escape[8];
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            shown += escape;
+        } else if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(text[++i]));
+            shown += escape;
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
 // The next message, whatever its length; nullopt at the end of the connection or on an error.
 std::optional<std::string> ReceiveMessage(int fd, int& error)
 {
@@ -250,9 +297,21 @@ int main(int argc, char** argv)
         PrintUsage(std::cout);
         return kResponse;
     }
-    const std::string request = arguments->request
-                                    ? *arguments->request
-                                    : std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::string request;
+    if (arguments->request) {
+        request = *arguments->request;
+    } else {
+        const std::optional<std::string> input = ReadRequest(STDIN_FILENO, kMaxRequestBytes);
+        if (!input) {
+            std::cerr << "lensorva-ctl: cannot read the request: " << std::strerror(errno) << "\n";
+            return kUsageError;
+        }
+        if (input->size() > kMaxRequestBytes) {
+            std::cerr << "lensorva-ctl: request too long (at most " << kMaxRequestBytes << " bytes)\n";
+            return kUsageError;
+        }
+        request = *input;
+    }
     const lensorva::platform::SocketFolder folder = lensorva::platform::DefaultSocketFolder();
     const std::string path =
         arguments->socket ? *arguments->socket : lensorva::platform::SocketPath(folder.path, kSocketName);
@@ -324,6 +383,6 @@ int main(int argc, char** argv)
         std::cerr << "\n";
         return kNoResponse;
     }
-    std::cout << *response << "\n";
+    std::cout << (::isatty(STDOUT_FILENO) ? EscapeControls(*response) : *response) << "\n";
     return kResponse;
 }

@@ -4,13 +4,16 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -75,6 +78,70 @@ TEST(LensorvaCtl, ExitStatusTellsWhatHappened)
     }
     EXPECT_NE(lensorva.Ctl({QStringLiteral("--help")}).out.find("Usage: lensorva-ctl"), std::string::npos);
     EXPECT_NE(lensorva.Ctl({tooLong}).err.find("at most 8191"), std::string::npos);
+}
+
+TEST(LensorvaCtl, ReadsNoMoreInputThanARequestMayHave)
+{
+    RunningLensorva lensorva(kOneCamera);
+    ASSERT_TRUE(lensorva.Started());
+    // A member that names no control: {"#":"xx...x"}
+    const auto padded = [](int size) { return "{\"#\":\"" + QByteArray(size - 8, 'x') + "\"}"; };
+    auto result = lensorva.Ctl({}, padded(8191));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(ResponseStatuses(result.out), QStringList{QStringLiteral("OK: Parameters updated")});
+    result = lensorva.Ctl({}, padded(8192));
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("request too long"), std::string::npos) << result.err;
+
+    // An endless input is not read to its end.
+    QProcess ctl;
+    ctl.setStandardInputFile(QStringLiteral("/dev/zero"));
+    ctl.start(QStringLiteral(LENSORVA_BINARY_DIR "/lensorva-ctl"),
+              {QStringLiteral("--socket"), QString::fromStdString(lensorva.SocketPath())});
+    ASSERT_TRUE(ctl.waitForFinished(30000)) << "read standard input without end";
+    EXPECT_EQ(ctl.exitCode(), 2);
+    EXPECT_TRUE(ctl.readAllStandardError().contains("request too long"));
+}
+
+// What lensorva-ctl prints when its standard output is a terminal.
+std::string OnTerminal(const std::string& socketPath, const QString& request)
+{
+    const platform::UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (!master || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
+        ADD_FAILURE() << "no pseudo terminal";
+        return {};
+    }
+    QProcess ctl;
+    ctl.setStandardOutputFile(QString::fromLocal8Bit(::ptsname(master.get())));
+    ctl.start(QStringLiteral(LENSORVA_BINARY_DIR "/lensorva-ctl"),
+              {QStringLiteral("--socket"), QString::fromStdString(socketPath), request});
+    EXPECT_TRUE(ctl.waitForFinished(30000));
+    std::string shown;
+    char buffer[4096];
+    pollfd ready{master.get(), POLLIN, 0};
+    while (::poll(&ready, 1, 200) == 1) {
+        const ssize_t got = ::read(master.get(), buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        shown.append(buffer, static_cast<size_t>(got));
+    }
+    return shown;
+}
+
+TEST(LensorvaCtl, ShowsControlCharactersOfAResponseEscapedOnATerminal)
+{
+    RunningLensorva lensorva(kOneCamera);
+    ASSERT_TRUE(lensorva.Started());
+    // The value comes back in the error's text; the server escapes C0 controls itself,
+    // DEL and the C1 controls (CSI, U+009B, starts a terminal command) it sends as they are.
+    const QString request = QStringLiteral(R"({"Brightness": "\u009b2J\u007f\u001b"})");
+    const std::string shown = OnTerminal(lensorva.SocketPath(), request);
+    EXPECT_NE(shown.find(R"('\u009b2J\u007f\u001b' is not a valid integer value)"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos);
+    EXPECT_EQ(shown.find('\x7f'), std::string::npos);
+
+    const auto piped = lensorva.Ctl({request});
+    EXPECT_NE(piped.out.find("'\xc2\x9b" "2J\x7f\\u001b'"), std::string::npos) << "a script gets the bytes as sent: " << piped.out;
 }
 
 // A stand-in server in a private folder: it takes each request and answers a second

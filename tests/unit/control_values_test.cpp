@@ -1,5 +1,6 @@
 #include "camera/control_value_keeper.h"
 #include "camera/control_values.h"
+#include "platform/file_lock.h"
 #include "platform/ini_file.h"
 #include "support/printers.h"
 #include "support/test_support.h"
@@ -9,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 
 namespace lensorva {
@@ -297,6 +300,93 @@ TEST_F(ControlValueKeeperTest, AnUnreadableFileIsReportedAndMovedAsideBeforeAnyt
     EXPECT_EQ(saved->videoProcAmp[VideoProcAmp_Gain], (KeptControl{4, false}));
 }
 
+TEST_F(ControlValueKeeperTest, TwoKeepersOfOneFileLoseNoneOfEachOthersValues)
+{
+    ControlValueKeeper first(dir.path());
+    ControlValueKeeper second(dir.path());
+    first.Bind("Brio", "serial/A");
+    second.Bind("Brio", "serial/A");
+    first.Record(false, VideoProcAmp_Brightness, {10, false});
+    EXPECT_TRUE(first.Flush().isEmpty());
+    second.Record(false, VideoProcAmp_Contrast, {5, false});
+    EXPECT_TRUE(second.Flush().isEmpty());
+    // The first still holds Brightness 10 from its own write, but only its new write goes in.
+    second.Record(false, VideoProcAmp_Brightness, {20, false});
+    EXPECT_TRUE(second.Flush().isEmpty());
+    first.Record(true, CameraControl_Focus, {135, true});
+    EXPECT_TRUE(first.Flush().isEmpty());
+
+    const auto saved = ParseControlValues(QByteArray::fromStdString(test::ReadFile(PathOf("Brio", "serial/A").toStdString())));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->videoProcAmp[VideoProcAmp_Brightness], (KeptControl{20, false}));
+    EXPECT_EQ(saved->videoProcAmp[VideoProcAmp_Contrast], (KeptControl{5, false}));
+    EXPECT_EQ(saved->cameraControl[CameraControl_Focus], (KeptControl{135, true}));
+    EXPECT_EQ(first.Values().videoProcAmp[VideoProcAmp_Brightness], (KeptControl{20, false})) << "a save also reads";
+}
+
+TEST_F(ControlValueKeeperTest, ASaveWaitsForAnotherProgramsSaveAndKeepsItsValues)
+{
+    ControlValueKeeper mine(dir.path());
+    mine.Bind("Brio", "serial/A");
+    mine.Record(false, VideoProcAmp_Brightness, {10, false});
+    const QString path = PathOf("Brio", "serial/A");
+    std::future<QStringList> saving;
+    {
+        // Another program in the middle of its save: it holds the lock, then replaces the file.
+        const FileLock theirs(path, 0);
+        ASSERT_TRUE(theirs.IsHeld());
+        saving = std::async(std::launch::async, [&] { return mine.Flush(); });
+        EXPECT_EQ(saving.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+            << "saved while another program held the file";
+        ControlValues values;
+        values.cameraName = QStringLiteral("Brio");
+        values.Catalogue(false, VideoProcAmp_Contrast) = KeptControl{5, false};
+        IniFile ini;
+        WriteControlValues(values, ini);
+        ASSERT_TRUE(ini.Save(path));
+    }
+    EXPECT_TRUE(saving.get().isEmpty());
+    const auto saved = ParseControlValues(QByteArray::fromStdString(test::ReadFile(path.toStdString())));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->videoProcAmp[VideoProcAmp_Brightness], (KeptControl{10, false}));
+    EXPECT_EQ(saved->videoProcAmp[VideoProcAmp_Contrast], (KeptControl{5, false}));
+}
+
+TEST_F(ControlValueKeeperTest, AFileJustCreatedByAnotherKeeperIsNoCorruptFile)
+{
+    test::WriteFile(dir, ControlValuesFileName("Brio", ""), "");
+    ControlValueKeeper keeper(dir.path());
+    const auto bound = keeper.Bind("Brio", "");
+    EXPECT_FALSE(bound.values);
+    EXPECT_TRUE(bound.problem.isEmpty()) << bound.problem.toStdString();
+    keeper.Record(false, VideoProcAmp_Gain, {4, false});
+    EXPECT_TRUE(keeper.Flush().isEmpty());
+    EXPECT_FALSE(QFile::exists(PathOf("Brio", "") + ".corrupt"));
+}
+
+TEST_F(ControlValueKeeperTest, ANameWithANulIsCutThereAndReadsBack)
+{
+    const QString name = QStringLiteral("Sim cam") + QChar(0) + QStringLiteral("hidden");
+    const QString identity = QStringLiteral("serial/7") + QChar(0) + QStringLiteral("x");
+    EXPECT_EQ(ControlValuesFileName(name, identity), ControlValuesFileName("Sim cam", "serial/7"));
+    ControlValueKeeper keeper(dir.path());
+    keeper.Bind(name, identity);
+    keeper.Record(false, VideoProcAmp_Gain, {4, false});
+    keeper.RecordExtra(QStringLiteral("Odd") + QChar(0) + QStringLiteral("name"), 1);
+    EXPECT_TRUE(keeper.Flush().isEmpty());
+    keeper.Unbind();
+
+    const auto again = keeper.Bind(name, identity);
+    EXPECT_TRUE(again.problem.isEmpty()) << again.problem.toStdString();
+    ASSERT_TRUE(again.values);
+    EXPECT_EQ(again.values->videoProcAmp[VideoProcAmp_Gain], (KeptControl{4, false}));
+    EXPECT_TRUE(again.values->extras.empty()) << "a control name with a NUL is not kept";
+    const auto saved = ParseControlValues(QByteArray::fromStdString(test::ReadFile(PathOf(name, identity).toStdString())));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->cameraName, "Sim cam");
+    EXPECT_EQ(saved->identity, "serial/7");
+}
+
 } // namespace
 } // namespace lensorva
 
@@ -348,6 +438,19 @@ TEST_F(ControlValueKeeperTest, AControlReachedInTwoFormsIsKeptOnce)
     EXPECT_TRUE(keeper.RecordAll(imported));
     EXPECT_FALSE(keeper.HasLinkedExtra(true, CameraControl_Exposure));
     EXPECT_EQ(keeper.Values().cameraControl[CameraControl_Exposure], (KeptControl{-7, false}));
+
+    // Between two saves the forms take turns: the last one recorded is what the file keeps.
+    EXPECT_TRUE(keeper.RecordExtra("Exposure Time, Absolute", 310));
+    EXPECT_TRUE(keeper.Record(true, CameraControl_Exposure, {-6, false}));
+    EXPECT_TRUE(keeper.Flush().isEmpty());
+    file = ReadFile(path.toStdString());
+    EXPECT_NE(file.find("CameraControl_Exposure=-6 manual\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("Exposure Time"), std::string::npos) << file;
+    EXPECT_TRUE(keeper.RecordExtra("Exposure Time, Absolute", 320));
+    EXPECT_TRUE(keeper.Flush().isEmpty());
+    file = ReadFile(path.toStdString());
+    EXPECT_EQ(file.find("CameraControl_Exposure"), std::string::npos) << file;
+    EXPECT_NE(file.find("Exposure Time, Absolute=320\n"), std::string::npos) << file;
 }
 
 } // namespace

@@ -345,6 +345,50 @@ TEST(AtomicFile, AProcessKilledWhileWritingLeavesNoTemporaryFile)
         << "a killed save leaves nothing behind";
 }
 
+TEST(IniFile, LookUpsStayRightAsKeysAndSectionsAreAdded)
+{
+    IniFile ini = ParseText("a=1\n[S]\nx=1\n; trailing\n[T]\ny=2\n[ s ]\nz=3\n[]\nw=4\n");
+    ini.WriteString("S", "New", "n");
+    ini.WriteString("", "b", "2");
+    ini.WriteString("U", "k", "v");
+    ini.WriteString("u", "k2", "v2");
+    ini.WriteString("S", "z", "33"); // found in the second block of that name
+    ini.WriteString("T", "y", "22");
+    const std::string expected = "a=1\nb=2\n[S]\nx=1\nNew=n\n; trailing\n[T]\ny=22\n[ s ]\nz=33\n[]\nw=4\n"
+                                 "\n[U]\nk=v\nk2=v2\n";
+    EXPECT_EQ(TextOf(ini), expected);
+    for (const IniFile& document : {ini, IniFile::Parse(ini.Serialize())}) {
+        EXPECT_EQ(document.Keys("s"), (std::vector<QString>{"x", "New", "z"}));
+        EXPECT_EQ(document.Keys(""), (std::vector<QString>{"a", "b", "w"}));
+        EXPECT_EQ(document.ReadString("S", "NEW", ""), "n");
+        EXPECT_EQ(document.ReadString("U", "K2", ""), "v2");
+        EXPECT_EQ(document.ReadString("", "w", ""), "4");
+    }
+}
+
+TEST(AtomicFile, APrivateWriteNeverFollowsALinkAndSetsItsMode)
+{
+    QTemporaryDir dir;
+    const std::string victim = test::WriteFile(dir, "victim", "keep\n");
+    const QString link = dir.filePath("secret.key");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(victim), link));
+    AtomicWriteOptions options;
+    options.followLinks = false;
+    options.mode = 0600;
+    EXPECT_FALSE(WriteFileAtomically(link, "secret", options));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(test::ReadFile(victim), "keep\n");
+
+    // An existing file's looser mode does not carry over.
+    const std::string open = test::WriteFile(dir, "open.key", "old");
+    ASSERT_EQ(::chmod(open.c_str(), 0644), 0);
+    ASSERT_TRUE(WriteFileAtomically(QString::fromStdString(open), "secret", options));
+    struct stat status {};
+    ASSERT_EQ(::lstat(open.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(test::ReadFile(open), "secret");
+}
+
 TEST(IniFile, KeysListASectionInFileOrderOnceEach)
 {
     const IniFile ini = IniFile::Parse("top=0\n[Controls]\n; a comment\nB = 1\nnot a key\na=2\n[Other]\nc=3\n"

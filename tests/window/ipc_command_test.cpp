@@ -1,4 +1,5 @@
 #include "camera/format_list_box.h"
+#include "platform/local_socket.h"
 #include "platform/tick_count.h"
 #include "support/event_pump.h"
 #include "support/failing_writes.h"
@@ -16,7 +17,11 @@
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
+#include <cstring>
+
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,6 +299,54 @@ TEST_F(IpcCommandTest, TheWindowServesItsSocketUntilItCloses)
     EXPECT_LT(clock.elapsed(), 20000);
     struct stat info {};
     EXPECT_NE(::lstat(path.c_str(), &info), 0) << "the socket file is gone with the server";
+}
+
+// Sends one request and goes: fully closed, or (halfClosed) only its sending side shut.
+platform::UniqueFd SendAndLeave(const std::string& path, const std::string& request, bool halfClosed)
+{
+    int error = 0;
+    platform::UniqueFd fd = platform::ConnectLocal(path, error);
+    EXPECT_TRUE(fd) << std::strerror(error);
+    if (!fd)
+        return fd;
+    EXPECT_EQ(::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    if (halfClosed) {
+        ::shutdown(fd.get(), SHUT_WR);
+        return fd;
+    }
+    return {};
+}
+
+TEST_F(IpcCommandTest, AClientThatHangsUpEndsItsWaitAndOthersAreServed)
+{
+    form.reset();
+    TForm1Options options = DefaultOptions();
+    options.StartPipeServer = true;
+    options.PipeFolder = dir.path();
+    CreateWindow(options);
+    const std::string path = dir.filePath(QStringLiteral("CameraControl_IPC_Server")).toStdString();
+    ASSERT_TRUE(WaitForSocket(path, 5000));
+
+    SendAndLeave(path, R"({"delay_seconds": 1e9})", false);
+    // Should the wait hold on, closing the window ends it, so the test fails instead of hanging.
+    QTimer::singleShot(25000, form.get(), [&] { form->close(); });
+    const auto response = WhilePumping([&] { return Exchange(path, R"({"command":"COPY"})"); });
+    ASSERT_TRUE(response) << "the vanished client's wait held the server";
+    EXPECT_EQ(response->rfind(R"({"Status":"Error: No frame captured to copy","Status":"OK: Parameters updated")", 0), 0u)
+        << *response;
+    EXPECT_EQ(LoggedMessages().filter(QStringLiteral("hung up")).size(), 1) << LoggedMessages().join(u'\n').toStdString();
+
+    // One that only stopped sending still reads its response, after its whole wait.
+    QElapsedTimer clock;
+    clock.start();
+    const platform::UniqueFd waiting = SendAndLeave(path, R"({"delay_seconds": 0.3})", true);
+    pollfd ready{waiting.get(), POLLIN, 0};
+    ASSERT_EQ(WhilePumping([&] { return ::poll(&ready, 1, 10000); }), 1);
+    EXPECT_GE(clock.elapsed(), 300);
+    char buffer[256] = {};
+    ASSERT_GT(::recv(waiting.get(), buffer, sizeof buffer - 1, 0), 0);
+    EXPECT_NE(std::string(buffer).find(R"("Status":"OK: Parameters updated")"), std::string::npos) << buffer;
+    EXPECT_EQ(LoggedMessages().filter(QStringLiteral("hung up")).size(), 1);
 }
 
 } // namespace
