@@ -36,9 +36,7 @@ void BM_PixelReadoutAfterNewFrame(benchmark::State& state)
         int pixelX = 0, pixelY = 0;
         benchmark::DoNotOptimize(ImagePointToPixel(&view, x, 540, pixelX, pixelY));
         benchmark::DoNotOptimize(pixelX);
-        const double elapsed = SecondsSince(start);
-        readout += elapsed;
-        state.SetIterationTime(elapsed);
+        readout += SecondsSince(start);
         x = (x + 7) % frame.width();
 
         start = Clock::now();
@@ -51,7 +49,8 @@ void BM_PixelReadoutAfterNewFrame(benchmark::State& state)
     state.counters["to_bitmap_us"] = toBitmap / n * 1e6;
     state.counters["ratio_to_bitmap"] = readout / toBitmap;
 }
-BENCHMARK(BM_PixelReadoutAfterNewFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Timed as a whole: each iteration also makes the bitmap it is compared with.
+BENCHMARK(BM_PixelReadoutAfterNewFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace lensorva::bench
