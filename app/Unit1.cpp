@@ -6,6 +6,7 @@
 #include "app/log_memo.h"
 #include "app/outer_size.h"
 #include "app/pointer_position.h"
+#include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"
 #include "app/status_bar.h"
 #include "camera/arrival_scheduler.h"
@@ -264,6 +265,7 @@ void TForm1::CreateComponents()
     tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
     tmrAnimate->setInterval(8);
     FPointer = new TPointerPosition(this);
+    FSidePanel = new TSidePanelControl(this, FSideScroll, pnlSide, tmrAnimate);
     connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
 
     FClientArea->OnResize = [this] { LayoutClientArea(); };
@@ -298,6 +300,7 @@ void TForm1::CreateSidePanel()
     BitBtn_Pin->setObjectName(QStringLiteral("BitBtn_Pin"));
     BitBtn_Pin->setIcon(ImageList1Icon(5));
     BitBtn_Pin->setIconSize(QSize(24, 24));
+    BitBtn_Pin->setToolTip(QStringLiteral("Pin the panel open"));
     SetTag(BitBtn_Pin, 0);
     connect(BitBtn_Pin, &QToolButton::clicked, this, [this] { BitBtn_PinClick(BitBtn_Pin); });
 
@@ -368,6 +371,8 @@ void TForm1::PlaceSidePanel()
     const int bar = contentHeight > clientHeight ? FSideScroll->verticalScrollBar()->sizeHint().width() : 0;
     const int width = pnlSide->width() > 0 ? pnlSide->width() + bar : 0;
     FSideScroll->setGeometry(0, 0, width, clientHeight);
+    if (FSidePanel)
+        FSidePanel->FollowWidth(width);
     PlaceScrollBox();
     FLogMemo->RevealPendingLines();
 }

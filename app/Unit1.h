@@ -45,6 +45,7 @@ class TIPCSrvThread;
 class TJsonResponse;
 class TLogMemo;
 class TPointerPosition;
+class TSidePanelControl;
 struct TJsonValue;
 class TStatusBar;
 class TViewImage;
@@ -277,6 +278,7 @@ private:
     TClientArea* FClientArea = nullptr;
     QScrollArea* FSideScroll = nullptr; // holds pnlSide; scrolls it when the window is short
     TPointerPosition* FPointer = nullptr; // where the panel's animation looks for the mouse
+    TSidePanelControl* FSidePanel = nullptr; // when the panel opens and closes
     TLogMemo* FLogMemo = nullptr;       // Memo_log itself
     bool FClosed = false;
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals

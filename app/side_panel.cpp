@@ -18,4 +18,36 @@ int NextSidePanelWidth(int width, int target)
     return width;
 }
 
+int SidePanelIntent::Target(QPoint global, QPoint client, int panelWidth, int clientHeight, bool dragging)
+{
+    lastGlobal_ = global;
+    if (waitingForMove_) {
+        if (!restingAt_)
+            restingAt_ = global;
+        else if (global != *restingAt_)
+            waitingForMove_ = false;
+    }
+    const bool near = !waitingForMove_ && IsNearSidePanel(client.x(), client.y(), panelWidth, clientHeight);
+    // The pointer that comes over the panel takes over from the key: leaving then closes it.
+    if (near)
+        keyOpen_ = false;
+    const bool held = dragging && panelWidth > 0;
+    target_ = near || keyOpen_ || held ? SidePanelOpenWidth : 0;
+    return target_;
+}
+
+void SidePanelIntent::Toggle()
+{
+    if (target_ == SidePanelOpenWidth) {
+        keyOpen_ = false;
+        // The pointer may be right over the panel: it opens it again only by moving.
+        waitingForMove_ = true;
+        restingAt_ = lastGlobal_;
+        target_ = 0;
+    } else {
+        keyOpen_ = true;
+        target_ = SidePanelOpenWidth;
+    }
+}
+
 } // namespace lensorva

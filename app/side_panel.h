@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QPoint>
+
+#include <optional>
+
 namespace lensorva {
 
 constexpr int SidePanelOpenWidth = 600;
@@ -11,5 +15,27 @@ bool IsNearSidePanel(int x, int y, int panelWidth, int clientHeight);
 
 // The panel's width after one animation step towards `target`.
 int NextSidePanelWidth(int width, int target);
+
+// Decides, tick by tick, the width the panel moves towards. The pointer opens the
+// panel by coming near the window's left edge, but only once it has moved: a pointer
+// that happens to rest at that edge when the window appears (or when the key closed
+// the panel over it) opens nothing. A drag that began in the open panel keeps it open
+// wherever the pointer goes, and the key opens the panel until the pointer takes it
+// over, or closes it.
+class SidePanelIntent {
+public:
+    // One tick: `global` is the pointer on the screen, `client` the same point in
+    // the window's client area; `dragging`: a button holds something in the panel.
+    int Target(QPoint global, QPoint client, int panelWidth, int clientHeight, bool dragging);
+    // The key: closes a panel that is open or opening, opens one that is not.
+    void Toggle();
+
+private:
+    bool waitingForMove_ = true;
+    std::optional<QPoint> restingAt_; // where the pointer was when the wait began
+    std::optional<QPoint> lastGlobal_; // none before the first tick
+    bool keyOpen_ = false;
+    int target_ = 0;
+};
 
 } // namespace lensorva

@@ -5,6 +5,7 @@
 #include "app/image_list.h"
 #include "app/pointer_position.h"
 #include "app/side_panel.h"
+#include "app/side_panel_control.h"
 #include "platform/tick_count.h"
 
 #include <QFrame>
@@ -16,11 +17,8 @@ namespace lensorva {
 
 void TForm1::tmrAnimateTimer()
 {
-    const QPoint cursor = FClientArea->mapFromGlobal(FPointer->Pos(GetTickCount()));
-    // The panel's scroll bar, when it shows, counts as part of the panel.
-    SideTargetWidth = IsNearSidePanel(cursor.x(), cursor.y(), FSideScroll->width(), FClientArea->height())
-                          ? SidePanelOpenWidth
-                          : 0;
+    const QPoint global = FPointer->Pos(GetTickCount());
+    SideTargetWidth = FSidePanel->Target(global, FClientArea->mapFromGlobal(global), FClientArea->height());
     const int width = NextSidePanelWidth(pnlSide->width(), SideTargetWidth);
     if (width != pnlSide->width())
         pnlSide->resize(width, pnlSide->height());

@@ -3,6 +3,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace lensorva {
 
@@ -16,6 +17,12 @@ TControlTrackBar::TControlTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, pa
     connect(this, &QSlider::sliderMoved, this, [this] { ShowPositionTip(); });
     connect(this, &QSlider::sliderPressed, this, [this] { ShowPositionTip(); });
     connect(this, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
+}
+
+void TControlTrackBar::wheelEvent(QWheelEvent* event)
+{
+    // Left to the parents, up to the scroll area around the panel.
+    event->ignore();
 }
 
 void TControlTrackBar::ShowPositionTip()

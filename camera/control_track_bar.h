@@ -6,7 +6,8 @@ namespace lensorva {
 
 // The slider of a control row: horizontal, no tick marks, range 0 to 10, arrow keys
 // move by 1 and page keys by 2. It carries the device's step, which its change handler
-// snaps to, and shows its position above the thumb while it is dragged.
+// snaps to, and shows its position above the thumb while it is dragged. It takes no
+// wheel: a wheel turned over the panel scrolls the panel and writes nothing.
 class TControlTrackBar : public QSlider {
     Q_OBJECT
 public:
@@ -14,6 +15,9 @@ public:
 
     int Step() const { return step_; }
     void SetStep(int step) { step_ = step; }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void ShowPositionTip();

@@ -38,7 +38,9 @@ bool ImagePointToPixel(const TViewImage* Image, int X, int Y, int& PixelX, int& 
 {
     if (!Image)
         return false;
-    return PointToPixel(Image->size(), Image->Picture().size(), X, Y, PixelX, PixelY);
+    // The painted picture has the bitmap's size; making the bitmap just to read it would
+    // convert the whole frame on every mouse move after a new one.
+    return PointToPixel(Image->size(), Image->DisplayPicture().size(), X, Y, PixelX, PixelY);
 }
 
 } // namespace lensorva

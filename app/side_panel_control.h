@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/side_panel.h"
+
+#include <QObject>
+#include <QPoint>
+
+class QAction;
+class QScrollArea;
+class QTimer;
+class QWidget;
+
+namespace lensorva {
+
+// What moves the side panel besides the animation's arithmetic: when the pointer
+// may open it, the drags that keep it open, and the key (F9) that opens and closes it;
+// and what keeps the keyboard out of it while it is closed.
+class TSidePanelControl : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Qt::Key ToggleKey = Qt::Key_F9;
+
+    // `scroll` holds `panel`; `animation` runs while the panel is not pinned. The key
+    // works anywhere in `window`.
+    TSidePanelControl(QWidget* window, QScrollArea* scroll, QWidget* panel, QTimer* animation);
+
+    // The width the panel moves towards at this tick, for the pointer at `global` on
+    // the screen and `client` in the client area of `clientHeight`.
+    int Target(QPoint global, QPoint client, int clientHeight);
+    // What the key does: an unpinned panel opens or closes step by step, a pinned one
+    // at once (it stays pinned).
+    void Toggle();
+    // Follows each change of the panel's shown width: while it is 0, no widget of the
+    // panel takes the keyboard focus (Tab passes it by), and one that had it gives it up.
+    void FollowWidth(int width);
+
+private:
+    // A scroll bar or slider of the panel held by the mouse.
+    bool Dragging() const;
+    void LockFocus();
+    void UnlockFocus();
+
+    QScrollArea* scroll_;
+    QWidget* panel_;
+    QTimer* animation_;
+    QAction* toggle_;
+    SidePanelIntent intent_;
+    bool focusLocked_ = false;
+};
+
+} // namespace lensorva
