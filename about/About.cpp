@@ -4,10 +4,10 @@
 #include "about/server_text.h"
 #include "about/update_folder.h"
 #include "about/version_string.h"
-#include "app/settings_paths.h"
 #include "platform/atomic_file.h"
 #include "platform/build_size_limit.h"
 #include "platform/ini_file.h"
+#include "platform/program_paths.h"
 #include "platform/signature.h"
 
 #include <QAction>
@@ -98,7 +98,7 @@ QString FindReadme(const QString& currentFolder, const QString& executablePath)
     return {};
 }
 
-TAboutBox::TAboutBox(TAboutUnit& unit, const TForm1Options& options, QWidget* parent)
+TAboutBox::TAboutBox(TAboutUnit& unit, const AboutOptions& options, QWidget* parent)
     : QDialog(parent), FUnit(unit), FOptions(options)
 {
     CreateComponents();
@@ -183,7 +183,7 @@ void TAboutBox::CreateComponents()
 void TAboutBox::FormCreate()
 {
     TAboutTexts& texts = FUnit.Texts;
-    FExecutablePath = ExecutablePath(FOptions);
+    FExecutablePath = ProgramFilePath(FOptions.ExecutablePath);
     const QFileInfo executable(FExecutablePath);
     FCacheFolder = FOptions.CacheFolder.isEmpty() ? DefaultCacheFolder() : FOptions.CacheFolder;
 
@@ -194,7 +194,7 @@ void TAboutBox::FormCreate()
     texts.AppShortName = AppShortNameOf(FExecutablePath);
 
     // The maker's endpoints and key are the user's settings, not part of the program.
-    const std::optional<IniFile> settings = IniFile::Load(SettingsFilePath(FOptions));
+    const std::optional<IniFile> settings = IniFile::Load(FOptions.SettingsFile);
     const IniFile none;
     const IniFile& ini = settings ? *settings : none;
     const QString baseUrl = ini.ReadString(QStringLiteral("Update"), QStringLiteral("BaseURL"), QString());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "about/about_options.h"
 #include "about/update_record.h"
 #include "platform/http_download.h"
-#include "app/form_options.h"
 
 #include <QDialog>
 
@@ -22,7 +22,7 @@ class TAboutUnit;
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    TAboutBox(TAboutUnit& unit, const TForm1Options& options, QWidget* parent = nullptr);
+    TAboutBox(TAboutUnit& unit, const AboutOptions& options, QWidget* parent = nullptr);
     ~TAboutBox() override;
 
     QLabel* Image1 = nullptr;
@@ -67,7 +67,7 @@ private:
     BuildDownload DownloadBuild(const QString& buildUrl, QIODevice& target);
 
     TAboutUnit& FUnit;
-    TForm1Options FOptions;
+    AboutOptions FOptions;
     QString FExecutablePath;
     QString FCacheFolder;
     QString FInfoURL;

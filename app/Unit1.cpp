@@ -1,11 +1,13 @@
 #include "app/Unit1.h"
 
+#include "about/about_controller.h"
 #include "app/client_area.h"
 #include "app/fonts.h"
 #include "app/image_list.h"
 #include "app/log_memo.h"
 #include "app/outer_size.h"
 #include "app/pointer_position.h"
+#include "app/settings_paths.h"
 #include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"
 #include "app/status_bar.h"
@@ -51,10 +53,29 @@ constexpr int kSideListsTop = 712;
 constexpr int kLogMinimumLines = 6;
 constexpr int kParamsMinimumLines = 3;
 
+AboutOptions AboutOptionsFor(const TForm1Options& options)
+{
+    AboutOptions about;
+    about.ExecutablePath = ExecutablePath(options);
+    about.SettingsFile = SettingsFilePath(options);
+    about.CacheFolder = options.CacheFolder;
+    about.DownloadTimeoutMs = options.DownloadTimeoutMs;
+    about.RecordDeadlineMs = options.RecordDeadlineMs;
+    about.SignatureDeadlineMs = options.SignatureDeadlineMs;
+    about.ShowMessage = options.ShowMessage;
+    about.OpenUrl = options.OpenUrl;
+    about.AskYesNoCancel = options.AskYesNoCancel;
+    about.DownloadProgressShown = options.DownloadProgressShown;
+    about.RunAboutBox = options.RunAboutBox;
+    return about;
+}
+
 } // namespace
 
 TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, QWidget* parent)
-    : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options))
+    : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options)),
+      FAbout(std::make_unique<AboutController>(*this, AboutOptionsFor(FOptions),
+                                               [this](const QString& text) { ShowMessage(text); }))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lensorva"));
@@ -450,6 +471,21 @@ void TForm1::AppendRawLog(const QString& Line)
 {
     // Keep the operator's scroll position: only AddLog brings the newest line into view.
     FLogMemo->AppendRawLine(Line);
+}
+
+void TForm1::Information1Click(QObject*)
+{
+    FAbout->OpenUserGuide();
+}
+
+void TForm1::Help2Click(QObject*)
+{
+    FAbout->ShowAboutBoxReportingErrors();
+}
+
+void TForm1::ShowAboutBox()
+{
+    FAbout->ShowAboutBox();
 }
 
 } // namespace lensorva

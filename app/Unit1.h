@@ -33,8 +33,8 @@ class QToolButton;
 
 namespace lensorva {
 
+class AboutController;
 class ArrivalScheduler;
-class TAboutUnit;
 class ControlValueKeeper;
 class ICaptureStream;
 class IDeviceMonitor;
@@ -201,9 +201,6 @@ public:
     QAction* EdgeEnhancements1 = nullptr;
     QAction* EdgeEnhancement1 = nullptr;
     QAction* N7 = nullptr;
-    QMenu* Help1 = nullptr;
-    QAction* Information1 = nullptr;
-    QAction* Help2 = nullptr;
 
     // Rows of the control panel; row i belongs to catalogue index i.
     std::array<QSlider*, 10> TrackBars_VideoProcAmp{};
@@ -291,8 +288,11 @@ private:
     QPropertyNotifier FTimer1Restarted;
     // Shared only so the header needs no complete type; the window alone owns it.
     std::shared_ptr<TIPCSrvThread> FPipeServer;
-    // The About box's process-wide texts and its running update checks.
-    std::shared_ptr<TAboutUnit> FAboutUnit;
+    QMenu* Help1 = nullptr;
+    QAction* Information1 = nullptr;
+    QAction* Help2 = nullptr;
+    // The Help menu's user guide and About box; keeps the update checks' texts and threads.
+    std::unique_ptr<AboutController> FAbout;
 };
 
 } // namespace lensorva

@@ -6,6 +6,8 @@
 
 namespace lensorva {
 
+// The program's paths as the window's options choose them (see platform/program_paths.h).
+
 // The program's own file; the options' path when set, else the running executable.
 QString ExecutablePath(const TForm1Options& options);
 

@@ -73,7 +73,7 @@ protected:
         executable = dir.filePath(QStringLiteral("bin/lensorva"));
         ASSERT_TRUE(QFile::link(QStringLiteral(LENSORVA_BINARY_DIR "/lensorva"), executable));
         options.ExecutablePath = executable;
-        options.ConfigFolder = dir.filePath(QStringLiteral("config"));
+        options.SettingsFile = dir.filePath(QStringLiteral("config/lensorva/Settings.ini"));
         options.CacheFolder = dir.filePath(QStringLiteral("cache"));
         options.DownloadTimeoutMs = 3000;
         options.ShowMessage = [this](const QString& text) {
@@ -92,10 +92,10 @@ protected:
     void WriteUpdateSettings(const QString& baseUrl, const QString& infoUrl, const QString& key,
                              const QString& moreLines = QString())
     {
-        QDir(options.ConfigFolder).mkpath(QStringLiteral("lensorva"));
+        QDir(dir.path()).mkpath(QStringLiteral("config/lensorva"));
         const std::string text = "[Update]\nBaseURL=" + baseUrl.toStdString() + "\nInfoURL=" + infoUrl.toStdString() +
                                  "\nPublicKey=" + key.toStdString() + "\n" + moreLines.toStdString();
-        QFile file(options.ConfigFolder + QStringLiteral("/lensorva/Settings.ini"));
+        QFile file(options.SettingsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.c_str());
     }
@@ -143,7 +143,7 @@ protected:
     HttpTestServer server;
     QTemporaryDir dir;
     QString executable;
-    TForm1Options options;
+    AboutOptions options;
     TAboutUnit unit;
     QStringList messages;
     QStringList entriesWhenShown; // the update folder as the last message came up

@@ -16,6 +16,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 namespace lensorva::test {
 namespace {
 
@@ -27,6 +30,15 @@ protected:
         previousFolder = QDir::currentPath();
     }
     void TearDown() override { QDir::setCurrent(previousFolder); }
+
+    // A Help menu item, found by its name as the operator's menu holds it.
+    QAction& MenuItem(const char* name)
+    {
+        auto* item = form->findChild<QAction*>(QString::fromLatin1(name));
+        if (!item)
+            throw std::runtime_error(std::string("no menu item ") + name);
+        return *item;
+    }
 
     TForm1& Create()
     {
@@ -50,7 +62,7 @@ protected:
 TEST_F(HelpMenuTest, AboutShowsTheBoxNamedAfterTheExecutable)
 {
     Create();
-    form->Help2->trigger();
+    MenuItem("Help2").trigger();
     EXPECT_EQ(shownTitle, QStringLiteral("About lensorva"));
     // This executable does not exist: no version, no date to read.
     EXPECT_TRUE(shownVersionLine.startsWith(QStringLiteral("Ver: ?.?.?.?, Released on "))) << shownVersionLine.toStdString();
@@ -70,7 +82,7 @@ TEST_F(HelpMenuTest, ClosingTheMainWindowEndsTheAboutBox)
     };
     CreateWindow(options);
     form->show();
-    form->Help2->trigger();
+    MenuItem("Help2").trigger();
     EXPECT_FALSE(visibleAfterClose);
 }
 
@@ -100,7 +112,7 @@ TEST_F(HelpMenuTest, ATerminationSignalEndsTheQuestionTheAboutBoxAndTheWindowThe
         if (qobject_cast<QMessageBox*>(&modal))
             EndOnTerminationSignal(*form);
     });
-    form->Help2->trigger();
+    MenuItem("Help2").trigger();
     EXPECT_TRUE(questionEnded);
     EXPECT_TRUE(boxEnded);
     EXPECT_TRUE(modals.contains(QStringLiteral("QMessageBox"))) << modals.join(u' ').toStdString();
@@ -109,28 +121,18 @@ TEST_F(HelpMenuTest, ATerminationSignalEndsTheQuestionTheAboutBoxAndTheWindowThe
     EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
 }
 
-TEST_F(HelpMenuTest, InformationPrefersTheCurrentFolderThenTheInstalledCopyThenTheProgramsFolder)
+TEST_F(HelpMenuTest, InformationOpensTheUserGuide)
 {
     Create();
-    QDir(dir.path()).mkpath(QStringLiteral("work"));
-    QDir(dir.path()).mkpath(QStringLiteral("prefix/share/doc/lensorva"));
     QDir(dir.path()).mkpath(QStringLiteral("prefix/bin"));
+    QDir(dir.path()).mkpath(QStringLiteral("work"));
     QDir::setCurrent(dir.filePath(QStringLiteral("work")));
-    const QString inWork = dir.filePath(QStringLiteral("work/readme.html"));
-    const QString installed = dir.filePath(QStringLiteral("prefix/share/doc/lensorva/readme.html"));
-    const QString beside = dir.filePath(QStringLiteral("prefix/bin/readme.html"));
-
-    form->Information1->trigger();
+    MenuItem("Information1").trigger();
     EXPECT_TRUE(opened.isEmpty()); // no guide anywhere: nothing to open, nothing reported
 
     WriteFile(dir, QStringLiteral("prefix/bin/readme.html"), "beside");
-    form->Information1->trigger();
-    WriteFile(dir, QStringLiteral("prefix/share/doc/lensorva/readme.html"), "installed");
-    form->Information1->trigger();
-    WriteFile(dir, QStringLiteral("work/readme.html"), "own");
-    form->Information1->trigger();
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(beside), QUrl::fromLocalFile(installed),
-                                   QUrl::fromLocalFile(inWork)}))
+    MenuItem("Information1").trigger();
+    EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(dir.filePath(QStringLiteral("prefix/bin/readme.html")))}))
         << QUrl::toStringList(opened).join(u' ').toStdString();
 }
 

@@ -1,0 +1,33 @@
+#include "platform/program_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace lensorva {
+
+QString ProgramFilePath(const QString& chosen)
+{
+    return chosen.isEmpty() ? QCoreApplication::applicationFilePath() : chosen;
+}
+
+QString SettingsFileFor(const QString& configFolder, const QString& executablePath)
+{
+    const QString folder =
+        configFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : configFolder;
+    const QString programName = QFileInfo(executablePath).fileName();
+    return QDir(folder).filePath(programName + QStringLiteral("/Settings.ini"));
+}
+
+QString ControlValuesFolderBeside(const QString& settingsFile)
+{
+    return QFileInfo(settingsFile).dir().filePath(QStringLiteral("cameras"));
+}
+
+QString PerCameraFileFor(const QString& executablePath)
+{
+    return executablePath + QStringLiteral(".ini");
+}
+
+} // namespace lensorva

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace lensorva {
+
+// Where the program's own files are, from plain values so any layer can ask.
+
+// `chosen` when set, else the running executable.
+QString ProgramFilePath(const QString& chosen);
+
+// The per-user settings file: `configFolder` (empty: $XDG_CONFIG_HOME, default
+// ~/.config), a folder named after the executable, then "Settings.ini".
+QString SettingsFileFor(const QString& configFolder, const QString& executablePath);
+
+// The folder of the kept control values, one file per camera: "cameras" beside the
+// settings file.
+QString ControlValuesFolderBeside(const QString& settingsFile);
+
+// The read-only per-camera file: the executable's path followed by ".ini".
+QString PerCameraFileFor(const QString& executablePath);
+
+} // namespace lensorva
