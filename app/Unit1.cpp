@@ -186,7 +186,7 @@ void TForm1::CreateActionsAndMenus()
     auto* orientation = new QActionGroup(this);
     orientation->setProperty("GroupIndex", 2);
     orientation->setExclusive(true);
-    Normal1 = radioItem(Image2, orientation, "Normal1", QStringLiteral("Normal"), -2);
+    Normal1 = radioItem(Image2, orientation, "Normal1", QStringLiteral("Normal"), FlipNone);
     Mirror1 = radioItem(Image2, orientation, "Mirror1", QStringLiteral("Mirror"), 1);
     Upsidedown1 = radioItem(Image2, orientation, "Upsidedown1", QStringLiteral("upsidedown"), 0);
     Rotate180 = radioItem(Image2, orientation, "Rotate180", QStringLiteral("180"), -1);

@@ -7,6 +7,7 @@
 #include "platform/camera_controls.h"
 #include "processing/frame_timing.h"
 #include "processing/frame_worker.h"
+#include "processing/image_process.h"
 
 #include <QMainWindow>
 #include <QProperty>
@@ -220,7 +221,7 @@ public:
 
     // View state of the frame path.
     double ZoomFactor = 1.0;
-    int FlipMode = -2;
+    int FlipMode = FlipNone;
     int FilterMode = 0;
     int SideTargetWidth = 0;
     // Where the current drag entered image1, in its client coordinates.

@@ -1,5 +1,5 @@
-// The frame path: copy to the view, processed frames against the bare filters,
-// the 32-bit display picture against a bare conversion, allocations of the
+// The frame path: copy to the view, the fixed costs of a processed frame, the
+// 32-bit display picture against the bare filter and conversion, allocations of the
 // neutral path, the GUI thread's time per shown frame, remote round trips while a
 // heavy filter runs, and the frame rate a simulated 1080p camera reaches in the window.
 #include "allocation_counter.h"
@@ -99,43 +99,15 @@ void BM_FrameToBitmap(benchmark::State& state)
 }
 BENCHMARK(BM_FrameToBitmap)->Args({640, 480})->Args({1920, 1080})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// --- processed tick against the bare filter ---------------------------------------
+// --- processed frames ------------------------------------------------------------
 
-void BM_ProcessedTick(benchmark::State& state)
-{
-    const int filter = static_cast<int>(state.range(2));
-    const cv::Mat original = RealisticFrame(SizeOf(state));
-    cv::Mat frame = original.clone();
-    cv::Mat colour(original.size(), CV_8UC3), grey(original.size(), CV_8UC1);
-    QImage picture;
-    IplImageToBitmap(&picture, &original);
-    double ours = 0, baseline = 0;
-    for (auto _ : state) {
-        // The bare OpenCV calls of the filter, into images that already exist.
-        auto start = Clock::now();
-        ApplyFilter(filter, frame, colour, grey);
-        benchmark::ClobberMemory();
-        baseline += SecondsSince(start);
-        // The whole processed path: mirror in place, fresh work images, filter, copy to the view.
-        start = Clock::now();
-        RenderFrame(frame, 1, filter, picture);
-        benchmark::ClobberMemory();
-        const double elapsed = SecondsSince(start);
-        ours += elapsed;
-        state.SetIterationTime(elapsed);
-    }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["tick_ms"] = ours / n * 1e3;
-    state.counters["filter_ms"] = baseline / n * 1e3;
-    state.counters["overhead_pct"] = (ours / baseline - 1.0) * 100.0;
-}
+// Both frame sizes, each with the six filters.
 void ProcessedTickArgs(benchmark::internal::Benchmark* b)
 {
     for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1920, 1080}})
         for (int filter = 0; filter <= 5; ++filter)
             b->Args({w, h, filter});
 }
-BENCHMARK(BM_ProcessedTick)->Apply(ProcessedTickArgs)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Where a processed tick's time goes besides the filter: the in-place flip, the
 // work images (fresh each tick: first writes fault their pages in), and the copy

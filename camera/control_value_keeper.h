@@ -47,7 +47,6 @@ public:
     // Whether a value kept by the device's own name stands for this catalogue control.
     bool HasLinkedExtra(bool cameraControl, int property) const;
 
-    bool HasPending() const { return dirty_; }
     // Saves pending changes; the log lines of what went wrong or was moved aside.
     QStringList Flush();
 

@@ -33,7 +33,6 @@ public:
     void AddPair(const QString& name, const QString& value) { pairs_.push_back({name, value, false}); }
     void AddNumber(const QString& name, uint32_t value) { pairs_.push_back({name, QString::number(value), true}); }
 
-    const std::vector<Pair>& Pairs() const { return pairs_; }
     // The values of every pair called `name`, in order.
     QStringList Values(const QString& name) const;
 

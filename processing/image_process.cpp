@@ -1,7 +1,5 @@
 #include "processing/image_process.h"
 
-#include "processing/image_to_bitmap.h"
-
 #include <opencv2/imgproc.hpp>
 
 namespace lensorva {
@@ -61,26 +59,6 @@ void ApplyFilter(int filterMode, const cv::Mat& frame, cv::Mat& colour, cv::Mat&
         frame.copyTo(colour);
         break;
     }
-}
-
-void RenderFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& picture)
-{
-    if (IsNeutral(flipMode, filterMode)) {
-        IplImageToBitmap(&picture, &frame);
-        return;
-    }
-    OrientInPlace(frame, flipMode);
-    const cv::Size size = GetImageSize(frame);
-    if (!PrepareBitmap(picture, size))
-        return;
-    // The colour result is written straight into the picture's rows, which saves
-    // a whole-frame copy per tick. The grey work image lives for this frame only;
-    // leaving early (an OpenCV error) releases it too.
-    cv::Mat colour = BitmapPixels(picture);
-    cv::Mat grey(size, CV_8UC1);
-    ApplyFilter(filterMode, frame, colour, grey);
-    if (colour.data != picture.constBits())
-        IplImageToBitmap(&picture, &colour); // OpenCV chose its own buffer after all
 }
 
 } // namespace lensorva

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <opencv2/core/mat.hpp>
 
 namespace lensorva {
@@ -33,10 +32,5 @@ void ApplyGreyFilter(int filterMode, const cv::Mat& frame, cv::Mat& grey);
 // Runs one filter from `frame` into `colour` (8-bit, 3 channels), using `grey`
 // (8-bit, 1 channel) as the grey-scale work image. An unknown mode copies.
 void ApplyFilter(int filterMode, const cv::Mat& frame, cv::Mat& colour, cv::Mat& grey);
-
-// One frame into the picture: straight through on the neutral path; otherwise
-// oriented in place, filtered through work images made for this frame, and the
-// colour result written into the picture. OpenCV errors propagate.
-void RenderFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& picture);
 
 } // namespace lensorva

@@ -4,6 +4,10 @@
 
 namespace lensorva {
 
+namespace {
+
+// Makes `Bitmap` a 24-bit picture of `size`, keeping its storage when it already is
+// one; false when it cannot be had (out of memory).
 bool PrepareBitmap(QImage& Bitmap, cv::Size size)
 {
     if (Bitmap.format() != QImage::Format_BGR888 || Bitmap.width() != size.width ||
@@ -15,11 +19,7 @@ bool PrepareBitmap(QImage& Bitmap, cv::Size size)
     return true;
 }
 
-cv::Mat BitmapPixels(QImage& Bitmap)
-{
-    return cv::Mat(Bitmap.height(), Bitmap.width(), CV_8UC3, Bitmap.bits(),
-                   static_cast<size_t>(Bitmap.bytesPerLine()));
-}
+} // namespace
 
 void IplImageToBitmap(QImage* Bitmap, const cv::Mat* Image)
 {

@@ -52,7 +52,6 @@ private:
     CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, int wakeFd, Log log);
     void run();
     bool setUp();
-    bool queueAll();
     void receive();
     void requeueReturned();
     // Ends the stream for `why`, kept for endReason().

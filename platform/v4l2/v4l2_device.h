@@ -118,11 +118,10 @@ public:
     // The next pending control event; nullopt when none waits.
     std::optional<ControlEvent> nextControlEvent();
 
-    // Raw access for the other device layers (controls); -1 with errno on failure.
-    int ioctl(unsigned long request, void* arg);
-
 private:
     Device(IIo& io, int fd, std::string path);
+    // -1 with errno on failure.
+    int ioctl(unsigned long request, void* arg);
     std::vector<CameraFormat> sizesWithoutEnumeration(uint32_t pixelFormat);
 
     IIo& io_;

@@ -399,9 +399,10 @@ using test::WriteFile;
 TEST_F(ControlValueKeeperTest, AControlReachedInTwoFormsIsKeptOnce)
 {
     const QString path = PathOf("Webcam", "");
-    WriteFile(dir, ControlValuesFileName("Webcam", ""),
-              "[Camera]\nName=Webcam\n[Controls]\n; the operator's note\nCameraControl_Exposure=-8 auto\n"
-              "Auto Exposure=1\nExposure Time, Absolute=250\nPower Line Frequency=1\n");
+    const std::string original =
+        "[Camera]\nName=Webcam\n[Controls]\n; the operator's note\nCameraControl_Exposure=-8 auto\n"
+        "Auto Exposure=1\nExposure Time, Absolute=250\nPower Line Frequency=1\n";
+    WriteFile(dir, ControlValuesFileName("Webcam", ""), original);
     ControlValueKeeper keeper(dir.path());
     ASSERT_TRUE(keeper.Bind("Webcam", "").values);
     keeper.LinkExtra("Auto Exposure", true, CameraControl_Exposure);
@@ -409,7 +410,8 @@ TEST_F(ControlValueKeeperTest, AControlReachedInTwoFormsIsKeptOnce)
     EXPECT_FALSE(keeper.Values().cameraControl[CameraControl_Exposure]) << "both kept: the device's exact form stays";
     EXPECT_TRUE(keeper.HasLinkedExtra(true, CameraControl_Exposure));
     EXPECT_FALSE(keeper.HasLinkedExtra(true, CameraControl_Focus));
-    EXPECT_TRUE(keeper.HasPending());
+    // Dropping the catalogue form is a change like any other: kept until the flush saves it.
+    EXPECT_EQ(ReadFile(path.toStdString()), original);
     EXPECT_TRUE(keeper.Flush().isEmpty());
     EXPECT_EQ(ReadFile(path.toStdString()),
               "[Camera]\nName=Webcam\nIdentity=\n[Controls]\n; the operator's note\nAuto Exposure=1\n"

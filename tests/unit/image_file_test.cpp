@@ -1,4 +1,5 @@
 #include "support/failing_writes.h"
+#include "support/same_image.h"
 #include "support/test_support.h"
 #include "view/gif_encoder.h"
 #include "view/image_export.h"
@@ -59,11 +60,6 @@ cv::Mat DecodeGif(const QString& path)
     return image;
 }
 
-bool SameImage(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
-}
-
 class ImageFileTest : public testing::Test {
 protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -97,7 +93,7 @@ TEST_F(ImageFileTest, ExtensionPicksTheFormatAndTheNameStaysExact)
         const cv::Mat back = bytes.startsWith("GIF8") ? DecodeGif(path) : cv::imread(path.toStdString());
         ASSERT_EQ(back.size(), picture.size()) << c.name << ": the picture's own resolution";
         if (c.lossless)
-            EXPECT_TRUE(SameImage(back, picture)) << c.name;
+            EXPECT_TRUE(test::SameImage(back, picture)) << c.name;
         else
             EXPECT_LE(cv::norm(back, picture, cv::NORM_INF), 40) << c.name << ": colours close";
     }
@@ -130,7 +126,7 @@ TEST_F(ImageFileTest, GifKeepsTheColoursOfAFewColourPicture)
     picture(cv::Rect(0, 0, 20, 15)).setTo(cv::Scalar(0, 248, 0));
     picture(cv::Rect(20, 15, 20, 15)).setTo(cv::Scalar(248, 248, 248));
     WriteImageFile(Path(QStringLiteral("few.gif")), EncodeGif(picture));
-    EXPECT_TRUE(SameImage(DecodeGif(Path(QStringLiteral("few.gif"))), picture));
+    EXPECT_TRUE(test::SameImage(DecodeGif(Path(QStringLiteral("few.gif"))), picture));
 
     EXPECT_THROW(EncodeGif(cv::Mat()), std::runtime_error);
     EXPECT_THROW(EncodeGif(cv::Mat(4, 4, CV_8UC1)), std::runtime_error);
@@ -226,7 +222,7 @@ TEST_F(ImageFileTest, PicturesOfAnyFormatAreWrittenAsTheyLook)
         view.SwapPicture(shown);
         const QString path = Path(QStringLiteral("format-%1.png").arg(format));
         ASSERT_TRUE(SaveImageToFile(path, &view, 95));
-        EXPECT_TRUE(SameImage(cv::imread(path.toStdString()), picture)) << "format " << format;
+        EXPECT_TRUE(test::SameImage(cv::imread(path.toStdString()), picture)) << "format " << format;
     }
     TViewImage empty;
     EXPECT_THROW(SaveImageToFile(Path(QStringLiteral("none.png")), &empty, 95), TImageFileError);

@@ -1,5 +1,6 @@
 #include "about/update_record.h"
 #include "platform/signature.h"
+#include "support/signing_key.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-#include <sodium.h>
 #include <unistd.h>
 
 namespace lensorva::test {
@@ -118,26 +118,11 @@ TEST(UpdateRecord, AddressesAndTheCacheBuster)
 
 class SignatureTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_GE(sodium_init(), 0);
-        crypto_sign_keypair(publicKey, secretKey);
-        char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-        sodium_bin2hex(hex, sizeof hex, publicKey, sizeof publicKey);
-        keyHex = QString::fromLatin1(hex);
-    }
-    QByteArray Sign(const std::string& bytes)
-    {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), secretKey);
-        return signature;
-    }
+    QByteArray Sign(const std::string& bytes) const { return QByteArray::fromStdString(key.Sign(bytes)); }
 
     QTemporaryDir dir;
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES]{};
-    unsigned char secretKey[crypto_sign_SECRETKEYBYTES]{};
-    QString keyHex;
+    SigningKey key;
+    const QString keyHex = QString::fromStdString(key.PublicHex());
 };
 
 TEST_F(SignatureTest, OnlyTheSignedBytesUnderTheRightKeyVerify)
@@ -147,10 +132,7 @@ TEST_F(SignatureTest, OnlyTheSignedBytesUnderTheRightKeyVerify)
     const QByteArray good = Sign("release");
     QByteArray flipped = good;
     flipped[0] = static_cast<char>(flipped[0] ^ 0x80);
-    unsigned char otherPublic[crypto_sign_PUBLICKEYBYTES], otherSecret[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_keypair(otherPublic, otherSecret);
-    char otherHex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-    sodium_bin2hex(otherHex, sizeof otherHex, otherPublic, sizeof otherPublic);
+    const SigningKey other;
 
     const struct {
         const char* name;
@@ -165,7 +147,7 @@ TEST_F(SignatureTest, OnlyTheSignedBytesUnderTheRightKeyVerify)
         {"empty file signed", empty, Sign(""), keyHex, SignatureCheck::Valid},
         {"flipped bit", file, flipped, keyHex, SignatureCheck::Invalid},
         {"other file", empty, good, keyHex, SignatureCheck::Invalid},
-        {"other key", file, good, QString::fromLatin1(otherHex), SignatureCheck::Invalid},
+        {"other key", file, good, QString::fromStdString(other.PublicHex()), SignatureCheck::Invalid},
         {"short signature", file, good.left(63), keyHex, SignatureCheck::Invalid},
         {"signature in hex", file, good.toHex(), keyHex, SignatureCheck::Invalid},
         {"no key", file, good, QString(), SignatureCheck::NoKey},

@@ -5,6 +5,7 @@
 #include "support/event_wait.h"
 #include "support/http_test_server.h"
 #include "support/modal_watcher.h"
+#include "support/signing_key.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 
@@ -21,8 +22,6 @@
 #include <QUrl>
 #include <QWindow>
 #include <gtest/gtest.h>
-
-#include <sodium.h>
 
 #include <memory>
 
@@ -62,11 +61,6 @@ class AboutTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_GE(sodium_init(), 0);
-        crypto_sign_keypair(publicKey, secretKey);
-        char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
-        sodium_bin2hex(hex, sizeof hex, publicKey, sizeof publicKey);
-        publicKeyHex = hex;
         // The program's folder holds a link to the built program, so the version and
         // date come from its note and file while downloads stay in the test's folder.
         QDir(dir.path()).mkpath(QStringLiteral("bin"));
@@ -86,7 +80,7 @@ protected:
             return static_cast<int>(answer);
         };
         WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QStringLiteral("https://info.example/"),
-                            QString::fromStdString(publicKeyHex));
+                            PublicKeyHex());
     }
 
     void WriteUpdateSettings(const QString& baseUrl, const QString& infoUrl, const QString& key,
@@ -124,13 +118,8 @@ protected:
         return box;
     }
 
-    std::string Sign(const std::string& bytes)
-    {
-        std::string signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), secretKey);
-        return signature;
-    }
+    std::string Sign(const std::string& bytes) const { return publisher.Sign(bytes); }
+    QString PublicKeyHex() const { return QString::fromStdString(publisher.PublicHex()); }
 
     // Publishes a build named `name` with its signature.
     void PublishBuild(const std::string& name, const std::string& bytes, const std::string& signature)
@@ -150,9 +139,7 @@ protected:
     QList<QUrl> opened;
     QStringList questions;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
-    unsigned char publicKey[crypto_sign_PUBLICKEYBYTES]{};
-    unsigned char secretKey[crypto_sign_SECRETKEYBYTES]{};
-    std::string publicKeyHex;
+    SigningKey publisher;
 };
 
 TEST_F(AboutTest, ShowsNameCaptionIconAndVersionLineOfTheBuiltProgram)
@@ -380,7 +367,7 @@ TEST_F(AboutTest, BuildThatDoesNotVerifyIsNotOpened)
         SCOPED_TRACE(c.name);
         messages.clear();
         opened.clear();
-        const QString key = c.key.isEmpty() ? QString::fromStdString(publicKeyHex)
+        const QString key = c.key.isEmpty() ? PublicKeyHex()
                                             : (c.key == QStringLiteral("none") ? QString() : c.key);
         WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), key);
         PublishBuild("b.run", c.served, c.signature);
@@ -396,7 +383,7 @@ TEST_F(AboutTest, BuildThatDoesNotVerifyIsNotOpened)
     }
     // A missing signature file does not verify either.
     messages.clear();
-    WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), QString::fromStdString(publicKeyHex));
+    WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), PublicKeyHex());
     PublishBuild("c.run", build, good);
     server.Set("/NAS_file_Share/lensorva/c.run.sig", HttpTestServer::Response{404, "", {}, false});
     const auto box = OpenAndCheck();
@@ -588,7 +575,7 @@ TEST_F(AboutTest, OversizedBuildsAndSignaturesAreRefusedAsTheyArrive)
 {
     const std::string build = "release";
     const std::string signature = Sign(build);
-    WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), QString::fromStdString(publicKeyHex),
+    WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), PublicKeyHex(),
                         QStringLiteral("MaxBuildMiB=1\n"));
     const struct {
         const char* name;

@@ -1,4 +1,5 @@
 #include "support/failing_writes.h"
+#include "support/same_image.h"
 #include "support/test_support.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
@@ -31,11 +32,6 @@ cv::Mat AsMat(const QImage& picture)
     return cv::Mat(bgr.height(), bgr.width(), CV_8UC3, const_cast<uchar*>(bgr.constBits()),
                    static_cast<size_t>(bgr.bytesPerLine()))
         .clone();
-}
-
-bool SameImage(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 // The save dialog is answered by the test: a name, or a cancel.

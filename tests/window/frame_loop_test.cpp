@@ -1,4 +1,5 @@
 #include "app/status_bar.h"
+#include "support/same_image.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
 
@@ -35,11 +36,6 @@ cv::Mat PictureAsMat(const QImage& picture)
     cv::Mat view(picture.height(), picture.width(), CV_8UC3, const_cast<uchar*>(picture.constBits()),
                  static_cast<size_t>(picture.bytesPerLine()));
     return view.clone();
-}
-
-bool SameImage(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
 class FrameLoopTest : public CaptureWindowTest {

@@ -4,6 +4,7 @@
 #include "support/event_pump.h"
 #include "support/failing_writes.h"
 #include "support/ipc_window.h"
+#include "support/same_image.h"
 #include "support/socket_client.h"
 #include "support/test_support.h"
 
@@ -36,12 +37,6 @@ protected:
     {
         WriteCameras(kTwoCameras);
         CreateWindow();
-    }
-
-    // Equal frames: same size, same bytes.
-    static bool SameImage(const cv::Mat& a, const cv::Mat& b)
-    {
-        return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
     }
 };
 
