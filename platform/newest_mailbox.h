@@ -57,6 +57,12 @@ private:
 template <class T>
 class NewestMailbox {
 public:
+    enum class Taken {
+        Value,  // the newest value is now the caller's
+        Empty,  // nothing new yet
+        Closed, // nothing new, and nothing more will come
+    };
+
     // See NewestSlot::put; wakes the waiting readers. A closed mailbox still takes it.
     bool put(T& value)
     {
@@ -68,10 +74,13 @@ public:
         changed_.notify_all();
         return dropped;
     }
-    bool take(T& value)
+    // See NewestSlot::take; the last value put before closing is still taken.
+    Taken take(T& value)
     {
         const std::lock_guard lock(mutex_);
-        return slot_.take(value);
+        if (slot_.take(value))
+            return Taken::Value;
+        return closed_ ? Taken::Closed : Taken::Empty;
     }
     void close()
     {

@@ -12,17 +12,18 @@ using namespace std::chrono_literals;
 
 TEST(NewestMailbox, TheNewestValueWinsAndIsTakenOnce)
 {
+    using Taken = NewestMailbox<int>::Taken;
     NewestMailbox<int> mailbox;
     int value = 0;
-    EXPECT_FALSE(mailbox.take(value));
+    EXPECT_EQ(mailbox.take(value), Taken::Empty);
     int first = 1;
     EXPECT_FALSE(mailbox.put(first)) << "nothing waited, so nothing was dropped";
     int second = 2;
     EXPECT_TRUE(mailbox.put(second));
     EXPECT_EQ(second, 1) << "the dropped value comes back to the writer";
-    EXPECT_TRUE(mailbox.take(value));
+    EXPECT_EQ(mailbox.take(value), Taken::Value);
     EXPECT_EQ(value, 2);
-    EXPECT_FALSE(mailbox.take(value)) << "taking empties the mailbox";
+    EXPECT_EQ(mailbox.take(value), Taken::Empty) << "taking empties the mailbox";
     EXPECT_EQ(mailbox.dropped(), 1u);
 }
 
@@ -34,7 +35,7 @@ TEST(NewestMailbox, BuffersRotateBetweenWriterAndReader)
     mailbox.put(writer);
     std::vector<int> reader(100, 0);
     const int* const spent = reader.data();
-    ASSERT_TRUE(mailbox.take(reader));
+    ASSERT_EQ(mailbox.take(reader), NewestMailbox<std::vector<int>>::Taken::Value);
     EXPECT_EQ(reader.data(), written) << "taken without a copy";
     std::vector<int> next(100, 8);
     EXPECT_FALSE(mailbox.put(next)) << "a spent buffer is not a dropped value";
@@ -66,9 +67,11 @@ TEST(NewestMailbox, ClosingWakesTheReaderAndKeepsTheLastValue)
     EXPECT_TRUE(mailbox.wait(never.get_token()));
     writer.join();
     EXPECT_TRUE(mailbox.waitFor(0ms));
+    using Taken = NewestMailbox<int>::Taken;
     int value = 0;
-    EXPECT_TRUE(mailbox.take(value));
+    EXPECT_EQ(mailbox.take(value), Taken::Value) << "the last value comes before the end";
     EXPECT_EQ(value, 5);
+    EXPECT_EQ(mailbox.take(value), Taken::Closed);
     EXPECT_TRUE(mailbox.closed());
     EXPECT_TRUE(mailbox.waitFor(0ms)) << "closed stays ready after the last take";
 }
