@@ -1,44 +1,33 @@
 #include "about/about_unit.h"
 
+#include <system_error>
+
 namespace lensorva {
 
 TAboutUnit::TAboutUnit() : FReceiver(std::make_unique<QObject>()) {}
 
 TAboutUnit::~TAboutUnit()
 {
-    for (Check& check : FChecks)
-        check.thread.request_stop();
-    // Joined before the receiver goes, so no result is queued to a dead object;
-    // results already queued die with it.
-    FChecks.clear();
+    FChecks.stopAll();
 }
 
 std::stop_source TAboutUnit::StartCheck(std::function<void(std::stop_token)> work)
 {
-    ForgetFinished();
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    FChecks.push_back({done, std::jthread([work = std::move(work), done](std::stop_token stop) {
-                           try {
-                               work(stop);
-                           } catch (...) {
-                               // A check that fails this way simply shows no result.
-                           }
-                           done->store(true);
-                       })});
-    return FChecks.back().thread.get_stop_source();
+    auto stop = FChecks.start([work = std::move(work)](std::stop_token token) {
+        try {
+            work(token);
+        } catch (...) {
+            // A check that fails this way simply shows no result.
+        }
+    });
+    if (!stop)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return *stop;
 }
 
 int TAboutUnit::RunningChecks() const
 {
-    int running = 0;
-    for (const Check& check : FChecks)
-        running += check.done->load() ? 0 : 1;
-    return running;
-}
-
-void TAboutUnit::ForgetFinished()
-{
-    FChecks.remove_if([](const Check& check) { return check.done->load(); });
+    return FChecks.running();
 }
 
 } // namespace lensorva

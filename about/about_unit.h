@@ -1,14 +1,13 @@
 #pragma once
 
+#include "platform/owned_thread_group.h"
+
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <functional>
-#include <list>
 #include <memory>
 #include <stop_token>
-#include <thread>
 
 namespace lensorva {
 
@@ -38,7 +37,8 @@ public:
 
     TAboutTexts Texts;
 
-    // Runs `work` on a new thread; the returned source asks it to stop.
+    // Runs `work` on a new thread; the returned source asks it to stop. Throws
+    // std::system_error when no thread can be created.
     std::stop_source StartCheck(std::function<void(std::stop_token)> work);
     // A GUI-thread object that lives as long as the unit: results are queued to it.
     QObject* Receiver() const { return FReceiver.get(); }
@@ -46,14 +46,10 @@ public:
     int RunningChecks() const;
 
 private:
-    struct Check {
-        std::shared_ptr<std::atomic<bool>> done;
-        std::jthread thread;
-    };
-    void ForgetFinished();
-
     std::unique_ptr<QObject> FReceiver;
-    std::list<Check> FChecks;
+    // Declared after the receiver: the checks are joined before it goes, so no
+    // result is queued to a dead object; results already queued die with it.
+    OwnedThreadGroup FChecks;
 };
 
 } // namespace lensorva

@@ -1,63 +1,64 @@
 #include "camera/arrival_scheduler.h"
 
 #include <condition_variable>
-#include <future>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 namespace lensorva {
 
-// What the workers share with the scheduler; it outlives the scheduler until the
-// last worker has ended.
-struct ArrivalScheduler::Shared {
+namespace {
+
+// A task handed to the scheduler's thread; the worker waits for it to be done.
+struct Handover {
     std::mutex mutex;
-    std::condition_variable wake;
-    bool cancelled = false;
+    std::condition_variable_any changed;
+    bool done = false;
 };
 
+} // namespace
+
 ArrivalScheduler::ArrivalScheduler(std::function<void()> task, QObject* parent)
-    : QObject(parent), task_(std::move(task)), shared_(std::make_shared<Shared>())
+    : QObject(parent), task_(std::move(task))
 {
 }
 
 ArrivalScheduler::~ArrivalScheduler()
 {
-    {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->cancelled = true;
-    }
-    shared_->wake.notify_all();
-    // Tasks already handed over are queued events of this object: QObject drops
-    // them as it is destroyed, which releases the workers waiting for them.
+    // Wakes every worker, sleeping or waiting for its task, and joins them. Tasks
+    // already handed over are queued events of this object: QObject drops them as
+    // it is destroyed.
+    workers_.stopAll();
 }
 
 bool ArrivalScheduler::Schedule(std::chrono::milliseconds delay)
 {
-    try {
-        std::thread([shared = shared_, delay, self = this] {
-            std::unique_lock lock(shared->mutex);
-            if (shared->wake.wait_for(lock, delay, [&] { return shared->cancelled; }))
-                return;
-            // The scheduler cannot be destroyed while this lock is held, so handing
-            // the task over to it is safe. The promise is kept only by the handed-over
-            // call: run or dropped, it ends the wait below.
-            auto done = std::make_shared<std::promise<void>>();
-            std::future<void> finished = done->get_future();
-            QMetaObject::invokeMethod(
-                self,
-                [self, done] {
-                    self->RunTask();
-                    done->set_value();
-                },
-                Qt::QueuedConnection);
-            done.reset();
-            lock.unlock();
-            finished.wait();
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
+    return workers_.start([this, delay](std::stop_token stop) { Work(stop, delay); }).has_value();
+}
+
+void ArrivalScheduler::Work(std::stop_token stop, std::chrono::milliseconds delay)
+{
+    {
+        std::mutex mutex;
+        std::condition_variable_any sleeper;
+        std::unique_lock lock(mutex);
+        sleeper.wait_for(lock, stop, delay, [] { return false; });
     }
+    if (stop.stop_requested())
+        return;
+    auto handover = std::make_shared<Handover>();
+    QMetaObject::invokeMethod(
+        this,
+        [this, handover] {
+            RunTask();
+            {
+                const std::lock_guard lock(handover->mutex);
+                handover->done = true;
+            }
+            handover->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(handover->mutex);
+    handover->changed.wait(lock, stop, [&] { return handover->done; });
 }
 
 void ArrivalScheduler::RunTask()

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/owned_thread_group.h"
+
 #include <QObject>
 
 #include <chrono>
 #include <functional>
-#include <memory>
 
 namespace lensorva {
 
@@ -18,8 +19,8 @@ constexpr unsigned DBT_DEVICEREMOVECOMPLETE = 0x8004;
 // in the order the workers wake.
 //
 // Destroying the scheduler cancels every pending worker at once: a sleeping one
-// wakes and ends, and a task handed over but not yet run is dropped. Nothing
-// waits for the workers, so shutting down is never delayed by their sleep.
+// wakes and ends, and a task handed over but not yet run is dropped. The workers
+// are joined, but none is left sleeping, so shutting down is never delayed.
 class ArrivalScheduler : public QObject {
     Q_OBJECT
 public:
@@ -30,12 +31,11 @@ public:
     bool Schedule(std::chrono::milliseconds delay);
 
 private:
-    struct Shared;
-
+    void Work(std::stop_token stop, std::chrono::milliseconds delay);
     void RunTask();
 
     std::function<void()> task_;
-    std::shared_ptr<Shared> shared_;
+    OwnedThreadGroup workers_;
 };
 
 } // namespace lensorva

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -80,7 +81,13 @@ TIPCSrvThread::TIPCSrvThread(QString APipeName, TIPCCallback ACommandCallback, T
         FFolder = FOptions.Folder.toStdString();
     }
     FPath = platform::SocketPath(FFolder, FPipeName.toStdString());
-    FThread = std::thread([this] { Execute(); });
+    const bool started = FThread.start([this](std::stop_token stop) { Execute(stop); },
+                                       [this] {
+                                           const uint64_t one = 1;
+                                           [[maybe_unused]] const auto written = ::write(FWakeFd.get(), &one, sizeof one);
+                                       });
+    if (!started)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
 }
 
 TIPCSrvThread::~TIPCSrvThread()
@@ -90,15 +97,7 @@ TIPCSrvThread::~TIPCSrvThread()
 
 void TIPCSrvThread::Terminate()
 {
-    FTerminated = true;
-    {
-        std::lock_guard lock(FChannel->mutex);
-        FChannel->stopping = true;
-    }
-    const uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(FWakeFd.get(), &one, sizeof one);
-    if (FThread.joinable())
-        FThread.join();
+    FThread.stop();
 }
 
 uint32_t TIPCSrvThread::TickCount() const
@@ -126,13 +125,14 @@ bool TIPCSrvThread::WaitForStop(int ms)
 {
     pollfd entry{FWakeFd.get(), POLLIN, 0};
     PollRetrying(&entry, 1, ms);
-    return FTerminated;
+    return FStop.stop_requested();
 }
 
-void TIPCSrvThread::Execute()
+void TIPCSrvThread::Execute(std::stop_token stop)
 {
+    FStop = std::move(stop);
     DoLog(QStringLiteral("IPC Server: Thread started on ") + QString::fromStdString(FPath));
-    while (!FTerminated) {
+    while (!FStop.stop_requested()) {
         int error = FPrivateFolder ? platform::PreparePrivateFolder(FFolder) : 0;
         platform::Listener listener;
         if (error == 0) {
@@ -153,7 +153,7 @@ void TIPCSrvThread::Execute()
 
 void TIPCSrvThread::ServeOn(int listener)
 {
-    while (!FTerminated) {
+    while (!FStop.stop_requested()) {
         pollfd entries[2] = {{listener, POLLIN, 0}, {FWakeFd.get(), POLLIN, 0}};
         if (PollRetrying(entries, 2, -1) < 0 || (entries[1].revents & POLLIN))
             break;
@@ -291,7 +291,7 @@ bool TIPCSrvThread::CallOnGuiThread(TJsonValue request, int client, TJsonRespons
             std::lock_guard lock(FChannel->mutex);
             if (call->state == GuiCall::State::Done)
                 break;
-            if (FChannel->stopping) {
+            if (FStop.stop_requested()) {
                 if (call->state == GuiCall::State::Queued)
                     call->state = GuiCall::State::Abandoned;
                 return false;

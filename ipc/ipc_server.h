@@ -3,6 +3,7 @@
 #include "ipc/json_value.h"
 #include "ipc/json_writer.h"
 #include "platform/local_socket.h"
+#include "platform/owned_thread.h"
 
 #include <QString>
 
@@ -12,8 +13,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
-#include <thread>
 
 class QObject;
 
@@ -73,10 +74,9 @@ private:
     // What the server thread and the GUI thread share about calls in progress.
     struct Channel {
         std::mutex mutex;
-        bool stopping = false;
     };
 
-    void Execute();
+    void Execute(std::stop_token stop);
     // Serves accepted clients until asked to stop.
     void ServeOn(int listener);
     void ServeClient(int fd);
@@ -98,10 +98,10 @@ private:
     bool FPrivateFolder = false;
     std::string FPath;
     std::shared_ptr<Channel> FChannel = std::make_shared<Channel>();
-    platform::UniqueFd FWakeFd;
-    std::atomic<bool> FTerminated{false};
+    platform::UniqueFd FWakeFd; // readable once stop was asked: ends every wait of the thread
+    std::stop_token FStop;      // the thread's own; read only on the thread
     std::atomic<bool> FClientHungUp{false};
-    std::thread FThread;
+    OwnedThread FThread;
 };
 
 } // namespace lensorva

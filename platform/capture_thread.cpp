@@ -1,7 +1,5 @@
 #include "platform/capture_thread.h"
 
-#include <system_error>
-
 namespace lensorva {
 
 namespace {
@@ -25,39 +23,23 @@ CaptureThread::~CaptureThread()
 
 void CaptureThread::start()
 {
-    if (thread_.joinable())
+    if (thread_.running())
         return;
-    try {
-        thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-        {
-            const std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
+    if (!thread_.start([this](std::stop_token stop) { run(stop); }, [this] { source_.interrupt(); })) {
+        newest_.close();
         announce();
     }
 }
 
 void CaptureThread::stop()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    source_.interrupt();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.stop();
 }
 
-void CaptureThread::run()
+void CaptureThread::run(std::stop_token stop)
 {
     cv::Mat grabbed;
-    for (;;) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (stopping_)
-                return;
-        }
+    while (!stop.stop_requested()) {
         releaseIfShared(grabbed);
         bool ok = false;
         try {
@@ -66,19 +48,13 @@ void CaptureThread::run()
             // An error of the device layer ends the stream like a failed query.
             ok = false;
         }
-        {
-            const std::lock_guard lock(mutex_);
-            if (stopping_)
-                return;
-            if (ok) {
-                std::swap(newest_, grabbed);
-                fresh_ = true;
-            } else {
-                ended_ = true;
-            }
-            changed_.notify_all();
-        }
-        // Outside the lock: the reader may take the frame from inside the callback's wake-up.
+        if (stop.stop_requested())
+            return;
+        if (ok)
+            newest_.put(grabbed); // gives back the previous buffer for the next grab
+        else
+            newest_.close();
+        // After the hand-off: the reader may take the frame from inside the callback's wake-up.
         announce();
         if (!ok)
             return;
@@ -98,19 +74,20 @@ void CaptureThread::announce()
 
 ICaptureStream::FrameResult CaptureThread::take(cv::Mat& frame)
 {
-    const std::lock_guard lock(mutex_);
-    if (fresh_) {
-        std::swap(frame, newest_);
-        fresh_ = false;
+    switch (newest_.take(frame)) {
+    case NewestMailbox<cv::Mat>::Taken::Value:
         return ICaptureStream::FrameResult::Frame;
+    case NewestMailbox<cv::Mat>::Taken::Closed:
+        return ICaptureStream::FrameResult::Ended;
+    case NewestMailbox<cv::Mat>::Taken::Empty:
+        break;
     }
-    return ended_ ? ICaptureStream::FrameResult::Ended : ICaptureStream::FrameResult::NoNewFrame;
+    return ICaptureStream::FrameResult::NoNewFrame;
 }
 
 bool CaptureThread::waitForFrame(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [this] { return fresh_ || ended_; });
+    return newest_.waitFor(timeout);
 }
 
 } // namespace lensorva

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "platform/capture_stream.h"
+#include "platform/newest_mailbox.h"
+#include "platform/owned_thread.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace lensorva {
 
@@ -45,19 +44,14 @@ public:
     bool waitForFrame(std::chrono::milliseconds timeout);
 
 private:
-    void run();
+    void run(std::stop_token stop);
 
     void announce();
 
     IFrameSource& source_;
     std::function<void()> frameReady_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    cv::Mat newest_;
-    bool fresh_ = false;
-    bool ended_ = false;
-    bool stopping_ = false;
+    NewestMailbox<cv::Mat> newest_; // closed when the stream ends
+    OwnedThread thread_;            // last: stopped before the rest goes
 };
 
 } // namespace lensorva

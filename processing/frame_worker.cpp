@@ -1,9 +1,12 @@
 #include "processing/frame_worker.h"
 
 #include "platform/capture_stream.h"
+#include "platform/newest_mailbox.h"
 #include "processing/frame_error.h"
 
-#include <system_error>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <utility>
 
 namespace lensorva {
@@ -16,25 +19,20 @@ struct FrameWorker::Shared {
     bool busy = false;     // the worker is taking or processing a frame
     bool stopping = false;
     bool ended = false;    // the stream ended; sticky
-    bool full = false;     // `finished` waits for the GUI thread
-    Outcome outcome = Outcome::None;
-    Finished finished;
+    NewestSlot<Finished> finished; // full while a frame waits for the GUI thread
+    Outcome outcome = Outcome::None; // of the frame in `finished`
     int flipMode = 0;
     int filterMode = 0;
     uint64_t generation = 0; // counts mode changes
 };
 
-namespace {
-
-void Swap(FrameWorker::Finished& a, FrameWorker::Finished& b)
+void swap(FrameWorker::Finished& a, FrameWorker::Finished& b) noexcept
 {
     std::swap(a.frame, b.frame);
     a.picture.swap(b.picture);
     std::swap(a.pictureWritten, b.pictureWritten);
     a.error.swap(b.error);
 }
-
-} // namespace
 
 FrameWorker::FrameWorker(ICaptureStream& stream, Notify notify, int flipMode, int filterMode)
     : stream_(stream), notify_(std::move(notify)), shared_(std::make_shared<Shared>())
@@ -58,11 +56,16 @@ FrameWorker::~FrameWorker()
 
 void FrameWorker::Start()
 {
-    if (thread_.joinable())
+    if (thread_.running())
         return;
-    try {
-        thread_ = std::thread([this] { Run(); });
-    } catch (const std::system_error&) {
+    const auto wake = [shared = shared_] {
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->stopping = true;
+        }
+        shared->changed.notify_all();
+    };
+    if (!thread_.start([this](std::stop_token) { Run(); }, wake)) {
         {
             const std::lock_guard lock(shared_->mutex);
             shared_->ended = true;
@@ -74,13 +77,7 @@ void FrameWorker::Start()
 
 void FrameWorker::Stop()
 {
-    {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->stopping = true;
-    }
-    shared_->changed.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.stop();
 }
 
 void FrameWorker::SetModes(int flipMode, int filterMode)
@@ -95,8 +92,8 @@ void FrameWorker::SetModes(int flipMode, int filterMode)
         ++s.generation;
         // A frame finished under the old modes is not shown; the stream may already
         // hold a newer one.
-        if (s.full) {
-            s.full = false;
+        if (s.finished.full()) {
+            s.finished.discard();
             s.ready = true;
         }
     }
@@ -109,9 +106,7 @@ FrameWorker::Outcome FrameWorker::Take()
     Outcome outcome = Outcome::None;
     {
         const std::lock_guard lock(s.mutex);
-        if (s.full) {
-            Swap(taken_, s.finished);
-            s.full = false;
+        if (s.finished.take(taken_)) {
             outcome = s.outcome;
         } else if (s.ended) {
             return Outcome::Ended;
@@ -132,7 +127,7 @@ bool FrameWorker::WaitForFinished(std::chrono::milliseconds timeout)
 {
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex);
-    return s.changed.wait_for(lock, timeout, [&s] { return s.full || s.ended; });
+    return s.changed.wait_for(lock, timeout, [&s] { return s.finished.full() || s.ended; });
 }
 
 bool FrameWorker::WaitUntilIdle(std::chrono::milliseconds timeout)
@@ -140,7 +135,7 @@ bool FrameWorker::WaitUntilIdle(std::chrono::milliseconds timeout)
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex);
     return s.changed.wait_for(lock, timeout,
-                              [&s] { return !s.busy && (!s.ready || s.full || s.ended || s.stopping); });
+                              [&s] { return !s.busy && (!s.ready || s.finished.full() || s.ended || s.stopping); });
 }
 
 void FrameWorker::Run()
@@ -148,7 +143,7 @@ void FrameWorker::Run()
     Shared& s = *shared_;
     std::unique_lock lock(s.mutex);
     for (;;) {
-        s.changed.wait(lock, [&s] { return s.stopping || (s.ready && !s.full && !s.ended); });
+        s.changed.wait(lock, [&s] { return s.stopping || (s.ready && !s.finished.full() && !s.ended); });
         if (s.stopping)
             return;
         s.ready = false;
@@ -171,9 +166,8 @@ void FrameWorker::Run()
         if (outcome == Outcome::Ended) {
             s.ended = true;
         } else {
-            Swap(work_, s.finished);
+            s.finished.put(work_); // empty here: the loop waits until the last one was taken
             s.outcome = outcome;
-            s.full = true;
             // One announcement may stand for several events (the last frame and the
             // end): look again once this frame is taken, and sleep only on "no new frame".
             s.ready = true;

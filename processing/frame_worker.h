@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/owned_thread.h"
 #include "processing/display_picture.h"
 
 #include <QImage>
@@ -8,12 +9,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace lensorva {
 
@@ -89,7 +86,10 @@ private:
     RenderScratch scratch_; // worker thread only
     Finished work_;         // worker thread only
     Finished taken_;        // GUI thread only
-    std::thread thread_;
+    OwnedThread thread_;    // last: stopped before the rest goes
 };
+
+// Exchanges the buffers of two finished frames without copying any.
+void swap(FrameWorker::Finished& a, FrameWorker::Finished& b) noexcept;
 
 } // namespace lensorva

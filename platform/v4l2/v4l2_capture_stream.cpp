@@ -8,7 +8,6 @@
 #include <cstring>
 #include <linux/videodev2.h>
 #include <sys/eventfd.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace lensorva::v4l2 {
@@ -61,13 +60,7 @@ CaptureStream::CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> de
 
 CaptureStream::~CaptureStream()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake();
-    if (thread_.joinable())
-        thread_.join();
+    thread_.stop();
     tearDown();
     ::close(wakeFd_);
 }
@@ -111,13 +104,8 @@ void CaptureStream::start()
     if (started_)
         return;
     started_ = true;
-    try {
-        thread_ = std::thread([this] { run(); });
-    } catch (const std::system_error&) {
-        {
-            const std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
+    if (!thread_.start([this](std::stop_token stop) { run(stop); }, [this] { wake(); })) {
+        kept_.close();
         announce();
     }
 }
@@ -125,13 +113,18 @@ void CaptureStream::start()
 ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame)
 {
     Device::DoneBuffer taken;
+    switch (kept_.take(taken)) {
+    case NewestMailbox<Device::DoneBuffer>::Taken::Empty:
+        return FrameResult::NoNewFrame;
+    case NewestMailbox<Device::DoneBuffer>::Taken::Closed:
+        return FrameResult::Ended;
+    case NewestMailbox<Device::DoneBuffer>::Taken::Value:
+        break;
+    }
     Device::PixelFormat format;
     {
+        // Set before the first buffer was queued, so a frame always has it.
         const std::lock_guard lock(mutex_);
-        if (!kept_)
-            return ended_ ? FrameResult::Ended : FrameResult::NoNewFrame;
-        taken = *kept_;
-        kept_.reset();
         format = *format_;
     }
     // The buffer is ours until it goes back: the capture thread never queues it meanwhile.
@@ -160,8 +153,7 @@ ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame)
 
 bool CaptureStream::waitForFrame(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [this] { return kept_.has_value() || ended_; });
+    return kept_.waitFor(timeout);
 }
 
 std::optional<Device::PixelFormat> CaptureStream::format()
@@ -180,10 +172,10 @@ void CaptureStream::finish(StreamEnd why)
 {
     {
         const std::lock_guard lock(mutex_);
-        ended_ = true;
         end_ = std::move(why);
-        changed_.notify_all();
     }
+    // After the reason: whoever sees the end can read why.
+    kept_.close();
     announce();
 }
 
@@ -261,17 +253,14 @@ bool CaptureStream::setUp()
     return true;
 }
 
-void CaptureStream::run()
+void CaptureStream::run(std::stop_token stop)
 {
     if (!setUp())
         return;
     for (;;) {
         requeueReturned();
-        {
-            const std::lock_guard lock(mutex_);
-            if (stopping_ || ended_)
-                return;
-        }
+        if (stop.stop_requested() || kept_.closed())
+            return;
         const auto ready = device_->wait(POLLIN, wakeFd_, -1);
         if (!ready) {
             fail("waiting for frames failed");
@@ -316,14 +305,11 @@ void CaptureStream::receive()
         if (!usable) {
             release = done->index;
         } else {
-            const std::lock_guard lock(mutex_);
-            if (kept_)
-                release = kept_->index;
-            kept_ = *done;
-            changed_.notify_all();
-        }
-        if (usable)
+            Device::DoneBuffer incoming = *done;
+            if (kept_.put(incoming))
+                release = incoming.index; // the frame it replaced, never taken
             announce();
+        }
         if (release && !device_->queueBuffer(*release)) {
             fail("frames cannot be read");
             return;

@@ -1,18 +1,18 @@
 #pragma once
 
 #include "platform/capture_stream.h"
+#include "platform/newest_mailbox.h"
+#include "platform/owned_thread.h"
 #include "platform/v4l2/frame_converter.h"
 #include "platform/v4l2/v4l2_device.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace lensorva::v4l2 {
@@ -50,7 +50,7 @@ public:
 
 private:
     CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, int wakeFd, Log log);
-    void run();
+    void run(std::stop_token stop);
     bool setUp();
     void receive();
     void requeueReturned();
@@ -77,19 +77,17 @@ private:
     uint32_t height_ = 0;
     bool started_ = false;
     std::function<void()> frameReady_; // set before start(), then only read
-    std::thread thread_;
     FrameConverter converter_;
     cv::Mat converted_;
     std::vector<Mapping> mappings_; // written before the first frame, read by takeFrame after
 
+    // The newest frame, out of the driver's queue; closed when the stream ends.
+    NewestMailbox<Device::DoneBuffer> kept_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::optional<Device::PixelFormat> format_;
-    std::optional<Device::DoneBuffer> kept_;     // the newest frame, out of the driver's queue
-    std::vector<uint32_t> returned_;             // taken frames the capture thread queues again
-    bool ended_ = false;
+    std::vector<uint32_t> returned_; // taken frames the capture thread queues again
     std::optional<StreamEnd> end_;
-    bool stopping_ = false;
+    OwnedThread thread_; // stopped by the destructor before the device goes
 };
 
 } // namespace lensorva::v4l2
