@@ -175,14 +175,16 @@ TEST(SignTool, WritesAKeyOnlyWhereOtherUsersCannotReplaceIt)
         const QString folder = dir.filePath(QString::fromLatin1(c.folder));
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_EQ(::chmod(Local(folder).c_str(), c.mode), 0);
-        if (c.otherOwner)
+        if (c.otherOwner) {
             ASSERT_EQ(::chown(Local(folder).c_str(), 65534, 65534), 0);
+        }
         const QString key = folder + QStringLiteral("/secret.key");
         const ToolRun run = SignTool({QStringLiteral("--key"), key, QStringLiteral("keygen")});
         EXPECT_EQ(run.status, c.accepted ? 0 : 1) << run.err.toStdString();
         EXPECT_EQ(QFileInfo::exists(key), c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_TRUE(run.err.contains(QStringLiteral("other users"))) << run.err.toStdString();
+        }
     }
 }
 

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {Tick({900, 300}, {900, 300}, 0, 0), Key(), Tick({900, 300}, {900, 300}, 0, kOpen), Key(),
                     Tick({900, 300}, {900, 300}, 100, 0)}},
         IntentCase{"TheKeyBeforeAnyTickOpens", {Key(), Tick({5, 300}, {5, 300}, 590, kOpen)}}),
-    [](const testing::TestParamInfo<IntentCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<IntentCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace
 } // namespace lensorva

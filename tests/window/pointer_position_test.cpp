@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ClockGoingBackChecks",
              {{Step::Pos, kSystem, 5000, 1},
               {Step::Pos, kSystem, 10, 2}}}),
-    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Case>& tested) { return tested.param.name; });
 
 } // namespace
 } // namespace lensorva::test
