@@ -38,6 +38,19 @@ protected:
         WriteCameras(kTwoCameras);
         CreateWindow();
     }
+
+    // Replaces the window by one that serves its socket; the socket's path, or empty when
+    // it never appeared.
+    std::string ServedWindowSocket()
+    {
+        form.reset();
+        TForm1Options options = DefaultOptions();
+        options.StartPipeServer = true;
+        options.PipeFolder = dir.path();
+        CreateWindow(options);
+        const std::string path = dir.filePath(QStringLiteral("CameraControl_IPC_Server")).toStdString();
+        return WaitForSocket(path, 5000) ? path : std::string{};
+    }
 };
 
 TEST_F(IpcCommandTest, EmptyObjectLogsThePassHeadersOnly)
@@ -271,13 +284,8 @@ TEST_F(IpcCommandTest, ResolutionSelectsTheFirstMatchingFormatItem)
 
 TEST_F(IpcCommandTest, TheWindowServesItsSocketUntilItCloses)
 {
-    form.reset();
-    TForm1Options options = DefaultOptions();
-    options.StartPipeServer = true;
-    options.PipeFolder = dir.path();
-    CreateWindow(options);
-    const std::string path = dir.filePath(QStringLiteral("CameraControl_IPC_Server")).toStdString();
-    ASSERT_TRUE(WaitForSocket(path, 5000));
+    const std::string path = ServedWindowSocket();
+    ASSERT_FALSE(path.empty());
     const auto response = WhilePumping([&] { return Exchange(path, R"({"command":"COPY"})"); });
     ASSERT_TRUE(response);
     EXPECT_EQ(response->rfind(R"({"Status":"Error: No frame captured to copy","Status":"OK: Parameters updated","TickCount":)", 0), 0u)
@@ -314,13 +322,8 @@ platform::UniqueFd SendAndLeave(const std::string& path, const std::string& requ
 
 TEST_F(IpcCommandTest, AClientThatHangsUpEndsItsWaitAndOthersAreServed)
 {
-    form.reset();
-    TForm1Options options = DefaultOptions();
-    options.StartPipeServer = true;
-    options.PipeFolder = dir.path();
-    CreateWindow(options);
-    const std::string path = dir.filePath(QStringLiteral("CameraControl_IPC_Server")).toStdString();
-    ASSERT_TRUE(WaitForSocket(path, 5000));
+    const std::string path = ServedWindowSocket();
+    ASSERT_FALSE(path.empty());
 
     SendAndLeave(path, R"({"delay_seconds": 1e9})", false);
     // Should the wait hold on, closing the window ends it, so the test fails instead of hanging.
