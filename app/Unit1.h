@@ -5,6 +5,9 @@
 #include "camera/control_values.h"
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
+#include "platform/log_sink.h"
+#include "processing/frame_display.h"
+#include "processing/shown_frame.h"
 #include "processing/frame_timing.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"
@@ -54,7 +57,7 @@ enum class TDragState;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
 // and the methods below call into it.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public ILogSink, private IShownFrame, private IFrameDisplay {
     Q_OBJECT
 public:
     TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {},
@@ -62,12 +65,12 @@ public:
     ~TForm1() override;
 
     // --- application shell ---
-    void AddLog(const QString& Msg);
+    void AddLog(const QString& Msg) override;
     // A line appended as it stands: no time, no tag, no scrolling.
-    void AppendRawLog(const QString& Line);
+    void AppendRawLog(const QString& Line) override;
     void Exit1Click(QObject* Sender = nullptr);
     // An operator message in a message box with an OK button, centred on the screen.
-    void ShowMessage(const QString& Text);
+    void ShowMessage(const QString& Text) override;
 
     // --- settings ---
     void SaveSettings();
@@ -253,6 +256,13 @@ private:
     void FrameReady();
     void ShowFrame(FrameWorker::Finished& taken);
     void ShowNoFrame();
+    // IShownFrame and IFrameDisplay, until the frame loop and the view have their own classes.
+    const cv::Mat& Frame() const override { return FFrame; }
+    bool Live() const override;
+    void PauseLive() override;
+    void ResumeLive() override;
+    void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override;
+    void ShowNoPicture() override;
     // Logs the lines the capture stream left in the backend's error channel.
     void LogStreamMessages();
     void ReportTickError(const QString& message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/status_panels.h"
+
 #include <QStatusBar>
 
 #include <array>
@@ -10,13 +12,13 @@ namespace lensorva {
 
 // A status bar of text sections addressed by index: fixed widths, the last one
 // taking the rest of the bar.
-class TStatusBar : public QStatusBar {
+class TStatusBar : public QStatusBar, public IStatusPanels {
     Q_OBJECT
 public:
     explicit TStatusBar(QWidget* parent = nullptr);
 
-    void setPanelText(int index, const QString& text);
-    QString panelText(int index) const;
+    void setPanelText(int index, const QString& text) override;
+    QString panelText(int index) const override;
     int panelWidth(int index) const;
 
     static constexpr int PanelCount = 3;

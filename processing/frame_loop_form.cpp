@@ -113,14 +113,7 @@ void TForm1::LogStreamMessages()
 
 void TForm1::ShowFrame(FrameWorker::Finished& taken)
 {
-    if (taken.pictureWritten)
-        image1->SwapPicture(taken.picture);
-
-    const QSize size = ZoomedSize(FFrame.cols, FFrame.rows, ZoomFactor);
-    if (image1->size() != size)
-        image1->resize(size);
-    image1->update();
-
+    ShowPicture(taken, FFrame);
     if (const auto mean = FFrameTiming.AddFrame(GetTickCount()))
         StatusBar1->setPanelText(1, MeanIntervalText(*mean));
     FLastTickError.clear();
@@ -129,11 +122,41 @@ void TForm1::ShowFrame(FrameWorker::Finished& taken)
 void TForm1::ShowNoFrame()
 {
     StatusBar1->setPanelText(1, QString::number(GetTickCount()));
+    ShowNoPicture();
+    Timer1->stop();
+}
+
+bool TForm1::Live() const
+{
+    return Timer1->isActive();
+}
+
+void TForm1::PauseLive()
+{
+    Timer1->stop();
+}
+
+void TForm1::ResumeLive()
+{
+    Timer1->start();
+}
+
+void TForm1::ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame)
+{
+    if (taken.pictureWritten)
+        image1->SwapPicture(taken.picture);
+    const QSize size = ZoomedSize(frame.cols, frame.rows, ZoomFactor);
+    if (image1->size() != size)
+        image1->resize(size);
+    image1->update();
+}
+
+void TForm1::ShowNoPicture()
+{
     if (!image1->DisplayPicture().isNull()) {
         image1->FillPicture(Qt::white);
         image1->update();
     }
-    Timer1->stop();
 }
 
 void TForm1::ReportTickError(const QString& message)

@@ -52,7 +52,7 @@ void TForm1::SaveImage1Click(QObject*)
     }
     // The live view pauses while the operator picks a name, and goes on afterwards
     // in every case: chosen, cancelled or failed.
-    Timer1->stop();
+    PauseLive();
     try {
         QFileDialog& dialog = SavePictureDialog();
         const bool accepted = FOptions.RunSavePictureDialog ? FOptions.RunSavePictureDialog(dialog)
@@ -65,7 +65,7 @@ void TForm1::SaveImage1Click(QObject*)
     } catch (...) {
         ShowMessage(QStringLiteral("Unknown error"));
     }
-    Timer1->start();
+    ResumeLive();
 }
 
 void TForm1::CopyImagetoClipboard1Click(QObject*)

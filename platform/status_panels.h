@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace lensorva {
+
+// The status bar's text sections, addressed by index (0: coordinates, 1: frame
+// interval or tick count, 2: zoom or the last control written).
+class IStatusPanels {
+public:
+    virtual ~IStatusPanels() = default;
+    virtual void setPanelText(int index, const QString& text) = 0;
+    virtual QString panelText(int index) const = 0;
+};
+
+} // namespace lensorva
