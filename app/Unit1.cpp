@@ -11,12 +11,11 @@
 #include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"
 #include "app/status_bar.h"
-#include "camera/arrival_scheduler.h"
+#include "camera/camera_controller.h"
 #include "camera/camera_combo_box.h"
 #include "camera/control_value_keeper.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
-#include "platform/device_monitor.h"
 #include "view/view_image.h"
 
 #include <QAction>
@@ -257,13 +256,10 @@ void TForm1::CreateComponents()
     cbCamera = new TCameraComboBox(FClientArea);
     cbCamera->setObjectName(QStringLiteral("cbCamera"));
     cbCamera->setEditText(QStringLiteral("cbCamera"));
-    connect(cbCamera, &TCameraComboBox::Change, this, [this] { cbCameraChange(cbCamera); });
 
     lbDetail = new TFormatListBox(FClientArea);
     lbDetail->setObjectName(QStringLiteral("lbDetail"));
-    connect(lbDetail, &TFormatListBox::DblClick, this, [this] { lbDetailDblClick(lbDetail); });
-    connect(lbDetail, &TFormatListBox::KeyUp, this,
-            [this](int key, Qt::KeyboardModifiers shift) { lbDetailKeyUp(lbDetail, key, shift); });
+    CreateCameraController();
 
     ScrollBox1 = new QScrollArea(FClientArea);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -438,7 +434,7 @@ void TForm1::FormClose()
     SaveSettings();
     FlushControlValues();
     btnStopClick(nullptr);
-    CloseDeviceNotification();
+    FCameraCtl->CloseDeviceNotification();
     tmrAnimate->stop();
     // The server hands requests to this window; it must not outlive it.
     StopPipeServer();

@@ -38,10 +38,9 @@ class QToolButton;
 namespace lensorva {
 
 class AboutController;
-class ArrivalScheduler;
+class CameraController;
 class ControlValueKeeper;
 class ICaptureStream;
-class IDeviceMonitor;
 class TCameraComboBox;
 class TClientArea;
 class TFormatListBox;
@@ -215,7 +214,6 @@ public:
     std::array<QLabel*, 7> Label_CameraControl{};
 
     // --- state ---
-    std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
     std::unique_ptr<ICaptureStream> FCapture;
     std::unique_ptr<FrameWorker> FFrameWorker; // declared after FCapture: ends before it
     cv::Mat FFrame; // empty: no frame
@@ -246,8 +244,8 @@ private:
     void BuildControlPanel();
     void StartPipeServer();
     void StopPipeServer();
-    // Closes the device monitor and cancels re-scans still pending.
-    void CloseDeviceNotification();
+    // The camera and format lists' controller, wired to the other features.
+    void CreateCameraController();
     void LayoutClientArea();
     void PlaceSidePanel();
     void PlaceScrollBox();
@@ -289,7 +287,7 @@ private:
     TSidePanelControl* FSidePanel = nullptr; // when the panel opens and closes
     TLogMemo* FLogMemo = nullptr;       // Memo_log itself
     bool FClosed = false;
-    std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals
+    std::unique_ptr<CameraController> FCameraCtl; // the camera and format lists, hot-plug
     int FControlsCamera = -1; // the camera whose controls are bound, -1: none
     std::unique_ptr<ControlValueKeeper> FControlValues; // null while "Keep Control Values" is off
     int FKeepPaused = 0;      // > 0: control writes are the program's own, not kept

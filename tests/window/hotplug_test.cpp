@@ -1,9 +1,11 @@
 #include "camera/camera_combo_box.h"
+#include "camera/camera_controller.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
 #include "support/event_wait.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "support/window_fixture.h"
 
 #include <QDir>
@@ -69,7 +71,7 @@ TEST_F(HotplugTest, RegistrationIsTheFirstLoggedLine)
     CreateWindow(Options());
     ASSERT_FALSE(LoggedMessages().isEmpty());
     EXPECT_EQ(LoggedMessages().first(), QStringLiteral("System: USB Monitoring registered."));
-    EXPECT_TRUE(form->FDevNotifyHandle);
+    EXPECT_TRUE(Part<CameraController>(*form).deviceMonitor());
 }
 
 TEST_F(HotplugTest, AnArrivalLogsAtOnceAndRescansAfterTheDelay)
@@ -161,7 +163,7 @@ TEST_F(HotplugTest, WithoutRegistrationNothingHappensOnArrival)
     form = std::make_unique<TForm1>(std::make_shared<UnmonitoredBackend>(camerasPath), options);
     ASSERT_FALSE(LoggedMessages().isEmpty());
     EXPECT_EQ(LoggedMessages().first(), QStringLiteral("System: RegisterDeviceNotification failed."));
-    EXPECT_FALSE(form->FDevNotifyHandle);
+    EXPECT_FALSE(Part<CameraController>(*form).deviceMonitor());
 
     WriteCameras(Cameras({"Camera A", "Camera B", "Camera C"}));
     ProcessEventsFor(kDelayMs + 300);
@@ -175,7 +177,7 @@ TEST_F(HotplugTest, AClosedWindowNoLongerListens)
 {
     TForm1& window = CreateWindow(Options());
     window.close();
-    EXPECT_FALSE(window.FDevNotifyHandle);
+    EXPECT_FALSE(Part<CameraController>(window).deviceMonitor());
     WriteCameras(Cameras({"Camera A", "Camera B", "Camera C"}));
     ProcessEventsFor(kDelayMs + 200);
     EXPECT_EQ(Count(kArrivalLine), 0);

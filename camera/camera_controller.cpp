@@ -1,0 +1,128 @@
+// The camera list and the format list.
+#include "camera/camera_controller.h"
+
+#include "camera/arrival_scheduler.h"
+#include "camera/camera_combo_box.h"
+#include "camera/format_item.h"
+#include "camera/format_list_box.h"
+#include "platform/camera_backend.h"
+#include "platform/device_monitor.h"
+#include "platform/log_sink.h"
+#include "platform/reported_errors.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+namespace lensorva {
+
+CameraController::CameraController(ICameraBackend& backend, ILogSink& log, TCameraComboBox& cbCamera,
+                                   TFormatListBox& lbDetail, CameraDelays delays, CameraHooks hooks,
+                                   QObject* parent)
+    : QObject(parent), backend_(backend), log_(log), cbCamera_(cbCamera), lbDetail_(lbDetail), delays_(delays),
+      hooks_(std::move(hooks))
+{
+    setObjectName(QStringLiteral("CameraController"));
+    connectLists();
+}
+
+CameraController::~CameraController() = default;
+
+void CameraController::connectLists()
+{
+    connect(&cbCamera_, &TCameraComboBox::Change, this,
+            [this] { RunReportingErrors(log_, [this] { cbCameraChange(); }); });
+    connect(&lbDetail_, &TFormatListBox::DblClick, this,
+            [this] { RunReportingErrors(log_, [this] { lbDetailDblClick(); }); });
+    connect(&lbDetail_, &TFormatListBox::KeyUp, this,
+            [this](int key) { RunReportingErrors(log_, [this, key] { lbDetailKeyUp(key); }); });
+}
+
+bool CameraController::capturing() const
+{
+    return hooks_.capturing && hooks_.capturing();
+}
+
+void CameraController::loadCameraControls(int index)
+{
+    if (hooks_.loadCameraControls)
+        hooks_.loadCameraControls(index);
+}
+
+void CameraController::EnumerateCameras()
+{
+    cbCamera_.ClearEntries();
+    const std::vector<std::string> names = backend_.cameraNames();
+    while (auto error = backend_.takeError())
+        log_.AddLog(QString::fromStdString(*error));
+    {
+        const QSignalBlocker blocker(cbCamera_);
+        const QString text = cbCamera_.currentText();
+        for (const std::string& name : names)
+            cbCamera_.addItem(QString::fromStdString(name));
+        if (cbCamera_.count() > 0)
+            cbCamera_.setCurrentIndex(0);
+        else
+            cbCamera_.setEditText(text);
+    }
+}
+
+void CameraController::Action_EnumExecute()
+{
+    const int previous = cbCamera_.currentIndex();
+    EnumerateCameras();
+    if (previous >= 0 && previous < cbCamera_.count()) {
+        const QSignalBlocker blocker(cbCamera_);
+        cbCamera_.setCurrentIndex(previous);
+    }
+    const int selected = cbCamera_.currentIndex();
+    if (selected >= 0) {
+        ListCameraFormats(selected);
+        loadCameraControls(selected);
+    }
+}
+
+void CameraController::cbCameraChange()
+{
+    if (capturing()) {
+        if (hooks_.stopCapture)
+            hooks_.stopCapture();
+        // Give the driver time to let go of the device before the next camera is opened.
+        QThread::msleep(static_cast<unsigned long>(std::max(0, delays_.cameraSwitchMs)));
+    }
+    const int index = cbCamera_.currentIndex();
+    ListCameraFormats(index);
+    loadCameraControls(index);
+    if (hooks_.startWithSavedResolution)
+        hooks_.startWithSavedResolution();
+}
+
+void CameraController::ListCameraFormats(int Index)
+{
+    lbDetail_.clear();
+    if (Index < 0)
+        return;
+    for (const CameraFormat& format : backend_.formats(Index))
+        lbDetail_.addItem(FormatItemText(format));
+    lbDetail_.SetItemIndex(-1);
+}
+
+void CameraController::lbDetailDblClick()
+{
+    if (capturing() && hooks_.stopCapture)
+        hooks_.stopCapture();
+    if (hooks_.startCapture)
+        hooks_.startCapture();
+    const int index = lbDetail_.ItemIndex();
+    log_.AppendRawLog(QString::number(index));
+    if (index >= 0)
+        log_.AppendRawLog(lbDetail_.item(index)->text());
+}
+
+void CameraController::lbDetailKeyUp(int Key)
+{
+    if (Key == VK_RETURN)
+        lbDetailDblClick();
+}
+
+} // namespace lensorva
