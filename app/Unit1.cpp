@@ -13,7 +13,9 @@
 #include "app/status_bar.h"
 #include "camera/camera_controller.h"
 #include "camera/camera_combo_box.h"
-#include "camera/control_value_keeper.h"
+#include "camera/control_panel_controller.h"
+#include "camera/control_value_items.h"
+#include "camera/preset_controller.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "view/view_image.h"
@@ -161,7 +163,10 @@ void TForm1::CreateActionsAndMenus()
     // The menu's Start and Stop do what the buttons of the same name do.
     connect(Start1, &QAction::triggered, Action_Start, &QAction::trigger);
     connect(Start2, &QAction::triggered, this, [this] { btnStopClick(Start2); });
-    CreateControlValueItems();
+    const ControlValueItems valueItems = AddControlValueItems(*Device1);
+    KeepControlValues1 = valueItems.keep;
+    ExportControlValues1 = valueItems.exportValues;
+    ImportControlValues1 = valueItems.importValues;
     separator(Device1, "N1");
     Exit1 = Device1->addAction(QStringLiteral("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
@@ -410,10 +415,10 @@ void TForm1::FormCreate()
                             ScrollBox1->height());
     ZoomFactor = 1.0;
     image1->resize(0, 0);
-    BuildControlPanel();
+    CreateControlPanel();
     FSideScroll->raise();
     tmrAnimate->start();
-    LoadControlValueSetting();
+    FControlPanel->KeptValues().LoadSetting();
     Action_EnumExecute(this);
     LoadSettings();
     StartPipeServer();
@@ -432,7 +437,7 @@ void TForm1::FormClose()
 {
     FClosed = true;
     SaveSettings();
-    FlushControlValues();
+    FControlPanel->KeptValues().FlushControlValues();
     btnStopClick(nullptr);
     FCameraCtl->CloseDeviceNotification();
     tmrAnimate->stop();

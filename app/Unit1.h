@@ -2,7 +2,6 @@
 
 #include "app/form_options.h"
 #include "app/tag.h"
-#include "camera/control_values.h"
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
 #include "platform/log_sink.h"
@@ -39,8 +38,9 @@ namespace lensorva {
 
 class AboutController;
 class CameraController;
-class ControlValueKeeper;
+class ControlPanelController;
 class ICaptureStream;
+class PresetController;
 class TCameraComboBox;
 class TClientArea;
 class TFormatListBox;
@@ -117,17 +117,10 @@ public:
     void Action_One_click_PimpleExecute(QObject* Sender = nullptr);
 
     // --- kept control values ---
-    void KeepControlValues1Click(QObject* Sender = nullptr);
-    void ExportControlValues1Click(QObject* Sender = nullptr);
-    void ImportControlValues1Click(QObject* Sender = nullptr);
     // Write the bound camera's control values to a file, or apply a file's values to it;
     // false with the reason in `Error`.
     bool SaveControlValuesFile(const QString& Path, QString& Error);
     bool LoadControlValuesFile(const QString& Path, QString& Error);
-    // Why a profile cannot be saved or loaded now ("" when it can): no path, no camera.
-    QString ProfileRequestProblem(const QString& Path) const;
-    // Saves kept values that are still pending.
-    void FlushControlValues();
 
     // --- remote control ---
     // Executes one request of the local socket (GUI thread); throws to end it with an error.
@@ -217,8 +210,6 @@ public:
     std::unique_ptr<ICaptureStream> FCapture;
     std::unique_ptr<FrameWorker> FFrameWorker; // declared after FCapture: ends before it
     cv::Mat FFrame; // empty: no frame
-    std::shared_ptr<IControlInterface> FVideoProcAmp;
-    std::shared_ptr<IControlInterface> FCameraControl;
 
     // View state of the frame path.
     double ZoomFactor = 1.0;
@@ -241,7 +232,8 @@ private:
     void CreateComponents();
     void CreateActionsAndMenus();
     void CreateSidePanel();
-    void BuildControlPanel();
+    // The control panel's rows and its controller, with the preset beside it.
+    void CreateControlPanel();
     void StartPipeServer();
     void StopPipeServer();
     // The camera and format lists' controller, wired to the other features.
@@ -267,17 +259,6 @@ private:
     // View: the wheel, key, mouse and drag events reach their handlers.
     void ConnectViewEvents();
     QFileDialog& SavePictureDialog();
-    // One of the preset's pauses, then the events that came in meanwhile.
-    void PresetPause(int Milliseconds);
-    // Kept control values: menu items, the setting, restoring on bind and recording writes.
-    void CreateControlValueItems();
-    void LoadControlValueSetting();
-    std::optional<ControlValues> RestoreControlValues(int CameraIndex);
-    void KeepControlWrite(bool CameraControl, int Property, int Value, bool Auto);
-    void KeepDialogWrite(const DeviceControlInfo& Control, long long Value);
-    void KeepResetValues();
-    void ScheduleControlValuesSave();
-    ControlValues CurrentControlValues();
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
@@ -288,10 +269,6 @@ private:
     TLogMemo* FLogMemo = nullptr;       // Memo_log itself
     bool FClosed = false;
     std::unique_ptr<CameraController> FCameraCtl; // the camera and format lists, hot-plug
-    int FControlsCamera = -1; // the camera whose controls are bound, -1: none
-    std::unique_ptr<ControlValueKeeper> FControlValues; // null while "Keep Control Values" is off
-    int FKeepPaused = 0;      // > 0: control writes are the program's own, not kept
-    QTimer* FControlValuesSave = nullptr;
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
     QPropertyNotifier FTimer1Restarted;
@@ -302,6 +279,9 @@ private:
     QAction* Help2 = nullptr;
     // The Help menu's user guide and About box; keeps the update checks' texts and threads.
     std::unique_ptr<AboutController> FAbout;
+    // The rows, reset, settings dialog and kept values; the preset drives it, so ends first.
+    std::unique_ptr<ControlPanelController> FControlPanel;
+    std::unique_ptr<PresetController> FPreset;
 };
 
 } // namespace lensorva

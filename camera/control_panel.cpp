@@ -1,6 +1,5 @@
 #include "camera/control_panel.h"
 
-#include "app/tag.h"
 #include "camera/control_catalogue.h"
 #include "camera/control_track_bar.h"
 
@@ -16,6 +15,8 @@ namespace lensorva {
 namespace {
 
 constexpr int32_t kBothModes = ControlFlagAuto | ControlFlagManual;
+// The property every tagged object of the window carries its tag in.
+constexpr const char* kTagProperty = "Tag";
 
 // Greys a row's label and auto box with its slider, so that a control the camera
 // lacks does not look like one sitting at its minimum.
@@ -56,13 +57,13 @@ ControlRow CreateControlRow(QWidget* panel, int columnLeft, int row, const QStri
     slider->setObjectName(QStringLiteral("TrackBar_%1").arg(name));
     slider->setGeometry(columnLeft, top, kControlSliderWidth, kControlSliderHeight);
     slider->setToolTip(name);
-    SetTag(slider, row);
+    slider->setProperty(kTagProperty, row);
     result.slider = slider;
 
     auto* box = new QCheckBox(panel);
     box->setObjectName(QStringLiteral("Checkbox_%1").arg(name));
     box->setGeometry(columnLeft + kControlSliderWidth, top, kControlBoxWidth, kControlSliderHeight);
-    SetTag(box, row);
+    box->setProperty(kTagProperty, row);
     result.box = box;
 
     auto* label = new QLabel(ControlShortName(name), panel);
@@ -72,6 +73,11 @@ ControlRow CreateControlRow(QWidget* panel, int columnLeft, int row, const QStri
     result.label = label;
     new RowGreying(slider, box, label);
     return result;
+}
+
+int RowTag(const QObject* sender)
+{
+    return sender ? sender->property(kTagProperty).toInt() : 0;
 }
 
 bool IsOwnEnabled(const QWidget* widget)

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QObject;
 class QSlider;
 class QWidget;
 
@@ -35,6 +36,9 @@ struct ControlRow {
 // auto box, then the label with the short name of `name`. The slider's hint is `name`;
 // slider and box carry `row` as their tag.
 ControlRow CreateControlRow(QWidget* panel, int columnLeft, int row, const QString& name);
+
+// The row that a slider or box of the panel carries as its tag.
+int RowTag(const QObject* sender);
 
 // Whether the widget itself is enabled, whatever its parents are.
 bool IsOwnEnabled(const QWidget* widget);

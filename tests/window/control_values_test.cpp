@@ -2,8 +2,10 @@
 #include "camera/camera_combo_box.h"
 #include "camera/camera_settings_dialog.h"
 #include "camera/control_values.h"
+#include "camera/kept_values_controller.h"
 #include "support/ipc_window.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -222,14 +224,14 @@ TEST_F(ControlValuesTest, TheItemIsSavedAtOnceAndKeepsFromThen)
     EXPECT_NE(ReadFile(dir.filePath("config/lensorva/Settings.ini").toStdString()).find("KeepControlValues=1"),
               std::string::npos);
     Amp(VideoProcAmp_Brightness)->setValue(7);
-    form->FlushControlValues();
+    Part<KeptValuesController>(*form).FlushControlValues();
     EXPECT_NE(ReadFile(KeptFile("Brio").toStdString()).find("VideoProcAmp_Brightness=7 manual"), std::string::npos);
 
     form->KeepControlValues1->trigger();
     EXPECT_NE(ReadFile(dir.filePath("config/lensorva/Settings.ini").toStdString()).find("KeepControlValues=0"),
               std::string::npos);
     Amp(VideoProcAmp_Brightness)->setValue(8);
-    form->FlushControlValues();
+    Part<KeptValuesController>(*form).FlushControlValues();
     EXPECT_NE(ReadFile(KeptFile("Brio").toStdString()).find("VideoProcAmp_Brightness=7 manual"), std::string::npos);
 }
 
@@ -254,7 +256,7 @@ TEST_F(ControlValuesTest, ResetAndTheSettingsDialogAreKept)
     Start();
     AdjustBrio();
     form->Action_Reset_to_DefaultExecute(nullptr);
-    form->FlushControlValues();
+    Part<KeptValuesController>(*form).FlushControlValues();
     std::string file = ReadFile(KeptFile("Brio").toStdString());
     EXPECT_NE(file.find("VideoProcAmp_Brightness=0 manual"), std::string::npos) << file;
     EXPECT_NE(file.find("VideoProcAmp_WhiteBalance=4600 auto"), std::string::npos) << file;
@@ -272,7 +274,7 @@ TEST_F(ControlValuesTest, ResetAndTheSettingsDialogAreKept)
     form->Action_ShowNativePropertyDialogExecute(nullptr);
     EXPECT_EQ(Amp(VideoProcAmp_Brightness)->value(), -20);
     EXPECT_FALSE(CamBox(CameraControl_Focus)->isChecked());
-    form->FlushControlValues();
+    Part<KeptValuesController>(*form).FlushControlValues();
     file = ReadFile(KeptFile("Brio").toStdString());
     EXPECT_NE(file.find("VideoProcAmp_Brightness=-20 manual"), std::string::npos) << file;
     EXPECT_NE(file.find("CameraControl_Focus=0 manual"), std::string::npos) << file;
@@ -342,7 +344,7 @@ TEST_F(ControlValuesTest, ACorruptKeptFileIsReportedIgnoredAndNeverOverwrittenSi
     EXPECT_EQ(Amp(VideoProcAmp_Brightness)->value(), 0) << "defaults, as without kept values";
 
     Amp(VideoProcAmp_Brightness)->setValue(12);
-    form->FlushControlValues();
+    Part<KeptValuesController>(*form).FlushControlValues();
     EXPECT_TRUE(ControlValueLines().last().contains("moved to " + KeptFile("Brio") + ".corrupt"));
     EXPECT_EQ(ReadFile((KeptFile("Brio") + ".corrupt").toStdString()), junk);
     EXPECT_NE(ReadFile(KeptFile("Brio").toStdString()).find("VideoProcAmp_Brightness=12 manual"), std::string::npos);
@@ -365,7 +367,7 @@ TEST_F(ControlValuesTest, TheRemoteCommandsSaveAndLoadWithTheirOwnStatus)
               (QStringList{"OK: Control values loaded", "OK: Parameters updated"}));
     EXPECT_TRUE(TakeTrace().contains("Brio\tVideoProcAmp\t0\t33\t2"));
     EXPECT_EQ(Amp(VideoProcAmp_Brightness)->value(), 33);
-    form->FlushControlValues();
+    Part<KeptValuesController>(*form).FlushControlValues();
     EXPECT_NE(ReadFile(KeptFile("Brio").toStdString()).find("VideoProcAmp_Brightness=33 manual"), std::string::npos)
         << "a loaded value is kept like any other write";
 

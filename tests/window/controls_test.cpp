@@ -1,10 +1,12 @@
 #include "app/status_bar.h"
 #include "camera/camera_combo_box.h"
 #include "camera/camera_settings_dialog.h"
+#include "camera/control_panel_controller.h"
 #include "camera/control_track_bar.h"
 #include "support/printers.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -166,8 +168,8 @@ TEST_F(ControlsTest, LoadListsEveryControlAndConfiguresTheRows)
                             "CameraControl_Iris: not support",
                             "CameraControl_Focus: 0 到 255 (步進 5) default 0 flag:3",
                         }));
-    ASSERT_TRUE(window.FVideoProcAmp);
-    ASSERT_TRUE(window.FCameraControl);
+    ASSERT_TRUE(Part<ControlPanelController>(window).VideoProcAmp());
+    ASSERT_TRUE(Part<ControlPanelController>(window).CameraControl());
 
     // Manual only: unchecked, disabled box; enabled slider at its default.
     EXPECT_EQ(Amp(window, 0)->minimum(), -64);
@@ -317,8 +319,8 @@ TEST_F(ControlsTest, CameraWithOneInterfaceKeepsTheOtherRows)
     EXPECT_EQ(Params()[1], QStringLiteral("VideoProcAmp_Brightness: 0 到 255 (步進 1) default 128 flag:2"));
     EXPECT_EQ(Params()[3], QStringLiteral("VideoProcAmp_Hue: -10 到 10 (步進 0) default 0 flag:2"));
     EXPECT_EQ(Params()[10], QStringLiteral("VideoProcAmp_Gain: not support"));
-    EXPECT_TRUE(window.FVideoProcAmp);
-    EXPECT_FALSE(window.FCameraControl);
+    EXPECT_TRUE(Part<ControlPanelController>(window).VideoProcAmp());
+    EXPECT_FALSE(Part<ControlPanelController>(window).CameraControl());
     EXPECT_FALSE(Amp(window, 7)->isEnabled()) << "now unsupported";
     // The camera-control rows keep the previous camera's state.
     EXPECT_EQ(Cam(window, 6)->maximum(), 255);
@@ -338,8 +340,8 @@ TEST_F(ControlsTest, IndexPastTheEndUnbindsEverything)
     TakeTrace();
     window.LoadCameraControls(3);
     EXPECT_TRUE(Params().isEmpty());
-    EXPECT_FALSE(window.FVideoProcAmp);
-    EXPECT_FALSE(window.FCameraControl);
+    EXPECT_FALSE(Part<ControlPanelController>(window).VideoProcAmp());
+    EXPECT_FALSE(Part<ControlPanelController>(window).CameraControl());
     window.SetVideoProcAmpValue(0, 10, false);
     window.SetCameraControlValue(6, 135, true);
     Amp(window, 0)->setValue(5);
@@ -374,7 +376,7 @@ TEST_F(ControlsTest, SettingsDialogWithoutPagesShowsTheMessage)
     EXPECT_EQ(messages, QStringList{QStringLiteral("此設備不支援標準屬性頁。")});
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(Params(), before);
-    EXPECT_TRUE(window.FVideoProcAmp) << "still bound";
+    EXPECT_TRUE(Part<ControlPanelController>(window).VideoProcAmp()) << "still bound";
 }
 
 TEST_F(ControlsTest, SettingsDialogWritesAtOnceAndTheControlsReloadAfterwards)

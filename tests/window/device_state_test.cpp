@@ -5,11 +5,13 @@
 #include "camera/camera_settings_dialog.h"
 #include "camera/control_values.h"
 #include "camera/format_list_box.h"
+#include "camera/kept_values_controller.h"
 #include "platform/v4l2/v4l2_backend.h"
 #include "processing/frame_worker.h"
 #include "support/fake_v4l2.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -200,7 +202,7 @@ TEST_F(DeviceStateTest, ExposureSetInTheDialogIsKeptOnceAndComesBackAsSet)
     EXPECT_EQ(kernel->nodes[kNode].writes.size(), 2u);
     EXPECT_FALSE(ExposureAuto()->isChecked()) << "the camera is in manual now";
     EXPECT_EQ(Exposure()->value(), -5) << "300 units are 2^-5 s, nearest";
-    form->FlushControlValues();
+    Part<KeptValuesController>(*form).FlushControlValues();
     std::string file = ReadFile(dir.filePath(KeptFile()).toStdString());
     EXPECT_EQ(file.find("CameraControl_Exposure"), std::string::npos) << file;
     EXPECT_NE(file.find("Auto Exposure=1\n"), std::string::npos) << file;
@@ -214,7 +216,7 @@ TEST_F(DeviceStateTest, ExposureSetInTheDialogIsKeptOnceAndComesBackAsSet)
 
     // The panel's form replaces the device's.
     ExposureAuto()->setChecked(true);
-    form->FlushControlValues();
+    Part<KeptValuesController>(*form).FlushControlValues();
     file = ReadFile(dir.filePath(KeptFile()).toStdString());
     EXPECT_NE(file.find("CameraControl_Exposure=-5 auto\n"), std::string::npos) << file;
     EXPECT_EQ(file.find("Exposure Time"), std::string::npos) << file;

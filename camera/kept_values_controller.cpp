@@ -1,16 +1,15 @@
-// Kept control values: each camera's values remembered, re-applied when it is bound,
-// and carried to and from files.
-#include "app/Unit1.h"
+#include "camera/kept_values_controller.h"
 
-#include "app/settings_paths.h"
-#include "camera/camera_combo_box.h"
 #include "camera/control_catalogue.h"
 #include "camera/control_panel.h"
 #include "camera/control_readback.h"
 #include "camera/control_value_keeper.h"
-#include "camera/pause_keeping.h"
+#include "camera/reporting_errors.h"
 #include "platform/atomic_file.h"
+#include "platform/camera_backend.h"
 #include "platform/ini_file.h"
+#include "platform/log_sink.h"
+#include "platform/program_paths.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,7 +17,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
@@ -47,51 +45,57 @@ void LinkDeviceNamedValues(ControlValueKeeper& keeper, ICameraBackend& backend,
             keeper.LinkExtra(QString::fromStdString(control.name), link->cameraControl, link->property);
 }
 
+DeviceControlAccess DeviceOf(ICameraBackend& backend, int camera)
+{
+    return {[&backend, camera] { return backend.deviceControls(camera); },
+            [&backend, camera](unsigned id, long long value) { return backend.setDeviceControl(camera, id, value); }};
+}
+
 } // namespace
 
-void TForm1::CreateControlValueItems()
+KeptValuesController::KeptValuesController(ICameraBackend& backend, ILogSink& log, const ControlBinding& binding,
+                                           const ControlRows& rows, ControlValueItems items,
+                                           KeptValuesOptions options, KeptValuesHooks hooks,
+                                           QWidget& dialogParent, QObject* parent)
+    : QObject(parent), FBackend(backend), FLog(log), FBinding(binding), FRows(rows), FItems(items),
+      FOptions(std::move(options)), FHooks(std::move(hooks)), FDialogParent(dialogParent)
 {
-    QAction* separator = Device1->addSeparator();
-    separator->setObjectName(QStringLiteral("N8"));
-    // An operator action: an error ends in a message box, never in Qt's event loop.
-    const auto addItem = [this](const QString& caption, const QString& name, void (TForm1::*handler)(QObject*)) {
-        QAction* item = Device1->addAction(caption);
-        item->setObjectName(name);
-        connect(item, &QAction::triggered, this, [this, item, handler] {
-            try {
-                (this->*handler)(item);
-            } catch (const std::exception& error) {
-                ShowMessage(QString::fromUtf8(error.what()));
-            }
-        });
-        return item;
-    };
-    KeepControlValues1 = addItem(QStringLiteral("Keep Control Values"), QStringLiteral("KeepControlValues1"),
-                                 &TForm1::KeepControlValues1Click);
-    KeepControlValues1->setCheckable(true);
-    ExportControlValues1 = addItem(QStringLiteral("Export Control Values..."), QStringLiteral("ExportControlValues1"),
-                                   &TForm1::ExportControlValues1Click);
-    ImportControlValues1 = addItem(QStringLiteral("Import Control Values..."), QStringLiteral("ImportControlValues1"),
-                                   &TForm1::ImportControlValues1Click);
+    setObjectName(QStringLiteral("KeptValuesController"));
+    ConnectItem(FItems.keep, [this] { KeepControlValues1Click(); });
+    ConnectItem(FItems.exportValues, [this] { ExportControlValues1Click(); });
+    ConnectItem(FItems.importValues, [this] { ImportControlValues1Click(); });
 }
 
-void TForm1::LoadControlValueSetting()
+KeptValuesController::~KeptValuesController() = default;
+
+template <typename Handler>
+void KeptValuesController::ConnectItem(QAction* item, Handler handler)
 {
-    const std::optional<IniFile> ini = IniFile::Load(SettingsFilePath(FOptions));
+    connect(item, &QAction::triggered, this, [this, handler] { RunReportingErrors(FLog, handler); });
+}
+
+QString KeptValuesController::SettingsFile() const
+{
+    return SettingsFileFor(FOptions.ConfigFolder, ProgramFilePath(FOptions.ExecutablePath));
+}
+
+void KeptValuesController::LoadSetting()
+{
+    const std::optional<IniFile> ini = IniFile::Load(SettingsFile());
     const bool keep = ini && ini->ReadInteger(kSettingSection, kSettingKey, 0) == 1;
     {
-        const QSignalBlocker blocker(KeepControlValues1);
-        KeepControlValues1->setChecked(keep);
+        const QSignalBlocker blocker(FItems.keep);
+        FItems.keep->setChecked(keep);
     }
     if (keep)
-        FControlValues = std::make_unique<ControlValueKeeper>(ControlValuesFolder(FOptions));
+        FControlValues = std::make_unique<ControlValueKeeper>(ControlValuesFolderBeside(SettingsFile()));
 }
 
-void TForm1::KeepControlValues1Click(QObject*)
+void KeptValuesController::KeepControlValues1Click()
 {
-    const bool keep = KeepControlValues1->isChecked();
+    const bool keep = FItems.keep->isChecked();
     // Saved at once: the choice must hold at the next start even after a crash.
-    const QString path = SettingsFilePath(FOptions);
+    const QString path = SettingsFile();
     if (QDir().mkpath(QFileInfo(path).path())) {
         if (std::optional<IniFile> ini = IniFile::Load(path)) {
             ini->WriteInteger(kSettingSection, kSettingKey, keep ? 1 : 0);
@@ -105,41 +109,41 @@ void TForm1::KeepControlValues1Click(QObject*)
     }
     if (FControlValues)
         return;
-    FControlValues = std::make_unique<ControlValueKeeper>(ControlValuesFolder(FOptions));
+    FControlValues = std::make_unique<ControlValueKeeper>(ControlValuesFolderBeside(path));
     // From now on the bound camera's writes are kept, beside what its file already holds.
-    if (FControlsCamera >= 0 && FControlsCamera < cbCamera->count()) {
-        const auto bound = FControlValues->Bind(cbCamera->itemText(FControlsCamera),
-                                                QString::fromStdString(FBackend->cameraIdentity(FControlsCamera)));
+    const int camera = FBinding.camera;
+    if (camera >= 0 && camera < FHooks.cameraCount()) {
+        const auto bound = FControlValues->Bind(FHooks.cameraName(camera),
+                                                QString::fromStdString(FBackend.cameraIdentity(camera)));
         if (!bound.problem.isEmpty())
-            AddLog(bound.problem);
+            FLog.AddLog(bound.problem);
     }
 }
 
-std::optional<ControlValues> TForm1::RestoreControlValues(int CameraIndex)
+std::optional<ControlValues> KeptValuesController::RestoreControlValues(int CameraIndex)
 {
     if (!FControlValues)
         return std::nullopt;
-    if (CameraIndex < 0 || CameraIndex >= cbCamera->count()) {
+    if (CameraIndex < 0 || CameraIndex >= FHooks.cameraCount()) {
         for (const QString& problem : FControlValues->Unbind())
-            AddLog(problem);
+            FLog.AddLog(problem);
         return std::nullopt;
     }
-    const QString name = cbCamera->itemText(CameraIndex);
-    const auto bound = FControlValues->Bind(name, QString::fromStdString(FBackend->cameraIdentity(CameraIndex)));
+    const QString name = FHooks.cameraName(CameraIndex);
+    const auto bound = FControlValues->Bind(name, QString::fromStdString(FBackend.cameraIdentity(CameraIndex)));
     if (!bound.problem.isEmpty())
-        AddLog(bound.problem);
+        FLog.AddLog(bound.problem);
     if (!bound.values)
         return std::nullopt;
     const PauseKeeping pause(FKeepPaused);
-    const DeviceControlAccess device{
-        [this, CameraIndex] { return FBackend->deviceControls(CameraIndex); },
-        [this, CameraIndex](unsigned id, long long value) { return FBackend->setDeviceControl(CameraIndex, id, value); }};
+    const DeviceControlAccess device = DeviceOf(FBackend, CameraIndex);
     if (!bound.values->extras.empty())
-        LinkDeviceNamedValues(*FControlValues, *FBackend, device.list());
+        LinkDeviceNamedValues(*FControlValues, FBackend, device.list());
     // A control kept in both forms (an older file) is applied once, in the device's form.
     ControlValues values = FControlValues->Values();
-    const ApplyReport report = ApplyControlValues(values, FVideoProcAmp.get(), FCameraControl.get(), device);
-    AddLog(ControlValuesReport(
+    const ApplyReport report =
+        ApplyControlValues(values, FBinding.videoProcAmp.get(), FBinding.cameraControl.get(), device);
+    FLog.AddLog(ControlValuesReport(
         QStringLiteral("Control values: restored %1 of %2 for %3").arg(report.restored).arg(values.Count()).arg(name),
         report, bound.values->unreadable));
     // The rows of controls kept by the device's own name are the restore's too: the
@@ -153,15 +157,15 @@ std::optional<ControlValues> TForm1::RestoreControlValues(int CameraIndex)
     return values;
 }
 
-void TForm1::KeepControlWrite(bool CameraControl, int Property, int Value, bool Auto)
+void KeptValuesController::KeepControlWrite(bool CameraControl, int Property, int Value, bool Auto)
 {
-    if (!FControlValues || FKeepPaused > 0 || FControlsCamera < 0)
+    if (!FControlValues || FKeepPaused > 0 || FBinding.camera < 0)
         return;
     if (FControlValues->Record(CameraControl, Property, KeptControl{Value, Auto}))
         ScheduleControlValuesSave();
 }
 
-void TForm1::ScheduleControlValuesSave()
+void KeptValuesController::ScheduleControlValuesSave()
 {
     if (!FControlValuesSave) {
         FControlValuesSave = new QTimer(this);
@@ -171,12 +175,12 @@ void TForm1::ScheduleControlValuesSave()
     FControlValuesSave->start(std::max(0, FOptions.ControlValuesSaveDelayMs));
 }
 
-void TForm1::KeepDialogWrite(const DeviceControlInfo& Control, long long Value)
+void KeptValuesController::KeepDialogWrite(const DeviceControlInfo& Control, long long Value)
 {
-    if (!FControlValues || FKeepPaused > 0 || FControlsCamera < 0 ||
+    if (!FControlValues || FKeepPaused > 0 || FBinding.camera < 0 ||
         Control.kind == DeviceControlInfo::Kind::Button)
         return;
-    const auto link = FBackend->catalogueControl(Control.id);
+    const auto link = FBackend.catalogueControl(Control.id);
     if (!link || link->deviceUnits) {
         const QString name = QString::fromStdString(Control.name);
         if (!link) {
@@ -187,12 +191,12 @@ void TForm1::KeepDialogWrite(const DeviceControlInfo& Control, long long Value)
         // The device's own form of a catalogue control (exposure time and mode): kept as
         // a pair from the device, so a restore sets the mode and then a value it accepts.
         bool changed = false;
-        const std::vector<DeviceControlInfo> controls = FBackend->deviceControls(FControlsCamera);
-        LinkDeviceNamedValues(*FControlValues, *FBackend, controls);
+        const std::vector<DeviceControlInfo> controls = FBackend.deviceControls(FBinding.camera);
+        LinkDeviceNamedValues(*FControlValues, FBackend, controls);
         FControlValues->LinkExtra(name, link->cameraControl, link->property);
         changed = FControlValues->RecordExtra(name, Value) || changed;
         for (const DeviceControlInfo& other : controls) {
-            const auto otherLink = FBackend->catalogueControl(other.id);
+            const auto otherLink = FBackend.catalogueControl(other.id);
             if (other.id != Control.id && other.kind != DeviceControlInfo::Kind::Button && otherLink &&
                 otherLink->deviceUnits && otherLink->cameraControl == link->cameraControl &&
                 otherLink->property == link->property)
@@ -209,18 +213,18 @@ void TForm1::KeepDialogWrite(const DeviceControlInfo& Control, long long Value)
     }
     // A mode switch keeps the value: the one kept, else the one the panel shows.
     const auto& kept = FControlValues->Values().Catalogue(link->cameraControl, link->property);
-    const QSlider* slider = link->cameraControl ? TrackBars_CameraControl.at(static_cast<size_t>(link->property))
-                                                : TrackBars_VideoProcAmp.at(static_cast<size_t>(link->property));
+    const QSlider* slider = link->cameraControl ? FRows.cameraControlSliders.at(static_cast<size_t>(link->property))
+                                                : FRows.videoProcAmpSliders.at(static_cast<size_t>(link->property));
     KeepControlWrite(link->cameraControl, link->property, kept ? kept->value : slider->value(), Value != 0);
 }
 
-void TForm1::KeepResetValues()
+void KeptValuesController::KeepResetValues()
 {
-    if (!FControlValues || FKeepPaused > 0 || FControlsCamera < 0)
+    if (!FControlValues || FKeepPaused > 0 || FBinding.camera < 0)
         return;
     // The reset's end state: every readable control at its default, auto where it offers both modes.
     for (const bool camera : {false, true}) {
-        const auto group = camera ? FCameraControl : FVideoProcAmp;
+        const auto group = camera ? FBinding.cameraControl : FBinding.videoProcAmp;
         if (!group)
             continue;
         const int count = camera ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
@@ -231,29 +235,30 @@ void TForm1::KeepResetValues()
     }
 }
 
-void TForm1::FlushControlValues()
+void KeptValuesController::FlushControlValues()
 {
     if (FControlValuesSave)
         FControlValuesSave->stop();
     if (!FControlValues)
         return;
     for (const QString& problem : FControlValues->Flush())
-        AddLog(problem);
+        FLog.AddLog(problem);
 }
 
-ControlValues TForm1::CurrentControlValues()
+ControlValues KeptValuesController::CurrentControlValues()
 {
+    const int bound = FBinding.camera;
     ControlValues values;
-    values.cameraName = cbCamera->itemText(FControlsCamera);
-    values.identity = QString::fromStdString(FBackend->cameraIdentity(FControlsCamera));
+    values.cameraName = FHooks.cameraName(bound);
+    values.identity = QString::fromStdString(FBackend.cameraIdentity(bound));
     // What the camera holds, read from it (the panel may lag behind the settings dialog);
     // the row as shown where the device cannot say.
     for (const bool camera : {false, true}) {
-        const auto group = camera ? FCameraControl : FVideoProcAmp;
+        const auto group = camera ? FBinding.cameraControl : FBinding.videoProcAmp;
         if (!group)
             continue;
-        const auto states = camera ? ReadControlStates(*group, TrackBars_CameraControl, Checkbox_CameraControl)
-                                   : ReadControlStates(*group, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp);
+        const auto states = camera ? ReadControlStates(*group, FRows.cameraControlSliders, FRows.cameraControlBoxes)
+                                   : ReadControlStates(*group, FRows.videoProcAmpSliders, FRows.videoProcAmpBoxes);
         for (size_t row = 0; row < states.size(); ++row)
             values.Catalogue(camera, static_cast<int>(row)) = states[row];
     }
@@ -261,7 +266,7 @@ ControlValues TForm1::CurrentControlValues()
     // values are the device's now.
     if (!FControlValues || !FControlValues->IsBound() || FControlValues->Values().extras.empty())
         return values;
-    const std::vector<DeviceControlInfo> controls = FBackend->deviceControls(FControlsCamera);
+    const std::vector<DeviceControlInfo> controls = FBackend.deviceControls(bound);
     for (const auto& [name, kept] : FControlValues->Values().extras) {
         const auto control = std::find_if(controls.begin(), controls.end(), [&](const DeviceControlInfo& info) {
             return name.compare(QString::fromStdString(info.name), Qt::CaseInsensitive) == 0;
@@ -272,22 +277,22 @@ ControlValues TForm1::CurrentControlValues()
         }
         values.SetExtra(name, control->value);
         // One control, once: its device form is the exact one.
-        if (const auto link = FBackend->catalogueControl(control->id); link && link->deviceUnits)
+        if (const auto link = FBackend.catalogueControl(control->id); link && link->deviceUnits)
             values.Catalogue(link->cameraControl, link->property).reset();
     }
     return values;
 }
 
-QString TForm1::ProfileRequestProblem(const QString& Path) const
+QString KeptValuesController::ProfileRequestProblem(const QString& Path) const
 {
     if (Path.isEmpty())
         return QStringLiteral("No profile_path given");
-    if (FControlsCamera < 0 || FControlsCamera >= cbCamera->count())
+    if (FBinding.camera < 0 || FBinding.camera >= FHooks.cameraCount())
         return QStringLiteral("No camera selected");
     return {};
 }
 
-bool TForm1::SaveControlValuesFile(const QString& Path, QString& Error)
+bool KeptValuesController::SaveControlValuesFile(const QString& Path, QString& Error)
 {
     Error = ProfileRequestProblem(Path);
     if (!Error.isEmpty())
@@ -299,11 +304,12 @@ bool TForm1::SaveControlValuesFile(const QString& Path, QString& Error)
         Error = QStringLiteral("Cannot write ") + Path;
         return false;
     }
-    AddLog(QStringLiteral("Control values: exported %1 of %2 to %3").arg(values.Count()).arg(values.cameraName, Path));
+    FLog.AddLog(
+        QStringLiteral("Control values: exported %1 of %2 to %3").arg(values.Count()).arg(values.cameraName, Path));
     return true;
 }
 
-bool TForm1::LoadControlValuesFile(const QString& Path, QString& Error)
+bool KeptValuesController::LoadControlValuesFile(const QString& Path, QString& Error)
 {
     Error = ProfileRequestProblem(Path);
     if (!Error.isEmpty())
@@ -324,53 +330,54 @@ bool TForm1::LoadControlValuesFile(const QString& Path, QString& Error)
         Error = Path + QStringLiteral(" is not a control values file: ") + reason;
         return false;
     }
-    const int camera = FControlsCamera;
     ApplyReport report;
     {
         const PauseKeeping pause(FKeepPaused);
-        const DeviceControlAccess device{
-            [this, camera] { return FBackend->deviceControls(camera); },
-            [this, camera](unsigned id, long long value) { return FBackend->setDeviceControl(camera, id, value); }};
-        report = ApplyControlValues(*values, FVideoProcAmp.get(), FCameraControl.get(), device);
-        if (const auto group = FVideoProcAmp)
-            ShowKeptControls(*group, report.applied.videoProcAmp, TrackBars_VideoProcAmp, Checkbox_VideoProcAmp);
-        if (const auto group = FCameraControl)
-            ShowKeptControls(*group, report.applied.cameraControl, TrackBars_CameraControl, Checkbox_CameraControl);
+        const auto videoProcAmp = FBinding.videoProcAmp;
+        const auto cameraControl = FBinding.cameraControl;
+        report = ApplyControlValues(*values, videoProcAmp.get(), cameraControl.get(),
+                                    DeviceOf(FBackend, FBinding.camera));
+        if (videoProcAmp)
+            ShowKeptControls(*videoProcAmp, report.applied.videoProcAmp, FRows.videoProcAmpSliders,
+                             FRows.videoProcAmpBoxes);
+        if (cameraControl)
+            ShowKeptControls(*cameraControl, report.applied.cameraControl, FRows.cameraControlSliders,
+                             FRows.cameraControlBoxes);
     }
     if (FControlValues && FControlValues->RecordAll(report.applied))
         FlushControlValues();
-    AddLog(ControlValuesReport(QStringLiteral("Control values: imported %1 of %2 from %3")
-                                   .arg(report.restored)
-                                   .arg(values->Count())
-                                   .arg(Path),
-                               report, values->unreadable));
+    FLog.AddLog(ControlValuesReport(QStringLiteral("Control values: imported %1 of %2 from %3")
+                                        .arg(report.restored)
+                                        .arg(values->Count())
+                                        .arg(Path),
+                                    report, values->unreadable));
     return true;
 }
 
-void TForm1::ExportControlValues1Click(QObject*)
+void KeptValuesController::ExportControlValues1Click()
 {
     const QString path = FOptions.ChooseControlValuesFile
                              ? FOptions.ChooseControlValuesFile(true)
-                             : QFileDialog::getSaveFileName(this, QStringLiteral("Export Control Values"), QString(),
-                                                            kFileFilter);
+                             : QFileDialog::getSaveFileName(&FDialogParent, QStringLiteral("Export Control Values"),
+                                                            QString(), kFileFilter);
     if (path.isEmpty())
         return;
     QString error;
     if (!SaveControlValuesFile(path, error))
-        ShowMessage(error);
+        FLog.ShowMessage(error);
 }
 
-void TForm1::ImportControlValues1Click(QObject*)
+void KeptValuesController::ImportControlValues1Click()
 {
     const QString path = FOptions.ChooseControlValuesFile
                              ? FOptions.ChooseControlValuesFile(false)
-                             : QFileDialog::getOpenFileName(this, QStringLiteral("Import Control Values"), QString(),
-                                                            kFileFilter);
+                             : QFileDialog::getOpenFileName(&FDialogParent, QStringLiteral("Import Control Values"),
+                                                            QString(), kFileFilter);
     if (path.isEmpty())
         return;
     QString error;
     if (!LoadControlValuesFile(path, error))
-        ShowMessage(error);
+        FLog.ShowMessage(error);
 }
 
 } // namespace lensorva

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "camera/control_panel_state.h"
+#include "camera/kept_values_controller.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QWidget;
+
+namespace lensorva {
+
+class ICameraBackend;
+class ILogSink;
+class IStatusPanels;
+class TCameraSettingsDialog;
+
+struct ControlPanelOptions {
+    // Runs the camera settings dialog; empty: modally.
+    std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
+    KeptValuesOptions KeptValues;
+};
+
+// What the panel needs from the camera list.
+struct ControlPanelHooks {
+    // The list's current index (-1: none).
+    std::function<int()> selectedCamera;
+    std::function<int()> cameraCount;
+    // An entry's text ("" past the end).
+    std::function<QString(int index)> cameraName;
+};
+
+// The control panel: binds the selected camera's two control groups, lists them in the
+// parameter list, keeps a row per control in step with the device and writes what the
+// operator changes. Also the reset to defaults and the camera settings dialog. Owns
+// the kept values, which follow every write made here.
+class ControlPanelController : public QObject {
+    Q_OBJECT
+public:
+    // `window` parents the dialogs and this controller.
+    ControlPanelController(ICameraBackend& backend, ILogSink& log, IStatusPanels& status, QListWidget& params,
+                           ControlValueItems valueItems, ControlPanelOptions options, ControlPanelHooks hooks,
+                           QWidget& window);
+    ~ControlPanelController() override;
+
+    // Creates the rows in `panel` (once), each column below its "Auto" header, and
+    // connects them to their handlers.
+    const ControlRows& BuildRows(QWidget& panel, QLabel& videoProcAmpHeader, QLabel& cameraControlHeader);
+    const ControlRows& Rows() const { return FRows; }
+
+    void LoadCameraControls(int CameraIndex);
+    void SetVideoProcAmpValue(int Property, int Value, bool Auto);
+    void SetCameraControlValue(int Property, int Value, bool Auto);
+    // The rows' handlers; `Sender` is the slider or box, its tag the row.
+    void VideoProcAmpTrackBarChange(QObject* Sender);
+    void CameraControlTrackBarChange(QObject* Sender);
+    void VideoProcAmpAutoClick(QObject* Sender);
+    void CameraControlAutoClick(QObject* Sender);
+    void ResetToDefault();
+    void ShowSettingsDialog();
+
+    // The bound camera (-1: none) and its groups (null: the camera lacks one).
+    int BoundCamera() const { return FBinding.camera; }
+    const std::shared_ptr<IControlInterface>& VideoProcAmp() const { return FBinding.videoProcAmp; }
+    const std::shared_ptr<IControlInterface>& CameraControl() const { return FBinding.cameraControl; }
+
+    KeptValuesController& KeptValues() { return *FKeptValues; }
+
+private:
+    void ShowControlsAfterDialog();
+
+    ICameraBackend& FBackend;
+    ILogSink& FLog;
+    IStatusPanels& FStatus;
+    QListWidget& FParams;
+    ControlPanelOptions FOptions;
+    ControlPanelHooks FHooks;
+    QWidget& FWindow;
+    ControlRows FRows;
+    ControlBinding FBinding;
+    // Reads FBinding and FRows: declared after them, so it ends first.
+    std::unique_ptr<KeptValuesController> FKeptValues;
+};
+
+} // namespace lensorva

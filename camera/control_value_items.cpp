@@ -1,0 +1,25 @@
+#include "camera/control_value_items.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace lensorva {
+
+ControlValueItems AddControlValueItems(QMenu& menu)
+{
+    QAction* separator = menu.addSeparator();
+    separator->setObjectName(QStringLiteral("N8"));
+    const auto addItem = [&menu](const QString& caption, const QString& name) {
+        QAction* item = menu.addAction(caption);
+        item->setObjectName(name);
+        return item;
+    };
+    ControlValueItems items;
+    items.keep = addItem(QStringLiteral("Keep Control Values"), QStringLiteral("KeepControlValues1"));
+    items.keep->setCheckable(true);
+    items.exportValues = addItem(QStringLiteral("Export Control Values..."), QStringLiteral("ExportControlValues1"));
+    items.importValues = addItem(QStringLiteral("Import Control Values..."), QStringLiteral("ImportControlValues1"));
+    return items;
+}
+
+} // namespace lensorva
