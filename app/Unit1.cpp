@@ -17,6 +17,7 @@
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "view/view_controller.h"
 #include "view/view_image.h"
 
 #include <QAction>
@@ -276,6 +277,8 @@ void TForm1::CreateComponents()
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    FView = std::make_unique<ViewController>(*this, *image1, *ScrollBox1, *StatusBar1, *this,
+                                             static_cast<IShownFrame&>(*this), FOptions.RunSavePictureDialog);
 
     CreateSidePanel();
 
@@ -290,7 +293,6 @@ void TForm1::CreateComponents()
     connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
 
     FClientArea->OnResize = [this] { LayoutClientArea(); };
-    ConnectViewEvents();
 }
 
 void TForm1::CreateSidePanel()
@@ -412,8 +414,7 @@ void TForm1::FormCreate()
     ScrollBox1->setGeometry(lbDetail->x() + lbDetail->width() + 10, ScrollBox1->y(),
                             std::max(0, FClientArea->width() - (lbDetail->x() + lbDetail->width() + 10)),
                             ScrollBox1->height());
-    ZoomFactor = 1.0;
-    image1->resize(0, 0);
+    FView->Start();
     BuildControlPanel();
     FSideScroll->raise();
     tmrAnimate->start();

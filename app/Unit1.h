@@ -22,7 +22,6 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -53,11 +52,12 @@ class TSidePanelControl;
 struct TJsonValue;
 class TStatusBar;
 class TViewImage;
+class ViewController;
 enum class TDragState;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
 // and the methods below call into it.
-class TForm1 : public QMainWindow, public ILogSink, private IShownFrame, private IFrameDisplay {
+class TForm1 : public QMainWindow, public ILogSink, private IShownFrame {
     Q_OBJECT
 public:
     TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {},
@@ -171,7 +171,6 @@ public:
     QToolButton* BitBtn_Pin = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* tmrAnimate = nullptr;
-    QFileDialog* SavePictureDialog1 = nullptr; // made on first use
 
     // Actions of the action list.
     QAction* Action_Enum = nullptr;
@@ -223,13 +222,9 @@ public:
     std::shared_ptr<IControlInterface> FCameraControl;
 
     // View state of the frame path.
-    double ZoomFactor = 1.0;
     int FlipMode = FlipNone;
     int FilterMode = 0;
     int SideTargetWidth = 0;
-    // Where the current drag entered image1, in its client coordinates.
-    int DragOriginX = 0;
-    int DragOriginY = 0;
 
     ICameraBackend& Backend() { return *FBackend; }
     const TForm1Options& Options() const { return FOptions; }
@@ -256,19 +251,16 @@ private:
     void FrameReady();
     void ShowFrame(FrameWorker::Finished& taken);
     void ShowNoFrame();
-    // IShownFrame and IFrameDisplay, until the frame loop and the view have their own classes.
+    // IShownFrame, until the frame loop has its own class.
     const cv::Mat& Frame() const override { return FFrame; }
     bool Live() const override;
     void PauseLive() override;
     void ResumeLive() override;
-    void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override;
-    void ShowNoPicture() override;
+    // Where finished frames are shown: the view.
+    IFrameDisplay& Display();
     // Logs the lines the capture stream left in the backend's error channel.
     void LogStreamMessages();
     void ReportTickError(const QString& message);
-    // View: the wheel, key, mouse and drag events reach their handlers.
-    void ConnectViewEvents();
-    QFileDialog& SavePictureDialog();
     // One of the preset's pauses, then the events that came in meanwhile.
     void PresetPause(int Milliseconds);
     // Kept control values: menu items, the setting, restoring on bind and recording writes.
@@ -304,6 +296,9 @@ private:
     QAction* Help2 = nullptr;
     // The Help menu's user guide and About box; keeps the update checks' texts and threads.
     std::unique_ptr<AboutController> FAbout;
+    // Zoom, scrolling, read-out and export of the picture; declared last, so it and
+    // the window filter calling it go first.
+    std::unique_ptr<ViewController> FView;
 };
 
 } // namespace lensorva
