@@ -18,6 +18,7 @@
 #include "camera/preset_controller.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
+#include "view/view_controller.h"
 #include "view/view_image.h"
 
 #include <QAction>
@@ -277,6 +278,8 @@ void TForm1::CreateComponents()
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    FView = std::make_unique<ViewController>(*this, *image1, *ScrollBox1, *StatusBar1, *this,
+                                             static_cast<IShownFrame&>(*this), FOptions.RunSavePictureDialog);
 
     CreateSidePanel();
 
@@ -291,7 +294,6 @@ void TForm1::CreateComponents()
     connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
 
     FClientArea->OnResize = [this] { LayoutClientArea(); };
-    ConnectViewEvents();
 }
 
 void TForm1::CreateSidePanel()
@@ -413,8 +415,7 @@ void TForm1::FormCreate()
     ScrollBox1->setGeometry(lbDetail->x() + lbDetail->width() + 10, ScrollBox1->y(),
                             std::max(0, FClientArea->width() - (lbDetail->x() + lbDetail->width() + 10)),
                             ScrollBox1->height());
-    ZoomFactor = 1.0;
-    image1->resize(0, 0);
+    FView->Start();
     CreateControlPanel();
     FSideScroll->raise();
     tmrAnimate->start();

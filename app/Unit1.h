@@ -21,7 +21,6 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
-class QFileDialog;
 class QFrame;
 class QLabel;
 class QListWidget;
@@ -52,11 +51,12 @@ class TSidePanelControl;
 struct TJsonValue;
 class TStatusBar;
 class TViewImage;
+class ViewController;
 enum class TDragState;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
 // and the methods below call into it.
-class TForm1 : public QMainWindow, public ILogSink, private IShownFrame, private IFrameDisplay {
+class TForm1 : public QMainWindow, public ILogSink, private IShownFrame {
     Q_OBJECT
 public:
     TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {},
@@ -163,7 +163,6 @@ public:
     QToolButton* BitBtn_Pin = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* tmrAnimate = nullptr;
-    QFileDialog* SavePictureDialog1 = nullptr; // made on first use
 
     // Actions of the action list.
     QAction* Action_Enum = nullptr;
@@ -212,13 +211,9 @@ public:
     cv::Mat FFrame; // empty: no frame
 
     // View state of the frame path.
-    double ZoomFactor = 1.0;
     int FlipMode = FlipNone;
     int FilterMode = 0;
     int SideTargetWidth = 0;
-    // Where the current drag entered image1, in its client coordinates.
-    int DragOriginX = 0;
-    int DragOriginY = 0;
 
     ICameraBackend& Backend() { return *FBackend; }
     const TForm1Options& Options() const { return FOptions; }
@@ -246,19 +241,16 @@ private:
     void FrameReady();
     void ShowFrame(FrameWorker::Finished& taken);
     void ShowNoFrame();
-    // IShownFrame and IFrameDisplay, until the frame loop and the view have their own classes.
+    // IShownFrame, until the frame loop has its own class.
     const cv::Mat& Frame() const override { return FFrame; }
     bool Live() const override;
     void PauseLive() override;
     void ResumeLive() override;
-    void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override;
-    void ShowNoPicture() override;
+    // Where finished frames are shown: the view.
+    IFrameDisplay& Display();
     // Logs the lines the capture stream left in the backend's error channel.
     void LogStreamMessages();
     void ReportTickError(const QString& message);
-    // View: the wheel, key, mouse and drag events reach their handlers.
-    void ConnectViewEvents();
-    QFileDialog& SavePictureDialog();
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
@@ -282,6 +274,9 @@ private:
     // The rows, reset, settings dialog and kept values; the preset drives it, so ends first.
     std::unique_ptr<ControlPanelController> FControlPanel;
     std::unique_ptr<PresetController> FPreset;
+    // Zoom, scrolling, read-out and export of the picture; declared last, so it and
+    // the window filter calling it go first.
+    std::unique_ptr<ViewController> FView;
 };
 
 } // namespace lensorva

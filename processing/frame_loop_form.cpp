@@ -9,7 +9,6 @@
 #include "platform/tick_count.h"
 #include "processing/frame_error.h"
 #include "processing/frame_worker.h"
-#include "view/view_image.h"
 
 #include <QAction>
 #include <QMenu>
@@ -113,7 +112,7 @@ void TForm1::LogStreamMessages()
 
 void TForm1::ShowFrame(FrameWorker::Finished& taken)
 {
-    ShowPicture(taken, FFrame);
+    Display().ShowPicture(taken, FFrame);
     if (const auto mean = FFrameTiming.AddFrame(GetTickCount()))
         StatusBar1->setPanelText(1, MeanIntervalText(*mean));
     FLastTickError.clear();
@@ -122,7 +121,7 @@ void TForm1::ShowFrame(FrameWorker::Finished& taken)
 void TForm1::ShowNoFrame()
 {
     StatusBar1->setPanelText(1, QString::number(GetTickCount()));
-    ShowNoPicture();
+    Display().ShowNoPicture();
     Timer1->stop();
 }
 
@@ -139,24 +138,6 @@ void TForm1::PauseLive()
 void TForm1::ResumeLive()
 {
     Timer1->start();
-}
-
-void TForm1::ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame)
-{
-    if (taken.pictureWritten)
-        image1->SwapPicture(taken.picture);
-    const QSize size = ZoomedSize(frame.cols, frame.rows, ZoomFactor);
-    if (image1->size() != size)
-        image1->resize(size);
-    image1->update();
-}
-
-void TForm1::ShowNoPicture()
-{
-    if (!image1->DisplayPicture().isNull()) {
-        image1->FillPicture(Qt::white);
-        image1->update();
-    }
 }
 
 void TForm1::ReportTickError(const QString& message)

@@ -1,6 +1,8 @@
 #include "support/failing_writes.h"
 #include "support/same_image.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
+#include "view/view_controller.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
 
@@ -58,7 +60,7 @@ protected:
     void ShowFrame(cv::Size size, double zoom = 1.0) { ShowFrame(Frame(size), zoom); }
     void ShowFrame(const cv::Mat& frame, double zoom)
     {
-        form->ZoomFactor = zoom;
+        Part<ViewController>(*form).SetZoomFactor(zoom);
         InstallScriptedStream().script.push_back(frame.clone());
         Tick();
         ASSERT_FALSE(form->image1->Picture().isNull());
@@ -120,7 +122,7 @@ TEST_F(ExportTest, TheDialogOffersThePictureFormatsAndStartsInPictures)
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     EXPECT_EQ(shownDialog->directory().absolutePath(),
               QDir(pictures).exists() ? QDir(pictures).absolutePath() : QDir::home().absolutePath());
-    EXPECT_EQ(form->SavePictureDialog1, shownDialog) << "one dialog, kept";
+    EXPECT_EQ(Part<ViewController>(*form).SavePictureDialog1(), shownDialog) << "one dialog, kept";
     EXPECT_EQ(shownDialog->parentWidget(), form.get()) << "above the window, not hidden beneath it";
 
     // Cancelled: nothing written, and the timer runs again even though no capture did.

@@ -1,5 +1,7 @@
 #include "app/status_bar.h"
 #include "support/same_image.h"
+#include "support/window_parts.h"
+#include "view/view_controller.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
 
@@ -257,7 +259,7 @@ TEST_F(FrameLoopTest, ViewIsSizedToTheFrameTimesTheZoom)
         {{5, 3}, 0.5, {2, 2}},           // 2.5 and 1.5: halves go to even
     };
     for (const auto& [size, zoom, expected] : cases) {
-        window.ZoomFactor = zoom;
+        Part<ViewController>(window).SetZoomFactor(zoom);
         stream.script.push_back(cv::Mat(size, CV_8UC3, cv::Scalar(1, 2, 3)));
         Tick();
         EXPECT_EQ(window.image1->size(), expected) << size.width << "x" << size.height << " * " << zoom;

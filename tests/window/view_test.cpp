@@ -1,5 +1,7 @@
 #include "app/status_bar.h"
+#include "support/window_parts.h"
 #include "view/drag_gesture.h"
+#include "view/view_controller.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
 
@@ -36,7 +38,7 @@ protected:
     // Shows a 400 x 300 frame at `zoom`, scrolled to (`left`, `top`).
     void ShowFrame(double zoom = 1.0, int left = 0, int top = 0)
     {
-        form->ZoomFactor = zoom;
+        View().SetZoomFactor(zoom);
         InstallScriptedStream().script.push_back(Frame400x300());
         Tick();
         ASSERT_EQ(form->image1->size(), ZoomedSize(400, 300, zoom));
@@ -68,6 +70,7 @@ protected:
         Mouse(QEvent::MouseMove, position, Qt::NoButton, buttons);
     }
 
+    ViewController& View() const { return Part<ViewController>(*form); }
     QPoint Scroll() const { return {box->horizontalScrollBar()->value(), box->verticalScrollBar()->value()}; }
     QString Panel(int index) const { return form->StatusBar1->panelText(index); }
 
@@ -79,7 +82,7 @@ TEST_F(ViewTest, WheelZoomsAroundTheMouse)
     ShowFrame(5.0, 300, 200); // 2000 x 1500
     const QPoint mouse(400, 300);
     Wheel(InView(mouse), 120);
-    EXPECT_DOUBLE_EQ(form->ZoomFactor, 5.5);
+    EXPECT_DOUBLE_EQ(View().ZoomFactor(), 5.5);
     EXPECT_EQ(form->image1->size(), QSize(2200, 1650)) << "resized at once, not at the next frame";
     // The point under the mouse was at 700 / 2000 and 500 / 1500 of the picture.
     EXPECT_EQ(Scroll(), QPoint(370, 250));
@@ -87,14 +90,14 @@ TEST_F(ViewTest, WheelZoomsAroundTheMouse)
         << "the screen position";
 
     Wheel(InView(mouse), -120);
-    EXPECT_DOUBLE_EQ(form->ZoomFactor, 5.0);
+    EXPECT_DOUBLE_EQ(View().ZoomFactor(), 5.0);
     EXPECT_EQ(form->image1->size(), QSize(2000, 1500));
     EXPECT_EQ(Scroll(), QPoint(300, 200)) << "back where it started";
 
     // The right and bottom edges of the viewport still belong to it.
     const QPoint corner(box->viewport()->width(), box->viewport()->height());
     Wheel(InView(corner), 120);
-    EXPECT_DOUBLE_EQ(form->ZoomFactor, 5.5);
+    EXPECT_DOUBLE_EQ(View().ZoomFactor(), 5.5);
 }
 
 TEST_F(ViewTest, ScrollBarsHoldTheZoomedPositionsInRange)
@@ -106,7 +109,7 @@ TEST_F(ViewTest, ScrollBarsHoldTheZoomedPositionsInRange)
 
     ShowFrame(9.9, 1000, 800); // 3960 x 2970
     Wheel(InView({0, 0}), 5 * 120);
-    EXPECT_EQ(form->ZoomFactor, 10.0) << "five notches, held at the bound";
+    EXPECT_EQ(View().ZoomFactor(), 10.0) << "five notches, held at the bound";
     EXPECT_EQ(form->image1->size(), QSize(4000, 3000));
     EXPECT_EQ(Scroll(), QPoint(1010, 808)) << "1000 of 3960 and 800 of 2970, scaled to 4000 and 3000";
 }
@@ -118,7 +121,7 @@ TEST_F(ViewTest, AButtonHeldReturnsToOneToOne)
         ShowFrame(4.0, 100, 100);
         form->StatusBar1->setPanelText(2, QString());
         Wheel(InView({50, 50}), delta, buttons);
-        EXPECT_EQ(form->ZoomFactor, 1.0) << delta;
+        EXPECT_EQ(View().ZoomFactor(), 1.0) << delta;
         EXPECT_EQ(Panel(2), QStringLiteral("reset to 1:1"));
         EXPECT_EQ(form->image1->size(), QSize(400, 300));
     }
@@ -132,20 +135,20 @@ TEST_F(ViewTest, WheelOutsideTheViewOnlyShowsTheScreenPosition)
     for (const QPoint global : {overList, overButton}) {
         Wheel(global, -120);
         EXPECT_EQ(Panel(0), QStringLiteral("[%1,%2]").arg(global.x()).arg(global.y()));
-        EXPECT_EQ(form->ZoomFactor, 5.0);
+        EXPECT_EQ(View().ZoomFactor(), 5.0);
         EXPECT_EQ(form->image1->size(), QSize(2000, 1500));
         EXPECT_EQ(Scroll(), QPoint(50, 40));
     }
     // Just past the viewport's right edge (on the scroll bar) is outside.
     Wheel(InView({box->viewport()->width() + 1, 10}), 120);
-    EXPECT_EQ(form->ZoomFactor, 5.0);
+    EXPECT_EQ(View().ZoomFactor(), 5.0);
 }
 
 TEST_F(ViewTest, WithoutAFrameOnlyTheFactorChanges)
 {
     const QSize before = form->image1->size();
     Wheel(InView({30, 30}), 120);
-    EXPECT_DOUBLE_EQ(form->ZoomFactor, 1.1);
+    EXPECT_DOUBLE_EQ(View().ZoomFactor(), 1.1);
     EXPECT_EQ(form->image1->size(), before);
     EXPECT_EQ(Scroll(), QPoint(0, 0));
 
@@ -159,14 +162,14 @@ TEST_F(ViewTest, TouchpadDeltasZoomByWholeNotchesAndEmptyPhasesDoNothing)
 {
     ShowFrame(1.0);
     Wheel(InView({30, 30}), 0, Qt::NoButton, Qt::ScrollBegin);
-    EXPECT_EQ(form->ZoomFactor, 1.0) << "a gesture's start moves nothing";
+    EXPECT_EQ(View().ZoomFactor(), 1.0) << "a gesture's start moves nothing";
     for (int i = 0; i < 7; ++i)
         Wheel(InView({30, 30}), 15, Qt::NoButton, Qt::ScrollUpdate);
-    EXPECT_EQ(form->ZoomFactor, 1.0) << "seven eighths of a notch";
+    EXPECT_EQ(View().ZoomFactor(), 1.0) << "seven eighths of a notch";
     Wheel(InView({30, 30}), 15, Qt::NoButton, Qt::ScrollUpdate);
-    EXPECT_DOUBLE_EQ(form->ZoomFactor, 1.1);
+    EXPECT_DOUBLE_EQ(View().ZoomFactor(), 1.1);
     Wheel(InView({30, 30}), 0, Qt::NoButton, Qt::ScrollEnd);
-    EXPECT_DOUBLE_EQ(form->ZoomFactor, 1.1);
+    EXPECT_DOUBLE_EQ(View().ZoomFactor(), 1.1);
     EXPECT_EQ(Scroll(), QPoint(0, 0)) << "the view took the events: the scroll area did not scroll";
 }
 
@@ -201,7 +204,7 @@ TEST_F(ViewTest, DraggingScrollsByTheMovementAndStopsAtTheEnds)
     EXPECT_NE(form->image1->cursor().shape(), Qt::ClosedHandCursor);
 
     MoveTo({920, 710}, Qt::LeftButton);
-    EXPECT_EQ(QPoint(form->DragOriginX, form->DragOriginY), QPoint(920, 710)) << "the drag starts here";
+    EXPECT_EQ(View().DragOrigin(), QPoint(920, 710)) << "the drag starts here";
     EXPECT_EQ(Scroll(), QPoint(500, 400));
     EXPECT_EQ(form->image1->cursor().shape(), Qt::ClosedHandCursor);
 
@@ -223,7 +226,7 @@ TEST_F(ViewTest, DraggingScrollsByTheMovementAndStopsAtTheEnds)
     MoveTo({-600, -600}, Qt::LeftButton);
     EXPECT_EQ(Scroll(), QPoint(200, ends.y())) << "outside the view nothing is reported";
     MoveTo({50, 50}, Qt::LeftButton);
-    EXPECT_EQ(QPoint(form->DragOriginX, form->DragOriginY), QPoint(50, 50)) << "coming back is a new start";
+    EXPECT_EQ(View().DragOrigin(), QPoint(50, 50)) << "coming back is a new start";
     EXPECT_EQ(Scroll(), QPoint(200, ends.y()));
 
     Mouse(QEvent::MouseButtonRelease, {50, 50}, Qt::LeftButton, Qt::NoButton);

@@ -1,0 +1,247 @@
+// The view's controller without the main window: a plain window holding a scroll
+// area and a view, and fakes of the status bar, the log and the frame loop that
+// record what reaches them, in order.
+#include "platform/log_sink.h"
+#include "platform/status_panels.h"
+#include "processing/shown_frame.h"
+#include "view/view_controller.h"
+#include "view/view_image.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+namespace lensorva::test {
+namespace {
+
+class RecordingStatus : public IStatusPanels {
+public:
+    void setPanelText(int index, const QString& text) override { texts.at(index) = text; }
+    QString panelText(int index) const override { return texts.at(index); }
+    std::array<QString, 3> texts;
+};
+
+class RecordingLog : public ILogSink {
+public:
+    explicit RecordingLog(QStringList& events) : events_(events) {}
+    void AddLog(const QString& Msg) override { events_ << QStringLiteral("log: ") + Msg; }
+    void AppendRawLog(const QString& Line) override { events_ << QStringLiteral("raw: ") + Line; }
+    void ShowMessage(const QString& Text) override { events_ << QStringLiteral("message: ") + Text; }
+
+private:
+    QStringList& events_;
+};
+
+class FakeShownFrame : public IShownFrame {
+public:
+    explicit FakeShownFrame(QStringList& events) : events_(events) {}
+    const cv::Mat& Frame() const override { return frame; }
+    bool Live() const override { return live; }
+    void PauseLive() override
+    {
+        live = false;
+        events_ << QStringLiteral("pause");
+    }
+    void ResumeLive() override
+    {
+        live = true;
+        events_ << QStringLiteral("resume");
+    }
+    cv::Mat frame;
+    bool live = true;
+
+private:
+    QStringList& events_;
+};
+
+// A finished frame of `size` whose display picture is `colour` all over.
+FrameWorker::Finished Finished(QSize size, QColor colour)
+{
+    FrameWorker::Finished finished;
+    finished.frame = cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar::all(0));
+    finished.picture = QImage(size, QImage::Format_RGB32);
+    finished.picture.fill(colour);
+    finished.pictureWritten = true;
+    return finished;
+}
+
+class ViewControllerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(700, 400);
+        // The view's box leaves a strip on the left that is the window's, not the view's.
+        box = new QScrollArea(&window);
+        box->setGeometry(100, 0, 600, 400);
+        box->setWidgetResizable(false);
+        image = new TViewImage;
+        box->setWidget(image);
+        controller = std::make_unique<ViewController>(window, *image, *box, status, log, shown,
+                                                      [this](QFileDialog& dialog) {
+                                                          events << QStringLiteral("dialog");
+                                                          shownDialog = &dialog;
+                                                          if (answer.isEmpty())
+                                                              return false;
+                                                          dialog.selectFile(answer);
+                                                          return true;
+                                                      });
+        controller->Start();
+    }
+
+    // Shows a finished picture of `size` in `colour`, the frame loop's way.
+    void Show(QSize size, QColor colour = Qt::red)
+    {
+        FrameWorker::Finished finished = Finished(size, colour);
+        shown.frame = finished.frame;
+        controller->ShowPicture(finished, shown.frame);
+    }
+
+    void SendToWindow(QEvent& event) { QCoreApplication::sendEvent(window.windowHandle(), &event); }
+    void WheelAt(QPoint global, int delta)
+    {
+        QWheelEvent event(window.windowHandle()->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        SendToWindow(event);
+    }
+    void ReleaseCtrlC()
+    {
+        QKeyEvent event(QEvent::KeyRelease, Qt::Key_C, Qt::ControlModifier);
+        SendToWindow(event);
+    }
+
+    QTemporaryDir dir;
+    QStringList events;
+    RecordingStatus status;
+    RecordingLog log{events};
+    FakeShownFrame shown{events};
+    QString answer;
+    QFileDialog* shownDialog = nullptr;
+    QWidget window;
+    QScrollArea* box = nullptr;
+    TViewImage* image = nullptr;
+    std::unique_ptr<ViewController> controller; // after the window: goes first
+};
+
+TEST_F(ViewControllerTest, ShowsFinishedPicturesAtItsZoomAndWhitensThemWhenFramesStop)
+{
+    EXPECT_EQ(image->size(), QSize(0, 0)) << "started empty";
+    controller->ShowNoPicture();
+    EXPECT_TRUE(image->DisplayPicture().isNull()) << "no picture yet: nothing to whiten";
+
+    const struct {
+        QSize frame;
+        double zoom;
+        QSize view;
+    } cases[] = {
+        {{400, 300}, 1.0, {400, 300}},
+        {{400, 300}, 2.5, {1000, 750}},
+        {{5, 3}, 0.5, {2, 2}}, // halves go to even
+    };
+    for (const auto& c : cases) {
+        controller->SetZoomFactor(c.zoom);
+        Show(c.frame, Qt::blue);
+        EXPECT_EQ(image->size(), c.view) << c.zoom;
+        EXPECT_EQ(image->Picture().size(), c.frame) << "the picture keeps the frame's size";
+        EXPECT_EQ(image->DisplayPicture().pixelColor(0, 0), QColor(Qt::blue));
+    }
+
+    // A frame without a new picture leaves the shown one; the view still follows the frame.
+    FrameWorker::Finished unwritten = Finished({8, 6}, Qt::green);
+    unwritten.pictureWritten = false;
+    controller->SetZoomFactor(1.0);
+    controller->ShowPicture(unwritten, unwritten.frame);
+    EXPECT_EQ(image->size(), QSize(8, 6));
+    EXPECT_EQ(image->DisplayPicture().pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(unwritten.picture.pixelColor(0, 0), QColor(Qt::green)) << "nothing was swapped";
+
+    controller->ShowNoPicture();
+    EXPECT_EQ(image->Picture().size(), QSize(5, 3)) << "whitened, not dropped";
+    EXPECT_EQ(image->DisplayPicture().pixelColor(4, 2), QColor(Qt::white));
+
+    controller->Start();
+    EXPECT_EQ(controller->ZoomFactor(), 1.0);
+    EXPECT_EQ(image->size(), QSize(0, 0));
+}
+
+TEST_F(ViewControllerTest, WheelOnTheWindowZoomsTheFrameTheLoopShows)
+{
+    window.show();
+    ASSERT_TRUE(window.windowHandle());
+    shown.frame = cv::Mat(300, 400, CV_8UC3, cv::Scalar::all(0)); // the loop's frame; no picture shown yet
+
+    const QPoint overView = box->viewport()->mapToGlobal(QPoint(20, 20));
+    WheelAt(overView, 120);
+    EXPECT_DOUBLE_EQ(controller->ZoomFactor(), 1.1);
+    EXPECT_EQ(image->size(), QSize(440, 330)) << "sized from the frame loop's frame";
+    EXPECT_EQ(status.texts[0], QStringLiteral("[%1,%2]").arg(overView.x()).arg(overView.y()));
+
+    const QPoint overStrip = window.mapToGlobal(QPoint(10, 10));
+    WheelAt(overStrip, 120);
+    EXPECT_DOUBLE_EQ(controller->ZoomFactor(), 1.1) << "outside the view the wheel does not zoom";
+    EXPECT_EQ(status.texts[0], QStringLiteral("[%1,%2]").arg(overStrip.x()).arg(overStrip.y()));
+}
+
+TEST_F(ViewControllerTest, SavePausesTheLiveViewAroundTheDialogAndReportsFailures)
+{
+    controller->SavePicture();
+    EXPECT_EQ(events, QStringList{QStringLiteral("raw: 沒有圖片可以儲存")}) << "no pause without a picture";
+    EXPECT_EQ(controller->SavePictureDialog1(), nullptr) << "no dialog made";
+
+    Show({32, 24});
+    events.clear();
+    answer = dir.filePath(QStringLiteral("shot.png"));
+    controller->SavePicture();
+    EXPECT_EQ(events, (QStringList{"pause", "dialog", "resume"}));
+    EXPECT_EQ(QImage(answer).size(), QSize(32, 24));
+    ASSERT_TRUE(shownDialog);
+    EXPECT_EQ(shownDialog->parentWidget(), &window);
+    EXPECT_EQ(controller->SavePictureDialog1(), shownDialog);
+
+    events.clear();
+    answer = dir.filePath(QStringLiteral("missing/shot.png"));
+    controller->SavePicture();
+    EXPECT_EQ(events, (QStringList{"pause", "dialog",
+                                   QStringLiteral("message: Cannot save \"%1\": No such file or directory").arg(answer),
+                                   "resume"}));
+    EXPECT_TRUE(shown.live) << "the live view goes on after a failure";
+
+    events.clear();
+    answer.clear();
+    controller->SavePicture();
+    EXPECT_EQ(events, (QStringList{"pause", "dialog", "resume"})) << "cancelled";
+    EXPECT_EQ(controller->SavePictureDialog1(), shownDialog) << "one dialog, kept";
+}
+
+TEST_F(ViewControllerTest, CtrlCReleasedOnTheWindowCopiesWhileTheControllerLives)
+{
+    window.show();
+    ASSERT_TRUE(window.windowHandle());
+    Show({16, 12});
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+
+    ReleaseCtrlC();
+    EXPECT_EQ(events, QStringList{QStringLiteral("raw: Ctrl-C")});
+    EXPECT_EQ(clipboard->image().size(), QSize(16, 12));
+
+    // The window's events no longer reach a controller that is gone.
+    controller.reset();
+    clipboard->clear();
+    ReleaseCtrlC();
+    EXPECT_EQ(events, QStringList{QStringLiteral("raw: Ctrl-C")});
+    EXPECT_TRUE(clipboard->image().isNull());
+}
+
+} // namespace
+} // namespace lensorva::test

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "processing/frame_display.h"
+#include "view/drag_gesture.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+
+class QFileDialog;
+class QScrollArea;
+class QWidget;
+
+namespace lensorva {
+
+class ILogSink;
+class IShownFrame;
+class IStatusPanels;
+class TViewImage;
+
+// The picture's view: zoom with the wheel, scrolling by dragging, the pixel
+// read-out, the window's key-up copy, saving and copying the shown picture. It
+// shows what the frame loop finished at the current zoom.
+class ViewController : public QObject, public IFrameDisplay {
+    Q_OBJECT
+public:
+    // Runs the save dialog; true when a name was chosen. Empty: modally.
+    using SaveDialogRunner = std::function<bool(QFileDialog&)>;
+
+    // `window` receives the wheel and key events and parents the save dialog; the
+    // view `image` sits in the scroll area `box`. The controller takes the image's
+    // mouse and drag signals itself.
+    ViewController(QWidget& window, TViewImage& image, QScrollArea& box, IStatusPanels& status, ILogSink& log,
+                   IShownFrame& shown, SaveDialogRunner runSaveDialog);
+    ~ViewController() override;
+
+    // The start of the window: 1:1 and an empty view.
+    void Start();
+
+    // A wheel turn of `delta` (whole notches of 120, positive: away from the user) at the
+    // screen position `mousePos` with `buttons` held; true when the view took it.
+    bool Wheel(Qt::MouseButtons buttons, int delta, QPoint mousePos);
+    // A drag reported by `sender` (a view inside a scroll area) at (x, y) of the view.
+    void DragOver(QObject* sender, int x, int y, TDragState state);
+    // The mouse over the view at (x, y): the read-out of the pixel under it.
+    void MouseMove(int x, int y);
+    // A key released anywhere in the window.
+    void KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void SavePicture();
+    void CopyPicture();
+
+    // IFrameDisplay
+    void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override;
+    void ShowNoPicture() override;
+
+    double ZoomFactor() const { return zoomFactor_; }
+    // Sets the factor the next frame is shown at (tests start from a given zoom).
+    void SetZoomFactor(double zoom) { zoomFactor_ = zoom; }
+    // Where the current drag entered the view, in its client coordinates.
+    QPoint DragOrigin() const { return dragOrigin_; }
+    // The save dialog; null until it was first needed.
+    QFileDialog* SavePictureDialog1() const { return savePictureDialog_; }
+
+private:
+    QFileDialog& SavePictureDialog();
+
+    QWidget& window_;
+    TViewImage& image_;
+    QScrollArea& box_;
+    IStatusPanels& status_;
+    ILogSink& log_;
+    IShownFrame& shown_;
+    SaveDialogRunner runSaveDialog_;
+    double zoomFactor_ = 1.0;
+    QPoint dragOrigin_;
+    QFileDialog* savePictureDialog_ = nullptr; // a child of the window, made on first use
+};
+
+} // namespace lensorva

@@ -1,0 +1,88 @@
+// Saving and copying the shown picture, and the window's key-up copy.
+#include "view/view_controller.h"
+
+#include "platform/log_sink.h"
+#include "processing/shown_frame.h"
+#include "view/image_export.h"
+#include "view/view_image.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace lensorva {
+
+namespace {
+
+const QStringList kSavePictureFilters = {
+    QStringLiteral("All (*.jpg *.bmp *.png *.gif)"),
+    QStringLiteral("JPEG Image File (*.jpg)"),
+    QStringLiteral("Bitmaps (*.bmp)"),
+    QStringLiteral("PNG Portable Network Graphics (*.png)"),
+    QStringLiteral("GIF Graphics Interchange Format (*.gif)"),
+};
+
+constexpr int kSaveQuality = 95;
+
+} // namespace
+
+QFileDialog& ViewController::SavePictureDialog()
+{
+    // Made on first use and kept, so that it remembers the folder it was left in.
+    if (!savePictureDialog_) {
+        savePictureDialog_ = new QFileDialog(&window_);
+        savePictureDialog_->setObjectName(QStringLiteral("SavePictureDialog1"));
+        savePictureDialog_->setAcceptMode(QFileDialog::AcceptSave);
+        savePictureDialog_->setFileMode(QFileDialog::AnyFile);
+        savePictureDialog_->setNameFilters(kSavePictureFilters);
+        savePictureDialog_->setDefaultSuffix(QStringLiteral("bmp"));
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        savePictureDialog_->setDirectory(!pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath());
+    }
+    return *savePictureDialog_;
+}
+
+void ViewController::SavePicture()
+{
+    const QImage& picture = image_.Picture();
+    if (picture.isNull() || picture.size().isEmpty()) {
+        log_.AppendRawLog(QStringLiteral("沒有圖片可以儲存"));
+        return;
+    }
+    // The live view pauses while the operator picks a name, and goes on afterwards
+    // in every case: chosen, cancelled or failed.
+    shown_.PauseLive();
+    try {
+        QFileDialog& dialog = SavePictureDialog();
+        const bool accepted = runSaveDialog_ ? runSaveDialog_(dialog) : dialog.exec() == QDialog::Accepted;
+        const QStringList chosen = dialog.selectedFiles();
+        if (accepted && !chosen.isEmpty())
+            SaveImageToFile(chosen.first(), &image_, kSaveQuality);
+    } catch (const std::exception& error) {
+        log_.ShowMessage(QString::fromUtf8(error.what()));
+    } catch (...) {
+        log_.ShowMessage(QStringLiteral("Unknown error"));
+    }
+    shown_.ResumeLive();
+}
+
+void ViewController::CopyPicture()
+{
+    try {
+        CopyImageToClipboard(&image_);
+    } catch (const std::exception& error) {
+        log_.ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+void ViewController::KeyUp(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_C && (modifiers & Qt::ControlModifier)) {
+        log_.AppendRawLog(QStringLiteral("Ctrl-C"));
+        CopyImageToClipboard(&image_);
+    }
+}
+
+} // namespace lensorva
