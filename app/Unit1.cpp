@@ -7,6 +7,7 @@
 #include "app/log_memo.h"
 #include "app/outer_size.h"
 #include "app/pointer_position.h"
+#include "app/remote_target_facade.h"
 #include "app/settings_paths.h"
 #include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"
@@ -15,6 +16,7 @@
 #include "camera/camera_combo_box.h"
 #include "camera/control_value_keeper.h"
 #include "camera/format_list_box.h"
+#include "ipc/remote_control.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
 #include "view/view_image.h"
@@ -74,6 +76,8 @@ AboutOptions AboutOptionsFor(const TForm1Options& options)
 
 TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, QWidget* parent)
     : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options)),
+      FRemoteTarget(std::make_unique<WindowRemoteTarget>(*this, static_cast<const IShownFrame&>(*this))),
+      FRemote(std::make_unique<RemoteControl>(*FRemoteTarget, *this, RemoteOptionsFor(FOptions), this)),
       FAbout(std::make_unique<AboutController>(*this, AboutOptionsFor(FOptions),
                                                [this](const QString& text) { ShowMessage(text); }))
 {
@@ -420,8 +424,7 @@ void TForm1::FormCreate()
     LoadControlValueSetting();
     Action_EnumExecute(this);
     LoadSettings();
-    StartPipeServer();
-    AppendRawLog(QStringLiteral("System: Pipe Server Initialized: ") + FOptions.PipeName);
+    FRemote->Start();
     PlaceScrollBox();
 }
 
@@ -441,7 +444,7 @@ void TForm1::FormClose()
     CloseDeviceNotification();
     tmrAnimate->stop();
     // The server hands requests to this window; it must not outlive it.
-    StopPipeServer();
+    FRemote->Stop();
 }
 
 void TForm1::Exit1Click(QObject*)

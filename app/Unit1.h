@@ -45,14 +45,15 @@ class IDeviceMonitor;
 class TCameraComboBox;
 class TClientArea;
 class TFormatListBox;
-class TIPCSrvThread;
 class TJsonResponse;
 class TLogMemo;
 class TPointerPosition;
+class RemoteControl;
 class TSidePanelControl;
 struct TJsonValue;
 class TStatusBar;
 class TViewImage;
+class WindowRemoteTarget;
 enum class TDragState;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
@@ -244,8 +245,6 @@ private:
     void CreateActionsAndMenus();
     void CreateSidePanel();
     void BuildControlPanel();
-    void StartPipeServer();
-    void StopPipeServer();
     // Closes the device monitor and cancels re-scans still pending.
     void CloseDeviceNotification();
     void LayoutClientArea();
@@ -297,8 +296,9 @@ private:
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
     QPropertyNotifier FTimer1Restarted;
-    // Shared only so the header needs no complete type; the window alone owns it.
-    std::shared_ptr<TIPCSrvThread> FPipeServer;
+    // The remote control acts on the window through its target, so it ends first.
+    std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
+    std::unique_ptr<RemoteControl> FRemote;
     QMenu* Help1 = nullptr;
     QAction* Information1 = nullptr;
     QAction* Help2 = nullptr;
