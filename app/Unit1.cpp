@@ -7,6 +7,7 @@
 #include "app/log_memo.h"
 #include "app/outer_size.h"
 #include "app/pointer_position.h"
+#include "app/remote_target_facade.h"
 #include "app/settings_paths.h"
 #include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"
@@ -17,6 +18,7 @@
 #include "camera/control_value_items.h"
 #include "camera/preset_controller.h"
 #include "camera/format_list_box.h"
+#include "ipc/remote_control.h"
 #include "platform/capture_stream.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
@@ -76,6 +78,8 @@ AboutOptions AboutOptionsFor(const TForm1Options& options)
 
 TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, QWidget* parent)
     : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options)),
+      FRemoteTarget(std::make_unique<WindowRemoteTarget>(*this, static_cast<const IShownFrame&>(*this))),
+      FRemote(std::make_unique<RemoteControl>(*FRemoteTarget, *this, RemoteOptionsFor(FOptions), this)),
       FAbout(std::make_unique<AboutController>(*this, AboutOptionsFor(FOptions),
                                                [this](const QString& text) { ShowMessage(text); }))
 {
@@ -422,8 +426,7 @@ void TForm1::FormCreate()
     FControlPanel->KeptValues().LoadSetting();
     Action_EnumExecute(this);
     LoadSettings();
-    StartPipeServer();
-    AppendRawLog(QStringLiteral("System: Pipe Server Initialized: ") + FOptions.PipeName);
+    FRemote->Start();
     PlaceScrollBox();
 }
 
@@ -443,7 +446,7 @@ void TForm1::FormClose()
     FCameraCtl->CloseDeviceNotification();
     tmrAnimate->stop();
     // The server hands requests to this window; it must not outlive it.
-    StopPipeServer();
+    FRemote->Stop();
 }
 
 void TForm1::Exit1Click(QObject*)

@@ -43,15 +43,16 @@ class PresetController;
 class TCameraComboBox;
 class TClientArea;
 class TFormatListBox;
-class TIPCSrvThread;
 class TJsonResponse;
 class TLogMemo;
 class TPointerPosition;
+class RemoteControl;
 class TSidePanelControl;
 struct TJsonValue;
 class TStatusBar;
 class TViewImage;
 class ViewController;
+class WindowRemoteTarget;
 enum class TDragState;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
@@ -229,8 +230,6 @@ private:
     void CreateSidePanel();
     // The control panel's rows and its controller, with the preset beside it.
     void CreateControlPanel();
-    void StartPipeServer();
-    void StopPipeServer();
     // The camera and format lists' controller, wired to the other features.
     void CreateCameraController();
     void LayoutClientArea();
@@ -264,8 +263,9 @@ private:
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
     QPropertyNotifier FTimer1Restarted;
-    // Shared only so the header needs no complete type; the window alone owns it.
-    std::shared_ptr<TIPCSrvThread> FPipeServer;
+    // The remote control acts on the window through its target, so it ends first.
+    std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
+    std::unique_ptr<RemoteControl> FRemote;
     QMenu* Help1 = nullptr;
     QAction* Information1 = nullptr;
     QAction* Help2 = nullptr;

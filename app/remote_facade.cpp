@@ -1,0 +1,13 @@
+// The window's remote-control entry, kept for callers of the window.
+#include "app/Unit1.h"
+
+#include "ipc/remote_control.h"
+
+namespace lensorva {
+
+void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
+{
+    FRemote->HandleIPCCommand(Req, Res);
+}
+
+} // namespace lensorva

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ipc/ipc_server.h"
+#include "ipc/json_flatten.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace lensorva {
+
+class ILogSink;
+class IRemoteTarget;
+
+struct RemoteControlOptions {
+    // Serve the local socket (tests that call the handler directly leave it off).
+    bool StartServer = true;
+    QString PipeName = QStringLiteral("CameraControl_IPC_Server");
+    TIPCServerOptions Server;
+};
+
+// The remote control: serves the local socket and executes each request on the GUI
+// thread against its target, logging each step and answering with "Status" pairs.
+class RemoteControl : public QObject {
+    Q_OBJECT
+public:
+    RemoteControl(IRemoteTarget& target, ILogSink& log, RemoteControlOptions options, QObject* parent = nullptr);
+    ~RemoteControl() override;
+
+    // Starts the server (when the options ask for it) and logs that it was set up.
+    void Start();
+    // Ends a wait in progress and the server; requests executed afterwards wait no more.
+    void Stop();
+
+    // Executes one request (GUI thread); throws to end it with an error.
+    void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
+
+private:
+    void SelectResolution(const TJsonValue& Req);
+    void ListMembers(const TJsonArrayResult& list);
+    void WriteControlValues(const TJsonArrayResult& list);
+    void WriteAutoModes(const TJsonArrayResult& list);
+    void RunRemainingCommands(const TJsonArrayResult& list, TJsonResponse& Res);
+    // Frames, repaints and the operator go on meanwhile; stopping, or a client that has
+    // hung up, ends the wait.
+    void Wait(uint64_t milliseconds);
+    void SaveFrame(const QString& path, TJsonResponse& Res);
+    void CopyFrame(TJsonResponse& Res);
+
+    IRemoteTarget& FTarget;
+    ILogSink& FLog;
+    RemoteControlOptions FOptions;
+    bool FStopped = false;
+    std::unique_ptr<TIPCSrvThread> FPipeServer;
+};
+
+} // namespace lensorva
