@@ -7,14 +7,9 @@
 #include "platform/camera_controls.h"
 #include "platform/log_sink.h"
 #include "processing/frame_display.h"
-#include "processing/shown_frame.h"
-#include "processing/frame_timing.h"
-#include "processing/frame_worker.h"
 #include "processing/image_process.h"
 
 #include <QMainWindow>
-#include <QProperty>
-#include <opencv2/core/mat.hpp>
 
 #include <array>
 #include <memory>
@@ -39,8 +34,9 @@ namespace lensorva {
 
 class AboutController;
 class ArrivalScheduler;
+class CaptureController;
 class ControlValueKeeper;
-class ICaptureStream;
+class FrameLoop;
 class IDeviceMonitor;
 class TCameraComboBox;
 class TClientArea;
@@ -57,7 +53,7 @@ enum class TDragState;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
 // and the methods below call into it.
-class TForm1 : public QMainWindow, public ILogSink, private IShownFrame, private IFrameDisplay {
+class TForm1 : public QMainWindow, public ILogSink, private IFrameDisplay {
     Q_OBJECT
 public:
     TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {},
@@ -99,9 +95,6 @@ public:
     void Action_StartExecute(QObject* Sender = nullptr);
     void btnStopClick(QObject* Sender = nullptr);
     void Timer1Timer();
-    // Starts the frame work for FCapture (before a real stream's start()); stops it.
-    void StartFrameWork();
-    void StopFrameWork();
     void Normal1Click(QObject* Sender);
     void NormalColor1Click(QObject* Sender);
 
@@ -216,16 +209,11 @@ public:
 
     // --- state ---
     std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
-    std::unique_ptr<ICaptureStream> FCapture;
-    std::unique_ptr<FrameWorker> FFrameWorker; // declared after FCapture: ends before it
-    cv::Mat FFrame; // empty: no frame
     std::shared_ptr<IControlInterface> FVideoProcAmp;
     std::shared_ptr<IControlInterface> FCameraControl;
 
     // View state of the frame path.
     double ZoomFactor = 1.0;
-    int FlipMode = FlipNone;
-    int FilterMode = 0;
     int SideTargetWidth = 0;
     // Where the current drag entered image1, in its client coordinates.
     int DragOriginX = 0;
@@ -251,21 +239,11 @@ private:
     void LayoutClientArea();
     void PlaceSidePanel();
     void PlaceScrollBox();
-    // Frame loop: the timer and the worker's wake-up, the two ends of a tick, and its error report.
-    void ConnectFrameTimer();
-    void FrameReady();
-    void ShowFrame(FrameWorker::Finished& taken);
-    void ShowNoFrame();
-    // IShownFrame and IFrameDisplay, until the frame loop and the view have their own classes.
-    const cv::Mat& Frame() const override { return FFrame; }
-    bool Live() const override;
-    void PauseLive() override;
-    void ResumeLive() override;
+    // The frame loop and capture, with the hooks that tie them to the lists and the settings.
+    void CreateFrameControllers();
+    // IFrameDisplay, until the view has its own class.
     void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override;
     void ShowNoPicture() override;
-    // Logs the lines the capture stream left in the backend's error channel.
-    void LogStreamMessages();
-    void ReportTickError(const QString& message);
     // View: the wheel, key, mouse and drag events reach their handlers.
     void ConnectViewEvents();
     QFileDialog& SavePictureDialog();
@@ -294,9 +272,8 @@ private:
     std::unique_ptr<ControlValueKeeper> FControlValues; // null while "Keep Control Values" is off
     int FKeepPaused = 0;      // > 0: control writes are the program's own, not kept
     QTimer* FControlValuesSave = nullptr;
-    FrameTiming FFrameTiming;
-    QString FLastTickError; // logged once while it repeats
-    QPropertyNotifier FTimer1Restarted;
+    std::unique_ptr<FrameLoop> FFrameLoop;
+    std::unique_ptr<CaptureController> FCaptureCtl; // after FFrameLoop: ends the work, then its stream
     // Shared only so the header needs no complete type; the window alone owns it.
     std::shared_ptr<TIPCSrvThread> FPipeServer;
     QMenu* Help1 = nullptr;

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "camera/camera_combo_box.h"
+#include "camera/capture_controller.h"
 #include "camera/format_item.h"
 #include "camera/format_list_box.h"
 
@@ -49,7 +50,7 @@ void TForm1::Device2Click(QObject* Sender)
 
 void TForm1::cbCameraChange(QObject*)
 {
-    if (FCapture) {
+    if (FCaptureCtl->Capturing()) {
         btnStopClick(nullptr);
         // Give the driver time to let go of the device before the next camera is opened.
         QThread::msleep(static_cast<unsigned long>(std::max(0, FOptions.CameraSwitchDelayMs)));
@@ -72,7 +73,7 @@ void TForm1::ListCameraFormats(int Index)
 
 void TForm1::lbDetailDblClick(QObject*)
 {
-    if (FCapture)
+    if (FCaptureCtl->Capturing())
         btnStopClick(nullptr);
     Action_StartExecute(lbDetail);
     const int index = lbDetail->ItemIndex();

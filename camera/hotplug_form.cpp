@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "camera/arrival_scheduler.h"
+#include "camera/capture_controller.h"
 #include "platform/device_monitor.h"
 
 namespace lensorva {
@@ -42,7 +43,7 @@ void TForm1::WMDeviceChange(unsigned EventCode)
 void TForm1::RescanAfterArrival()
 {
     try {
-        if (FCapture)
+        if (FCaptureCtl->Capturing())
             btnStopClick(nullptr);
         Action_EnumExecute(nullptr);
         LoadSettings();

@@ -12,6 +12,7 @@
 #include "ipc/tick_stopwatch.h"
 #include "ipc/value_conversion.h"
 #include "platform/tick_count.h"
+#include "processing/frame_loop.h"
 #include "processing/image_to_bitmap.h"
 
 #include <QCheckBox>
@@ -169,12 +170,12 @@ void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
         if (SameText(key, QStringLiteral("save_path")) && !value.isEmpty())
             savePath = value;
         if (SameText(key, QStringLiteral("save file")) && SameText(value, QStringLiteral("true"))) {
-            if (!FFrame.empty()) {
+            if (!FFrameLoop->Frame().empty()) {
                 const QString folder = DirectoryPart(savePath);
                 if (folder.isEmpty())
                     throw TCommandError(QStringLiteral("Unable to create directory"));
                 QDir().mkpath(folder); // a failure shows in the write below
-                Res.AddPair(kStatus, WriteFrameFile(FFrame, savePath) ? QStringLiteral("OK: Batch process completed")
+                Res.AddPair(kStatus, WriteFrameFile(FFrameLoop->Frame(), savePath) ? QStringLiteral("OK: Batch process completed")
                                                                       : QStringLiteral("Error: Image save failed"));
             } else {
                 Res.AddPair(kStatus, QStringLiteral("Error: Frame Capture failed"));
@@ -183,9 +184,9 @@ void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
         }
         if (SameText(key, QStringLiteral("command")) && value == QStringLiteral("COPY")) {
             AppendRawLog(QStringLiteral("Copy image to clipboard:"));
-            if (!FFrame.empty()) {
+            if (!FFrameLoop->Frame().empty()) {
                 QImage bitmap;
-                IplImageToBitmap(&bitmap, &FFrame);
+                IplImageToBitmap(&bitmap, &FFrameLoop->Frame());
                 QGuiApplication::clipboard()->setImage(bitmap);
                 Res.AddPair(kStatus, QStringLiteral("OK: Image copied to clipboard"));
                 AddLog(QStringLiteral("Command COPY: Frame copied to clipboard successfully."));

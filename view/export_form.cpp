@@ -1,6 +1,7 @@
 // Saving and copying the shown picture.
 #include "app/Unit1.h"
 
+#include "processing/frame_loop.h"
 #include "view/image_export.h"
 #include "view/view_image.h"
 
@@ -52,7 +53,7 @@ void TForm1::SaveImage1Click(QObject*)
     }
     // The live view pauses while the operator picks a name, and goes on afterwards
     // in every case: chosen, cancelled or failed.
-    PauseLive();
+    FFrameLoop->PauseLive();
     try {
         QFileDialog& dialog = SavePictureDialog();
         const bool accepted = FOptions.RunSavePictureDialog ? FOptions.RunSavePictureDialog(dialog)
@@ -65,7 +66,7 @@ void TForm1::SaveImage1Click(QObject*)
     } catch (...) {
         ShowMessage(QStringLiteral("Unknown error"));
     }
-    ResumeLive();
+    FFrameLoop->ResumeLive();
 }
 
 void TForm1::CopyImagetoClipboard1Click(QObject*)

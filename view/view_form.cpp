@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "app/status_bar.h"
+#include "processing/frame_loop.h"
 #include "view/image_export.h"
 #include "view/pixel_readout.h"
 #include "view/view_image.h"
@@ -65,9 +66,10 @@ void TForm1::FormMouseWheel(QObject*, Qt::MouseButtons Shift, int WheelDelta, co
     if (buttonHeld)
         StatusBar1->setPanelText(kZoomPanel, QStringLiteral("reset to 1:1"));
 
-    if (FFrame.empty())
+    const cv::Mat& frame = FFrameLoop->Frame();
+    if (frame.empty())
         return; // the next frame applies the factor
-    const QSize size = ZoomedSize(FFrame.cols, FFrame.rows, ZoomFactor);
+    const QSize size = ZoomedSize(frame.cols, frame.rows, ZoomFactor);
     image1->resize(size);
     ScrollBox1->horizontalScrollBar()->setValue(ScrollAfterZoom(size.width(), rx, inBox.x()));
     ScrollBox1->verticalScrollBar()->setValue(ScrollAfterZoom(size.height(), ry, inBox.y()));
