@@ -27,11 +27,12 @@ namespace {
 // A scripted stream that records what capture asked of it.
 class RecordingStream : public ScriptedStream {
 public:
-    explicit RecordingStream(std::vector<std::string>& record, std::optional<StreamEnd> end = std::nullopt)
-        : record_(record), end_(std::move(end))
+    // `workRuns` tells whether frame work still runs on the stream.
+    RecordingStream(std::vector<std::string>& record, std::optional<StreamEnd> end, std::function<bool()> workRuns)
+        : record_(record), end_(std::move(end)), workRuns_(std::move(workRuns))
     {
     }
-    ~RecordingStream() override { record_.push_back("released"); }
+    ~RecordingStream() override { record_.push_back(workRuns_() ? "released under work" : "released"); }
     void setProperty(int property, double value) override
     {
         record_.push_back(std::to_string(property) + "=" + std::to_string(static_cast<long long>(value)));
@@ -47,6 +48,7 @@ public:
 private:
     std::vector<std::string>& record_;
     std::optional<StreamEnd> end_;
+    std::function<bool()> workRuns_;
 };
 
 // One camera whose streams record into `record`; messages wait in the error channel.
@@ -58,6 +60,7 @@ public:
     std::optional<StreamEnd> end;
     std::vector<int> opened;
     RecordingStream* stream = nullptr;
+    std::function<bool()> workRuns = [] { return false; };
 
     std::vector<std::string> cameraNames() override { return {"Fake Cam"}; }
     std::vector<CameraFormat> formats(int) override { return {}; }
@@ -66,7 +69,7 @@ public:
         opened.push_back(index);
         if (busy)
             return nullptr;
-        auto made = std::make_unique<RecordingStream>(record, end);
+        auto made = std::make_unique<RecordingStream>(record, end, workRuns);
         stream = made.get();
         return made;
     }
@@ -124,6 +127,19 @@ protected:
         hooks.ClearChoice = [this] { recorder.lines << QStringLiteral("choice cleared"); };
         hooks.SaveSettings = [this] { recorder.lines << QStringLiteral("settings saved"); };
         capture = std::make_unique<CaptureController>(backend, *frames, startButton, stopButton, recorder, hooks);
+        backend.workRuns = [this] { return frames->Worker() != nullptr; };
+    }
+
+    // Capture stopped as the Stop button stops it: the work ended before its stream went.
+    void ExpectStopped()
+    {
+        EXPECT_EQ(backend.record, std::vector<std::string>{"released"});
+        EXPECT_FALSE(capture->Capturing());
+        EXPECT_EQ(frames->Worker(), nullptr);
+        EXPECT_TRUE(frames->Frame().empty());
+        EXPECT_FALSE(timer.isActive());
+        EXPECT_TRUE(startButton.isEnabled());
+        EXPECT_FALSE(stopButton.isEnabled());
     }
 
     QAction* Item(int i) { return menu.actions().at(i); }
@@ -176,6 +192,10 @@ TEST_F(FrameControllersTest, StartRequestsTheFormatListensBeforeTheStreamStartsA
     capture->Start();
     EXPECT_EQ(backend.record.front(), "released");
     EXPECT_EQ(backend.opened, (std::vector<int>{0, 0}));
+
+    backend.record.clear();
+    capture.reset();
+    EXPECT_EQ(backend.record, std::vector<std::string>{"released"}) << "going, it ends the work before the stream";
 }
 
 TEST_F(FrameControllersTest, StartWithoutAFormatOrWithABusyCameraLeavesCaptureStopped)
@@ -228,13 +248,7 @@ TEST_F(FrameControllersTest, AStreamThatEndsByItselfIsReportedAndCaptureStops)
     Deliver(ICaptureStream::FrameResult::Ended);
     EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("no picture"),
                                            QStringLiteral("log: Camera: Fake Cam: disconnected (No such device)")}));
-    EXPECT_EQ(backend.record, std::vector<std::string>{"released"});
-    EXPECT_FALSE(capture->Capturing());
-    EXPECT_EQ(frames->Worker(), nullptr);
-    EXPECT_TRUE(frames->Frame().empty());
-    EXPECT_FALSE(timer.isActive());
-    EXPECT_TRUE(startButton.isEnabled());
-    EXPECT_FALSE(stopButton.isEnabled());
+    ExpectStopped();
     EXPECT_FALSE(recorder.panels[1].isEmpty()) << "the status shows the tick count of the frameless tick";
 }
 
@@ -244,13 +258,7 @@ TEST_F(FrameControllersTest, TheStopButtonReleasesTheStreamAfterTheFrameWork)
     Deliver(Numbered(4, 4));
     backend.record.clear();
     stopButton.click();
-    EXPECT_EQ(backend.record, std::vector<std::string>{"released"});
-    EXPECT_FALSE(capture->Capturing());
-    EXPECT_EQ(frames->Worker(), nullptr);
-    EXPECT_TRUE(frames->Frame().empty());
-    EXPECT_FALSE(timer.isActive());
-    EXPECT_TRUE(startButton.isEnabled());
-    EXPECT_FALSE(stopButton.isEnabled());
+    ExpectStopped();
 }
 
 TEST_F(FrameControllersTest, MenuItemsSetTheModesAndOnlyMenuItemsDo)
