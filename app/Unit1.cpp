@@ -14,12 +14,14 @@
 #include "app/status_bar.h"
 #include "camera/camera_controller.h"
 #include "camera/camera_combo_box.h"
+#include "camera/capture_controller.h"
 #include "camera/control_panel_controller.h"
 #include "camera/control_value_items.h"
 #include "camera/preset_controller.h"
 #include "camera/format_list_box.h"
 #include "ipc/remote_control.h"
 #include "platform/capture_stream.h"
+#include "processing/frame_loop.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 
@@ -259,7 +261,6 @@ void TForm1::CreateComponents()
     btnStart = button("btnStart", QStringLiteral("Start"));
     connect(btnStart, &QPushButton::clicked, Action_Start, &QAction::trigger);
     btnStop = button("btnStop", QStringLiteral("Stop"));
-    connect(btnStop, &QPushButton::clicked, this, [this] { btnStopClick(btnStop); });
     Button1 = button("Button1", QStringLiteral("DialogBox"));
     connect(Button1, &QPushButton::clicked, Action_ShowNativePropertyDialog, &QAction::trigger);
 
@@ -289,7 +290,7 @@ void TForm1::CreateComponents()
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    ConnectFrameTimer();
+    CreateFrameControllers();
     tmrAnimate = new QTimer(this);
     tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
     tmrAnimate->setInterval(8);

@@ -5,15 +5,10 @@
 #include "platform/camera_backend.h"
 #include "platform/camera_controls.h"
 #include "platform/log_sink.h"
-#include "processing/frame_display.h"
 #include "processing/shown_frame.h"
-#include "processing/frame_timing.h"
-#include "processing/frame_worker.h"
 #include "processing/image_process.h"
 
 #include <QMainWindow>
-#include <QProperty>
-#include <opencv2/core/mat.hpp>
 
 #include <array>
 #include <memory>
@@ -37,8 +32,9 @@ namespace lensorva {
 
 class AboutController;
 class CameraController;
+class CaptureController;
 class ControlPanelController;
-class ICaptureStream;
+class FrameLoop;
 class PresetController;
 class TCameraComboBox;
 class TClientArea;
@@ -99,9 +95,6 @@ public:
     void Action_StartExecute(QObject* Sender = nullptr);
     void btnStopClick(QObject* Sender = nullptr);
     void Timer1Timer();
-    // Starts the frame work for FCapture (before a real stream's start()); stops it.
-    void StartFrameWork();
-    void StopFrameWork();
     void Normal1Click(QObject* Sender);
     void NormalColor1Click(QObject* Sender);
 
@@ -207,13 +200,6 @@ public:
     std::array<QLabel*, 7> Label_CameraControl{};
 
     // --- state ---
-    std::unique_ptr<ICaptureStream> FCapture;
-    std::unique_ptr<FrameWorker> FFrameWorker; // declared after FCapture: ends before it
-    cv::Mat FFrame; // empty: no frame
-
-    // View state of the frame path.
-    int FlipMode = FlipNone;
-    int FilterMode = 0;
     int SideTargetWidth = 0;
 
     ICameraBackend& Backend() { return *FBackend; }
@@ -235,21 +221,13 @@ private:
     void LayoutClientArea();
     void PlaceSidePanel();
     void PlaceScrollBox();
-    // Frame loop: the timer and the worker's wake-up, the two ends of a tick, and its error report.
-    void ConnectFrameTimer();
-    void FrameReady();
-    void ShowFrame(FrameWorker::Finished& taken);
-    void ShowNoFrame();
-    // IShownFrame, until the frame loop has its own class.
-    const cv::Mat& Frame() const override { return FFrame; }
+    // The frame loop and capture, with the hooks that tie them to the lists and the settings.
+    void CreateFrameControllers();
+    // The frame loop's shown frame, for the parts made before it (the view, the remote control).
+    const cv::Mat& Frame() const override;
     bool Live() const override;
     void PauseLive() override;
     void ResumeLive() override;
-    // Where finished frames are shown: the view.
-    IFrameDisplay& Display();
-    // Logs the lines the capture stream left in the backend's error channel.
-    void LogStreamMessages();
-    void ReportTickError(const QString& message);
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
@@ -260,9 +238,8 @@ private:
     TLogMemo* FLogMemo = nullptr;       // Memo_log itself
     bool FClosed = false;
     std::unique_ptr<CameraController> FCameraCtl; // the camera and format lists, hot-plug
-    FrameTiming FFrameTiming;
-    QString FLastTickError; // logged once while it repeats
-    QPropertyNotifier FTimer1Restarted;
+    std::unique_ptr<FrameLoop> FFrameLoop;
+    std::unique_ptr<CaptureController> FCaptureCtl; // after FFrameLoop: ends the work, then its stream
     // The remote control acts on the window through its target, so it ends first.
     std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
     std::unique_ptr<RemoteControl> FRemote;

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "camera/camera_controller.h"
+#include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
 
 namespace lensorva {
@@ -9,7 +10,7 @@ namespace lensorva {
 void TForm1::CreateCameraController()
 {
     CameraHooks hooks;
-    hooks.capturing = [this] { return static_cast<bool>(FCapture); };
+    hooks.capturing = [this] { return FCaptureCtl->Capturing(); };
     hooks.stopCapture = [this] { btnStopClick(nullptr); };
     hooks.startCapture = [this] { Action_StartExecute(lbDetail); };
     hooks.loadCameraControls = [this](int cameraIndex) { LoadCameraControls(cameraIndex); };

@@ -5,11 +5,6 @@
 
 namespace lensorva {
 
-IFrameDisplay& TForm1::Display()
-{
-    return *FView;
-}
-
 void TForm1::FormMouseWheel(QObject*, Qt::MouseButtons Shift, int WheelDelta, const QPoint& MousePos, bool& Handled)
 {
     Handled = FView->Wheel(Shift, WheelDelta, MousePos) || Handled;

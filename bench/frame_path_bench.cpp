@@ -5,11 +5,13 @@
 #include "allocation_counter.h"
 
 #include "app/Unit1.h"
+#include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/simulated/simulated_backend.h"
 #include "platform/local_socket.h"
 #include "processing/display_picture.h"
+#include "processing/frame_loop.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"
 #include "processing/image_to_bitmap.h"
@@ -260,14 +262,18 @@ struct BenchWindow {
         form->show();
         QApplication::processEvents();
     }
+    // The window's controller of that type.
+    template <class T>
+    T& Controller() const
+    {
+        return *form->findChild<T*>();
+    }
     // Runs the frame work on a stream that always has a new frame.
     EveryTickStream& InstallEveryTickStream()
     {
         auto stream = std::make_unique<EveryTickStream>(RealisticFrame({1920, 1080}));
         EveryTickStream& installed = *stream;
-        form->StopFrameWork();
-        form->FCapture = std::move(stream);
-        form->StartFrameWork();
+        Controller<CaptureController>().ReplaceStream(std::move(stream));
         form->Timer1->start();
         installed.Announce();
         return installed;
@@ -275,7 +281,7 @@ struct BenchWindow {
     // Waits for the worker's next finished frame, then the window's tick takes it.
     void NextFrame()
     {
-        form->FFrameWorker->WaitForFinished(std::chrono::seconds(10));
+        Controller<FrameLoop>().Worker()->WaitForFinished(std::chrono::seconds(10));
     }
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
@@ -335,7 +341,7 @@ void BM_GuiThreadPerFrame1080p(benchmark::State& state)
     BenchWindow window(k1080pCamera);
     TForm1& form = *window.form;
     const int filter = static_cast<int>(state.range(0));
-    form.FilterMode = filter;
+    window.Controller<FrameLoop>().SetFilterMode(filter);
     window.InstallEveryTickStream();
     window.NextFrame();
     form.Timer1Timer();
@@ -419,7 +425,7 @@ void BM_RemoteWhileFiltering1080p(benchmark::State& state)
     std::vector<double> idle, busy;
     for (auto _ : state) {
         idle = measure(200);
-        form.FilterMode = static_cast<int>(state.range(0));
+        window.Controller<FrameLoop>().SetFilterMode(static_cast<int>(state.range(0)));
         form.lbDetail->SetItemIndex(0);
         form.Action_StartExecute(nullptr);
         measure(20); // the first frames
@@ -446,9 +452,10 @@ void BM_Simulated1080pShownFps(benchmark::State& state)
     QTimer watch;
     watch.setInterval(4);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (form.FFrame.empty())
+        const cv::Mat& frame = window.Controller<FrameLoop>().Frame();
+        if (frame.empty())
             return;
-        const int number = form.FFrame.at<cv::Vec3b>(0, 0)[2];
+        const int number = frame.at<cv::Vec3b>(0, 0)[2];
         if (number == lastNumber)
             return;
         if (lastNumber >= 0)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "camera/camera_combo_box.h"
+#include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/simulated/simulated_stream.h"
+#include "processing/frame_loop.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 
 #include <QTimer>
 
@@ -100,25 +103,23 @@ protected:
         form->lbDetail->SetItemIndex(format);
     }
 
-    simulated::Stream& Stream() { return dynamic_cast<simulated::Stream&>(*form->FCapture); }
+    simulated::Stream& Stream() { return dynamic_cast<simulated::Stream&>(*Part<CaptureController>(*form).Capture()); }
 
     // One tick of the window that finds a finished frame waiting (or the stream's end).
     void FrameTick()
     {
-        ASSERT_TRUE(form->FCapture);
-        ASSERT_TRUE(form->FFrameWorker);
-        ASSERT_TRUE(form->FFrameWorker->WaitForFinished(std::chrono::seconds(5)));
+        ASSERT_TRUE(Part<CaptureController>(*form).Capture());
+        ASSERT_TRUE(Part<FrameLoop>(*form).Worker());
+        ASSERT_TRUE(Part<FrameLoop>(*form).Worker()->WaitForFinished(std::chrono::seconds(5)));
         form->Timer1Timer();
     }
 
     // Replaces the window's stream by a scripted one and runs the frame work on it.
     ScriptedStream& InstallScriptedStream()
     {
-        form->StopFrameWork();
         auto stream = std::make_unique<ScriptedStream>();
         ScriptedStream& scripted = *stream;
-        form->FCapture = std::move(stream);
-        form->StartFrameWork();
+        Part<CaptureController>(*form).ReplaceStream(std::move(stream));
         form->Timer1->start();
         scripted_ = &scripted;
         return scripted;
@@ -128,9 +129,9 @@ protected:
     // acts on it, then the window ticks.
     void Tick()
     {
-        ASSERT_TRUE(scripted_ && form->FFrameWorker);
+        ASSERT_TRUE(scripted_ && Part<FrameLoop>(*form).Worker());
         scripted_->Announce();
-        ASSERT_TRUE(form->FFrameWorker->WaitUntilIdle(std::chrono::seconds(5)));
+        ASSERT_TRUE(Part<FrameLoop>(*form).Worker()->WaitUntilIdle(std::chrono::seconds(5)));
         form->Timer1Timer();
     }
 

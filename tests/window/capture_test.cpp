@@ -20,7 +20,7 @@ TEST_F(CaptureTest, StartWithoutAFormatAsksForOneAndChangesNothing)
     const QStringList log = LogLines();
     window.Action_Start->trigger();
     EXPECT_EQ(messages, QStringList{QStringLiteral("請先從列表中選擇一個解析度")});
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_TRUE(window.btnStart->isEnabled());
     EXPECT_TRUE(window.btnStop->isEnabled()) << "both enabled at program start, and still so";
@@ -41,14 +41,14 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
         window.btnStopClick(window.btnStop);
         Choose(0, row);
         window.Action_StartExecute(window.btnStart);
-        ASSERT_TRUE(window.FCapture) << row;
+        ASSERT_TRUE(Part<CaptureController>(window).Capture()) << row;
         EXPECT_EQ(Stream().propertyCalls(), calls) << row;
         EXPECT_TRUE(window.Timer1->isActive());
-        EXPECT_TRUE(window.FFrameWorker) << "finished frames wake the window; the timer only says capture runs";
+        EXPECT_TRUE(Part<FrameLoop>(window).Worker()) << "finished frames wake the window; the timer only says capture runs";
         EXPECT_FALSE(window.btnStart->isEnabled());
         EXPECT_TRUE(window.btnStop->isEnabled());
         FrameTick();
-        EXPECT_EQ(window.FFrame.size(), size) << "the stream delivers the requested size";
+        EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), size) << "the stream delivers the requested size";
         EXPECT_EQ(window.image1->size(), QSize(size.width, size.height));
     }
     EXPECT_TRUE(messages.isEmpty());
@@ -60,7 +60,7 @@ TEST_F(CaptureTest, ABusyCameraLeavesNoSelectionAndLogsWhy)
     Choose(1, 0);
     const QStringList log = LogLines();
     window.Action_StartExecute(window.btnStart);
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_EQ(window.cbCamera->currentIndex(), -1);
     EXPECT_EQ(CameraEntries().size(), 3) << "the entries stay";
     EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
@@ -82,7 +82,7 @@ TEST_F(CaptureTest, ACameraGoneBeforeItsStartIsLoggedAsNoLongerPresent)
     Choose(2, 0);
     WriteCameras(R"({"cameras": [{"name": "Small Cam"}]})");
     window.Action_StartExecute(window.btnStart);
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_EQ(window.cbCamera->currentIndex(), -1);
     EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
     EXPECT_EQ(LoggedMessages().last(), QStringLiteral("Cannot start camera: Other Cam (no longer present)"));
@@ -98,8 +98,8 @@ TEST_F(CaptureTest, StopReleasesTheStreamKeepsThePictureAndCanBeRepeated)
     ASSERT_FALSE(shown.isNull());
     for (int time = 0; time < 2; ++time) {
         window.btnStop->click();
-        EXPECT_FALSE(window.FCapture);
-        EXPECT_TRUE(window.FFrame.empty());
+        EXPECT_FALSE(Part<CaptureController>(window).Capture());
+        EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
         EXPECT_FALSE(window.Timer1->isActive());
         EXPECT_TRUE(window.btnStart->isEnabled());
         EXPECT_FALSE(window.btnStop->isEnabled());
@@ -112,10 +112,10 @@ TEST_F(CaptureTest, DeviceMenuStartsAndStopsLikeTheButtons)
     TForm1& window = CreateCaptureWindow();
     Choose(0, 2);
     window.Start1->trigger();
-    ASSERT_TRUE(window.FCapture);
+    ASSERT_TRUE(Part<CaptureController>(window).Capture());
     EXPECT_FALSE(window.btnStart->isEnabled());
     window.Start2->trigger();
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_TRUE(window.btnStart->isEnabled());
 }
@@ -128,12 +128,12 @@ TEST_F(CaptureTest, StartWhileCapturingReplacesTheStream)
     FrameTick();
     Choose(0, 2);
     window.Action_StartExecute(window.lbDetail);
-    ASSERT_TRUE(window.FCapture);
+    ASSERT_TRUE(Part<CaptureController>(window).Capture());
     EXPECT_EQ(Stream().propertyCalls(), (Calls{{3, 48.0}, {4, 30.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}));
-    EXPECT_TRUE(window.FFrame.empty()) << "the old stream's frame went with it";
+    EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty()) << "the old stream's frame went with it";
     EXPECT_TRUE(window.Timer1->isActive());
     FrameTick();
-    EXPECT_EQ(window.FFrame.size(), cv::Size(48, 30));
+    EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(48, 30));
 }
 
 TEST_F(CaptureTest, ChoosingAnotherCameraWhileCapturingStopsAndListsItsFormats)
@@ -143,8 +143,8 @@ TEST_F(CaptureTest, ChoosingAnotherCameraWhileCapturingStopsAndListsItsFormats)
     window.Action_StartExecute(window.btnStart);
     FrameTick();
     Choose(2, -1);
-    EXPECT_FALSE(window.FCapture);
-    EXPECT_TRUE(window.FFrame.empty());
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
+    EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_TRUE(window.btnStart->isEnabled());
     EXPECT_FALSE(window.btnStop->isEnabled());
@@ -153,9 +153,9 @@ TEST_F(CaptureTest, ChoosingAnotherCameraWhileCapturingStopsAndListsItsFormats)
 
     window.lbDetail->SetItemIndex(1);
     window.Action_StartExecute(window.btnStart);
-    ASSERT_TRUE(window.FCapture) << "the new camera opens";
+    ASSERT_TRUE(Part<CaptureController>(window).Capture()) << "the new camera opens";
     FrameTick();
-    EXPECT_EQ(window.FFrame.size(), cv::Size(8, 8));
+    EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(8, 8));
 }
 
 TEST_F(CaptureTest, DoubleClickOnAFormatRestartsWithIt)
@@ -163,13 +163,13 @@ TEST_F(CaptureTest, DoubleClickOnAFormatRestartsWithIt)
     TForm1& window = CreateCaptureWindow();
     Choose(0, 1);
     window.lbDetailDblClick(window.lbDetail);
-    ASSERT_TRUE(window.FCapture);
+    ASSERT_TRUE(Part<CaptureController>(window).Capture());
     FrameTick();
     window.lbDetail->SetItemIndex(0);
     window.lbDetailDblClick(window.lbDetail);
-    ASSERT_TRUE(window.FCapture);
+    ASSERT_TRUE(Part<CaptureController>(window).Capture());
     FrameTick();
-    EXPECT_EQ(window.FFrame.size(), cv::Size(160, 120));
+    EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(160, 120));
     EXPECT_EQ(LogLines().mid(LogLines().size() - 2), (QStringList{"0", "Res: 160x120 | Format: MJPG "}));
 }
 

@@ -3,10 +3,12 @@
 // capturing.
 #include "camera/camera_combo_box.h"
 #include "camera/camera_settings_dialog.h"
+#include "camera/capture_controller.h"
 #include "camera/control_values.h"
 #include "camera/format_list_box.h"
 #include "camera/kept_values_controller.h"
 #include "platform/v4l2/v4l2_backend.h"
+#include "processing/frame_loop.h"
 #include "processing/frame_worker.h"
 #include "support/fake_v4l2.h"
 #include "support/test_support.h"
@@ -118,19 +120,19 @@ protected:
             if (entries[i].contains(code))
                 form->lbDetail->SetItemIndex(i);
         form->Action_StartExecute(form->btnStart);
-        ASSERT_TRUE(form->FCapture);
+        ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     // One frame-loop tick once the frame work has something (a frame or the end).
     void FrameTick()
     {
-        ASSERT_TRUE(form->FFrameWorker);
-        ASSERT_TRUE(form->FFrameWorker->WaitForFinished(std::chrono::seconds(5)));
+        ASSERT_TRUE(Part<FrameLoop>(*form).Worker());
+        ASSERT_TRUE(Part<FrameLoop>(*form).Worker()->WaitForFinished(std::chrono::seconds(5)));
         form->Timer1Timer();
     }
     void ExpectStoppedWithLine(const QString& line)
     {
         EXPECT_EQ(LoggedMessages().filter(QStringLiteral("Camera: ")), QStringList{line});
-        EXPECT_FALSE(form->FCapture);
+        EXPECT_FALSE(Part<CaptureController>(*form).Capture());
         EXPECT_FALSE(form->Timer1->isActive());
         EXPECT_TRUE(form->btnStart->isEnabled());
         EXPECT_FALSE(form->btnStop->isEnabled());
@@ -232,7 +234,7 @@ TEST_F(DeviceStateTest, ACameraUnpluggedWhileCapturingStopsTheCaptureAndReleases
     ASSERT_TRUE(kernel->WaitUntilQueued(kNode, 4));
     ASSERT_TRUE(kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 50)));
     FrameTick();
-    ASSERT_FALSE(form->FFrame.empty());
+    ASSERT_FALSE(Part<FrameLoop>(*form).Frame().empty());
     ASSERT_GT(kernel->LiveMappings(), 0);
     kernel->Unplug(kNode);
     FrameTick();

@@ -21,17 +21,17 @@ protected:
         CreateCaptureWindow();
         Choose(0, format);
         form->Action_StartExecute(form->btnStart);
-        ASSERT_TRUE(form->FCapture);
+        ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     // The camera's frame number, carried in the red channel.
-    int ShownNumber() const { return form->FFrame.empty() ? -1 : form->FFrame.at<cv::Vec3b>(0, 0)[2]; }
+    int ShownNumber() const { return Part<FrameLoop>(*form).Frame().empty() ? -1 : Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2]; }
 };
 
 TEST_F(FrameHandOverTest, FramesAreShownWhenTheyArriveAndThePictureIsPaintedAs32Bits)
 {
     StartSmallCamera();
     TForm1& window = *form;
-    ASSERT_TRUE(WaitUntil([&] { return !window.FFrame.empty(); })) << "no tick called: the worker woke the window";
+    ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); })) << "no tick called: the worker woke the window";
     const int first = ShownNumber();
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber() != first; })) << "and keeps waking it";
 
@@ -49,7 +49,7 @@ TEST_F(FrameHandOverTest, APausedTimerShowsNothingAndItsRestartShowsTheWaitingFr
 {
     StartSmallCamera();
     TForm1& window = *form;
-    ASSERT_TRUE(WaitUntil([&] { return !window.FFrame.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); }));
     window.Timer1->stop(); // as while the save dialog is open
     ProcessEventsFor(20);
     const int paused = ShownNumber();
@@ -78,16 +78,16 @@ TEST_F(FrameHandOverTest, AModeChangeBetweenFramesAppliesFromTheNextFrame)
         stream.script.push_back(frame.clone());
 
     Tick();
-    EXPECT_EQ(cv::norm(window.FFrame, first, cv::NORM_INF), 0) << "shown as it came";
+    EXPECT_EQ(cv::norm(Part<FrameLoop>(window).Frame(), first, cv::NORM_INF), 0) << "shown as it came";
 
     // Meanwhile the worker finished the second frame, unmirrored; then the operator picks Mirror.
-    ASSERT_TRUE(window.FFrameWorker->WaitUntilIdle(5s));
+    ASSERT_TRUE(Part<FrameLoop>(window).Worker()->WaitUntilIdle(5s));
     window.Mirror1->trigger();
-    ASSERT_TRUE(window.FFrameWorker->WaitUntilIdle(5s));
+    ASSERT_TRUE(Part<FrameLoop>(window).Worker()->WaitUntilIdle(5s));
     window.Timer1Timer();
     cv::Mat mirrored;
     cv::flip(third, mirrored, 1);
-    EXPECT_EQ(cv::norm(window.FFrame, mirrored, cv::NORM_INF), 0)
+    EXPECT_EQ(cv::norm(Part<FrameLoop>(window).Frame(), mirrored, cv::NORM_INF), 0)
         << "the second frame, made under the old mode, is never shown; the next one is mirrored";
     EXPECT_EQ(window.image1->Picture().pixelColor(0, 1), QColor(7, 7, 7));
     EXPECT_EQ(window.image1->Picture().pixelColor(3, 0), QColor(9, 9, 9));
@@ -99,17 +99,17 @@ TEST_F(FrameHandOverTest, StopAndCloseWhileTheWorkerFilters)
     TForm1& window = *form;
     window.GaussianBlur1->trigger(); // the slowest filter: the worker is often busy
     for (int round = 0; round < 5; ++round) {
-        ASSERT_TRUE(WaitUntil([&] { return !window.FFrame.empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); }));
         window.btnStopClick(window.btnStop);
-        EXPECT_FALSE(window.FFrameWorker);
-        EXPECT_TRUE(window.FFrame.empty());
+        EXPECT_FALSE(Part<FrameLoop>(window).Worker());
+        EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
         EXPECT_FALSE(window.Timer1->isActive());
         ProcessEventsFor(10); // a wake-up posted before the stop finds nothing to show
-        EXPECT_TRUE(window.FFrame.empty());
+        EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
         EXPECT_EQ(window.image1->Picture().size(), QSize(160, 120)) << "the last picture stays";
         window.Action_StartExecute(window.btnStart);
     }
-    ASSERT_TRUE(WaitUntil([&] { return !window.FFrame.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); }));
     form.reset(); // closing while frames are in work and wake-ups are queued
     ProcessEventsFor(20);
 }

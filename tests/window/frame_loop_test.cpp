@@ -47,7 +47,7 @@ protected:
         CreateCaptureWindow();
         Choose(0, 0); // 160 x 120
         form->Action_StartExecute(form->btnStart);
-        ASSERT_TRUE(form->FCapture);
+        ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     // The unoriented frame the camera sent, rebuilt from its frame number.
     static cv::Mat CameraFrame(const cv::Mat& shown)
@@ -121,8 +121,8 @@ TEST_F(FrameLoopTest, EveryOrientationAndFilterMatchesOpenCV)
         c.orientation->trigger();
         c.filter->trigger();
         FrameTick();
-        const cv::Mat oriented = c.orient(CameraFrame(window.FFrame));
-        EXPECT_TRUE(SameImage(window.FFrame, oriented)) << name << ": the frame itself is oriented, not filtered";
+        const cv::Mat oriented = c.orient(CameraFrame(Part<FrameLoop>(window).Frame()));
+        EXPECT_TRUE(SameImage(Part<FrameLoop>(window).Frame(), oriented)) << name << ": the frame itself is oriented, not filtered";
         const cv::Mat expected = c.show(oriented);
         EXPECT_TRUE(SameImage(PictureAsMat(window.image1->Picture()), expected)) << name;
         EXPECT_EQ(window.image1->size(), QSize(160, 120)) << name;
@@ -136,21 +136,21 @@ TEST_F(FrameLoopTest, MenuItemsSetTheModesAndTheBoldDefault)
     CreateCaptureWindow();
     TForm1& window = *form;
     window.Rotate180->trigger();
-    EXPECT_EQ(window.FlipMode, -1);
+    EXPECT_EQ(Part<FrameLoop>(window).FlipMode(), -1);
     EXPECT_TRUE(window.Rotate180->isChecked());
     EXPECT_FALSE(window.Normal1->isChecked());
     EXPECT_EQ(window.Image2->defaultAction(), window.Rotate180);
     window.Normal1Click(window.Upsidedown1);
-    EXPECT_EQ(window.FlipMode, 0);
+    EXPECT_EQ(Part<FrameLoop>(window).FlipMode(), 0);
     EXPECT_TRUE(window.Upsidedown1->isChecked());
     EXPECT_EQ(window.Image2->defaultAction(), window.Upsidedown1);
 
     window.EdgeEnhancement1->trigger();
-    EXPECT_EQ(window.FilterMode, 5);
+    EXPECT_EQ(Part<FrameLoop>(window).FilterMode(), 5);
     EXPECT_TRUE(window.EdgeEnhancement1->isChecked());
     EXPECT_EQ(window.Image2->defaultAction(), window.Upsidedown1) << "filters leave the default alone";
     EXPECT_THROW(window.NormalColor1Click(window.btnStart), std::bad_cast) << "only menu items choose filters";
-    EXPECT_EQ(window.FilterMode, 5);
+    EXPECT_EQ(Part<FrameLoop>(window).FilterMode(), 5);
 }
 
 TEST_F(FrameLoopTest, ARemovedCameraEndsTheLoopWithAWhitePicture)
@@ -163,10 +163,10 @@ TEST_F(FrameLoopTest, ARemovedCameraEndsTheLoopWithAWhitePicture)
     for (int i = 0; i < 100 && window.Timer1->isActive(); ++i)
         FrameTick();
     EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_TRUE(window.FFrame.empty());
+    EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
     // The capture stops as by the Stop button (the device is released at once), with one line.
-    EXPECT_FALSE(window.FCapture);
-    EXPECT_FALSE(window.FFrameWorker);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
+    EXPECT_FALSE(Part<FrameLoop>(window).Worker());
     EXPECT_TRUE(window.btnStart->isEnabled());
     EXPECT_FALSE(window.btnStop->isEnabled());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(window.StatusBar1->panelText(1)).hasMatch())

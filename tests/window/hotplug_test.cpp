@@ -1,12 +1,14 @@
 #include "camera/camera_combo_box.h"
 #include "camera/camera_controller.h"
+#include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "processing/frame_loop.h"
 #include "support/event_wait.h"
 #include "support/test_support.h"
-#include "support/window_parts.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -59,7 +61,7 @@ protected:
         return options;
     }
     int Count(const QString& message) const { return static_cast<int>(LoggedMessages().count(message)); }
-    bool Capturing() const { return form->FCapture && form->Timer1->isActive(); }
+    bool Capturing() const { return Part<CaptureController>(*form).Capture() && form->Timer1->isActive(); }
     bool WaitForCount(const QString& message, int count, int timeoutMs = 5000)
     {
         return WaitUntil([&] { return Count(message) >= count; }, timeoutMs);
@@ -106,7 +108,7 @@ TEST_F(HotplugTest, TheRunningCameraUnpluggedAndPluggedBackCapturesAgain)
     ASSERT_TRUE(WaitForCount(kRemovalLine, 1));
     // The stream ends by itself: the capture stops, with one line, and the device is free.
     ASSERT_TRUE(WaitUntil([&] { return !window.Timer1->isActive(); }));
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_TRUE(window.btnStart->isEnabled());
     EXPECT_EQ(Count(QStringLiteral("Camera: Camera A: disconnected (No such device)")), 1);
 
@@ -114,9 +116,9 @@ TEST_F(HotplugTest, TheRunningCameraUnpluggedAndPluggedBackCapturesAgain)
     ASSERT_TRUE(WaitForCount(kAutoStarted, 2));
     EXPECT_EQ(window.cbCamera->currentText(), "Camera A");
     EXPECT_TRUE(Capturing());
-    window.FFrame.release();
-    EXPECT_TRUE(WaitUntil([&] { return !window.FFrame.empty(); })) << "frames flow again";
-    EXPECT_EQ(window.FFrame.size(), cv::Size(64, 48));
+    Part<FrameLoop>(window).ReplaceFrameForTest(cv::Mat());
+    EXPECT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); })) << "frames flow again";
+    EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(64, 48));
 }
 
 TEST_F(HotplugTest, TwoArrivalsWithinTheDelayRescanTwiceOneAfterTheOther)

@@ -1,12 +1,14 @@
 #include "camera/format_list_box.h"
 #include "platform/local_socket.h"
 #include "platform/tick_count.h"
+#include "processing/frame_loop.h"
 #include "support/event_pump.h"
 #include "support/failing_writes.h"
 #include "support/ipc_window.h"
 #include "support/same_image.h"
 #include "support/socket_client.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -129,7 +131,7 @@ TEST_F(IpcCommandTest, SaveFileReportsAMissingFrame)
 
 TEST_F(IpcCommandTest, SavesTheCurrentFrameToTheRememberedPath)
 {
-    form->FFrame = Pattern(320, 240, 7);
+    Part<FrameLoop>(*form).ReplaceFrameForTest(Pattern(320, 240, 7));
     const QString first = dir.filePath(QStringLiteral("new/folder/a.png"));
     const QString second = dir.filePath(QStringLiteral("b.bmp"));
     EXPECT_EQ(Statuses(QStringLiteral(R"({"SAVE_PATH":"%1","save file":true,"save_path":"","Save File":"true",)"
@@ -139,13 +141,13 @@ TEST_F(IpcCommandTest, SavesTheCurrentFrameToTheRememberedPath)
               (QStringList{"OK: Batch process completed", "OK: Batch process completed", "OK: Batch process completed",
                            kUpdated}))
         << "an empty save_path keeps the remembered one";
-    EXPECT_TRUE(SameImage(cv::imread(first.toStdString()), form->FFrame));
-    EXPECT_TRUE(SameImage(cv::imread(second.toStdString()), form->FFrame));
+    EXPECT_TRUE(SameImage(cv::imread(first.toStdString()), Part<FrameLoop>(*form).Frame()));
+    EXPECT_TRUE(SameImage(cv::imread(second.toStdString()), Part<FrameLoop>(*form).Frame()));
 }
 
 TEST_F(IpcCommandTest, SaveWithoutAFolderPartEndsTheRequest)
 {
-    form->FFrame = Pattern(64, 48);
+    Part<FrameLoop>(*form).ReplaceFrameForTest(Pattern(64, 48));
     EXPECT_EQ(Statuses(R"({"save file":"True","save_path":"/tmp/never.png","save file":true})"),
               QStringList{"Exception: Unable to create directory"})
         << "save_path must come before the save that uses it";
@@ -155,7 +157,7 @@ TEST_F(IpcCommandTest, SaveWithoutAFolderPartEndsTheRequest)
 
 TEST_F(IpcCommandTest, AFailedSaveIsReportedAsAnError)
 {
-    form->FFrame = Pattern(64, 48);
+    Part<FrameLoop>(*form).ReplaceFrameForTest(Pattern(64, 48));
     WriteFile(dir, QStringLiteral("plain-file"), "not a folder");
     const QString cases[] = {
         dir.filePath(QStringLiteral("plain-file/a.png")), // the folder cannot be made
@@ -173,7 +175,7 @@ TEST_F(IpcCommandTest, AFailedSaveIsReportedAsAnError)
 
 TEST_F(IpcCommandTest, GifSavesGoThroughTheSnapshotGifWriter)
 {
-    form->FFrame = Pattern(64, 48, 9);
+    Part<FrameLoop>(*form).ReplaceFrameForTest(Pattern(64, 48, 9));
     const QString path = dir.filePath(QStringLiteral("shot.GIF"));
     EXPECT_EQ(Statuses(QStringLiteral(R"({"save_path":"%1","save file":true})").arg(path).toStdString()),
               (QStringList{"OK: Batch process completed", kUpdated}));
@@ -188,7 +190,7 @@ TEST_F(IpcCommandTest, GifSavesGoThroughTheSnapshotGifWriter)
 
 TEST_F(IpcCommandTest, ACutSaveKeepsTheOldFileAndReportsTheError)
 {
-    form->FFrame = Pattern(320, 240);
+    Part<FrameLoop>(*form).ReplaceFrameForTest(Pattern(320, 240));
     const std::string path = WriteFile(dir, QStringLiteral("shot.bmp"), "the old picture");
     QStringList statuses;
     {
@@ -205,7 +207,7 @@ TEST_F(IpcCommandTest, ACutSaveKeepsTheOldFileAndReportsTheError)
 
 TEST_F(IpcCommandTest, ASavePathThatIsNoFileIsRefusedAtOnce)
 {
-    form->FFrame = Pattern(32, 24);
+    Part<FrameLoop>(*form).ReplaceFrameForTest(Pattern(32, 24));
     const QString fifo = dir.filePath(QStringLiteral("pipe.bmp"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // With a reader waiting, a save that wrongly opens the FIFO fails this test instead of hanging it.
@@ -231,7 +233,7 @@ TEST_F(IpcCommandTest, CopyNeedsTheExactCommandAndAFrame)
     EXPECT_EQ(LoggedMessages().last(), QStringLiteral("Command COPY Failed: FFrame is null."));
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
 
-    form->FFrame = Pattern(40, 30, 3);
+    Part<FrameLoop>(*form).ReplaceFrameForTest(Pattern(40, 30, 3));
     const int mark = MarkLog();
     EXPECT_EQ(Statuses(R"({"COMMAND":"COPY"})"), (QStringList{"OK: Image copied to clipboard", kUpdated}));
     EXPECT_TRUE(LinesSince(mark).contains(QStringLiteral("Copy image to clipboard:")));
@@ -239,7 +241,7 @@ TEST_F(IpcCommandTest, CopyNeedsTheExactCommandAndAFrame)
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);
     ASSERT_EQ(copied.size(), QSize(40, 30));
     for (int y = 0; y < 30; ++y)
-        ASSERT_EQ(std::memcmp(copied.constScanLine(y), form->FFrame.ptr(y), 40 * 3), 0) << "row " << y;
+        ASSERT_EQ(std::memcmp(copied.constScanLine(y), Part<FrameLoop>(*form).Frame().ptr(y), 40 * 3), 0) << "row " << y;
 }
 
 TEST_F(IpcCommandTest, DelayKeepsTheWindowAliveAndRejectsNonNumbers)

@@ -1,7 +1,10 @@
 // The handler's effects on the controls and the capture of a simulated camera.
+#include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
+#include "processing/frame_loop.h"
 #include "support/ipc_window.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -141,7 +144,7 @@ TEST_F(IpcDeviceTest, ResolutionRestartsTheCaptureBeforeAnythingElse)
     EXPECT_EQ(Statuses(R"({"Brightness": "bad", "Resolution": "48x32"})"),
               QStringList{"Exception: 'bad' is not a valid integer value"});
     EXPECT_EQ(form->lbDetail->ItemIndex(), 1);
-    ASSERT_TRUE(form->FCapture) << "capture runs with the chosen format";
+    ASSERT_TRUE(Part<CaptureController>(*form).Capture()) << "capture runs with the chosen format";
 
     EXPECT_EQ(Statuses(R"({"Resolution": "48x30", "delay_seconds": 0.3, "save file": true})"),
               QStringList{"Exception: Unable to create directory"})
@@ -157,10 +160,10 @@ TEST_F(IpcDeviceTest, ResolutionRestartsTheCaptureBeforeAnythingElse)
 TEST_F(IpcDeviceTest, FramesKeepComingDuringADelayAndSavesAreMirroredWithTheView)
 {
     ASSERT_EQ(Statuses(R"({"Resolution": "160x120", "delay_seconds": 0.2})"), QStringList{kUpdated});
-    ASSERT_FALSE(form->FFrame.empty());
-    const uchar before = form->FFrame.at<cv::Vec3b>(0, 0)[2];
+    ASSERT_FALSE(Part<FrameLoop>(*form).Frame().empty());
+    const uchar before = Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2];
     ASSERT_EQ(Statuses(R"({"delay_seconds": 0.2})"), QStringList{kUpdated});
-    EXPECT_NE(form->FFrame.at<cv::Vec3b>(0, 0)[2], before) << "new frames arrived while the client waited";
+    EXPECT_NE(Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2], before) << "new frames arrived while the client waited";
 
     form->Mirror1->trigger();
     const QString first = dir.filePath(QStringLiteral("mirrored/a.png"));

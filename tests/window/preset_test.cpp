@@ -1,8 +1,11 @@
 // The one-click preset of the Image menu, on simulated cameras.
 #include "camera/camera_combo_box.h"
+#include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
+#include "processing/frame_loop.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 
 #include <QAction>
 #include <QSlider>
@@ -47,7 +50,7 @@ protected:
         emit form->cbCamera->activated(0);
         form->lbDetail->SetItemIndex(0);
         form->lbDetailDblClick(form->lbDetail);
-        ASSERT_TRUE(form->FCapture);
+        ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     QStringList TraceLines() const
     {
@@ -68,9 +71,9 @@ TEST_F(PresetTest, OnSwitchesFromTheCapturingCameraToTheBrioMirroredWithFixedFoc
     EXPECT_TRUE(form->N7->isChecked());
     EXPECT_EQ(pauses, (QList<int>{1000, 1000}));
     EXPECT_EQ(form->cbCamera->currentIndex(), 1);
-    ASSERT_TRUE(form->FCapture);
+    ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     EXPECT_EQ(form->lbDetail->ItemIndex(), 1);
-    EXPECT_EQ(form->FlipMode, 1);
+    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), 1);
     EXPECT_TRUE(form->Mirror1->isChecked());
     EXPECT_EQ(LogLines().last(), kBingo + QStringLiteral("1"));
     EXPECT_EQ(form->TrackBars_CameraControl[6]->value(), 135);
@@ -80,13 +83,13 @@ TEST_F(PresetTest, OnSwitchesFromTheCapturingCameraToTheBrioMirroredWithFixedFoc
     EXPECT_TRUE(messages.isEmpty());
 
     // On again with the Brio selected: no pause, no restart; mirror, line and focus again.
-    const ICaptureStream* stream = form->FCapture.get();
+    const ICaptureStream* stream = Part<CaptureController>(*form).Capture();
     const int traced = static_cast<int>(TraceLines().size());
-    form->FlipMode = -2;
+    Part<FrameLoop>(*form).SetFlipMode(-2);
     form->Action_One_click_PimpleExecute(form->Action_One_click_Pimple);
     EXPECT_EQ(pauses.size(), 2);
-    EXPECT_EQ(form->FCapture.get(), stream);
-    EXPECT_EQ(form->FlipMode, 1);
+    EXPECT_EQ(Part<CaptureController>(*form).Capture(), stream);
+    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), 1);
     EXPECT_EQ(LinesEqualTo(kBingo + QStringLiteral("1")), 2);
     EXPECT_EQ(static_cast<int>(TraceLines().size()), traced); // the slider already stood at 135
 }
@@ -104,7 +107,7 @@ TEST_F(PresetTest, CameraIsFoundOnlyByItsWholeNameIgnoringCase)
         form->N7->trigger();
         EXPECT_EQ(form->cbCamera->currentIndex(), c.found ? 1 : 0);
         EXPECT_EQ(LinesEqualTo(kOnlyBrio), c.found ? 0 : 1);
-        EXPECT_EQ(form->FlipMode, c.found ? 1 : -2);
+        EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), c.found ? 1 : -2);
         EXPECT_EQ(form->TrackBars_CameraControl[6]->value() == 135, c.found);
         EXPECT_EQ(pauses.size(), c.found ? 2 : 0);
     }
@@ -117,7 +120,7 @@ TEST_F(PresetTest, BrioWithoutTheFullHdFormatStillMirrorsAndFocuses)
     EXPECT_EQ(form->cbCamera->currentIndex(), 1);
     EXPECT_EQ(form->lbDetail->ItemIndex(), -1);
     EXPECT_EQ(LogLines().last(), kBingo + QStringLiteral("-1"));
-    EXPECT_EQ(form->FlipMode, 1);
+    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), 1);
     EXPECT_EQ(form->TrackBars_CameraControl[6]->value(), 135);
 }
 
@@ -131,7 +134,7 @@ TEST_F(PresetTest, OnWithoutABoundCameraChangesOnlyTheCheckMark)
     form->N7->trigger();
     EXPECT_TRUE(form->N7->isChecked());
     EXPECT_EQ(LogLines(), before);
-    EXPECT_EQ(form->FlipMode, -2);
+    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), -2);
     EXPECT_TRUE(pauses.isEmpty());
 }
 
@@ -141,12 +144,12 @@ TEST_F(PresetTest, OffReturnsToNormalViewWithoutFilterAndResetsTheControls)
     form->N7->trigger();
     form->GaussianBlur1->trigger();
     form->Rotate180->trigger();
-    ASSERT_EQ(form->FilterMode, 1);
-    ASSERT_EQ(form->FlipMode, -1);
+    ASSERT_EQ(Part<FrameLoop>(*form).FilterMode(), 1);
+    ASSERT_EQ(Part<FrameLoop>(*form).FlipMode(), -1);
     form->N7->trigger();
     EXPECT_FALSE(form->N7->isChecked());
-    EXPECT_EQ(form->FlipMode, -2);
-    EXPECT_EQ(form->FilterMode, 0);
+    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), -2);
+    EXPECT_EQ(Part<FrameLoop>(*form).FilterMode(), 0);
     EXPECT_TRUE(form->Normal1->isChecked());
     EXPECT_TRUE(form->NormalColor1->isChecked());
     EXPECT_FALSE(form->GaussianBlur1->isChecked());

@@ -1,4 +1,5 @@
 #include "camera/camera_combo_box.h"
+#include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/ini_file.h"
@@ -6,6 +7,7 @@
 #include "support/failing_writes.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
+#include "support/window_parts.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,9 +60,9 @@ protected:
     // The size of the frames the running capture delivers (empty: no capture).
     cv::Size CaptureSize() const
     {
-        if (!form->FCapture)
+        if (!Part<CaptureController>(*form).Capture())
             return {};
-        return dynamic_cast<simulated::Stream&>(*form->FCapture).frameSize();
+        return dynamic_cast<simulated::Stream&>(*Part<CaptureController>(*form).Capture()).frameSize();
     }
     bool AutoStartLogged() const
     {
@@ -75,7 +77,7 @@ TEST_F(SettingsTest, FirstRunRestoresNothing)
     TForm1& window = CreateWindow(Options());
     EXPECT_EQ(window.cbCamera->currentIndex(), 0) << "the enumeration's own choice";
     EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(AutoStartLogged());
     EXPECT_FALSE(QFile::exists(SettingsPath())) << "loading writes nothing";
@@ -87,7 +89,7 @@ TEST_F(SettingsTest, TheLastSessionComesBackMaximizedWithItsCameraAndFormat)
     SelectCamera(1);
     first.lbDetail->SetItemIndex(2);
     first.Action_StartExecute(first.btnStart);
-    ASSERT_TRUE(first.FCapture);
+    ASSERT_TRUE(Part<CaptureController>(first).Capture());
     const QRect normal = first.frameGeometry();
     first.setWindowState(Qt::WindowMaximized);
     first.close();
@@ -183,7 +185,7 @@ TEST_F(SettingsTest, ValuesThatAreNotNumbersReadAsTheDefaults)
     TForm1& window = CreateWindow(Options());
     EXPECT_EQ(window.cbCamera->currentIndex(), 1) << "the camera is found";
     EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << "an unreadable position means none";
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_FALSE(AutoStartLogged());
     EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
 
@@ -263,7 +265,7 @@ TEST_F(SettingsTest, ThePerCameraFileStartsItsFormatWhenTheCameraIsChosen)
 {
     WritePerCameraFile("[camera b]\nResolutionIdx=1\n");
     TForm1& window = CreateWindow(Options());
-    EXPECT_FALSE(window.FCapture) << "the first camera has no entry";
+    EXPECT_FALSE(Part<CaptureController>(window).Capture()) << "the first camera has no entry";
     SelectCamera(1);
     EXPECT_EQ(window.lbDetail->ItemIndex(), 1);
     EXPECT_EQ(CaptureSize(), cv::Size(48, 36)) << "the second format runs";
@@ -289,7 +291,7 @@ TEST_F(SettingsTest, APerCameraPositionBeyondTheListAsksForAFormat)
     SelectCamera(1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("請先從列表中選擇一個解析度")});
     EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
 }
 
 TEST_F(SettingsTest, WithoutAPerCameraFileChoosingACameraStartsNothing)
@@ -297,7 +299,7 @@ TEST_F(SettingsTest, WithoutAPerCameraFileChoosingACameraStartsNothing)
     TForm1& window = CreateWindow(Options());
     SelectCamera(1);
     EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_TRUE(messages.isEmpty());
 
     WritePerCameraFile("[Camera A]\nResolutionIdx=1\n");
@@ -351,7 +353,7 @@ TEST_F(SettingsTest, APerCameraFileThatIsAFifoReadsAsNoEntry)
     TForm1& window = CreateWindow(Options());
     SelectCamera(1); // used to wait for a writer forever
     EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
-    EXPECT_FALSE(window.FCapture);
+    EXPECT_FALSE(Part<CaptureController>(window).Capture());
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#include "camera/capture_controller.h"
+
+#include "camera/capture_end.h"
+#include "camera/capture_request.h"
+#include "camera/format_item.h"
+#include "platform/camera_backend.h"
+#include "platform/capture_stream.h"
+#include "platform/log_sink.h"
+#include "processing/frame_loop.h"
+
+#include <QPushButton>
+
+namespace lensorva {
+
+CaptureController::CaptureController(ICameraBackend& backend, FrameLoop& frames, QPushButton& startButton,
+                                     QPushButton& stopButton, ILogSink& log, CaptureHooks hooks,
+                                     QObject* parent)
+    : QObject(parent), FBackend(backend), FFrames(frames), btnStart(startButton), btnStop(stopButton),
+      FLog(log), FHooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("CaptureController"));
+    connect(&btnStop, &QPushButton::clicked, this, &CaptureController::Stop);
+}
+
+CaptureController::~CaptureController()
+{
+    FFrames.StopWork();
+}
+
+void CaptureController::Start()
+{
+    const std::optional<QString> chosen = FHooks.ChosenFormat();
+    if (!chosen) {
+        FLog.ShowMessage(QStringLiteral("請先從列表中選擇一個解析度"));
+        return;
+    }
+    const ParsedFormat format = ParseFormatItem(*chosen);
+
+    // An open stream holds the device the new one may need: stop it first.
+    if (FCapture)
+        Stop();
+
+    FCapture = FBackend.openCapture(FHooks.CameraIndex());
+    if (!FCapture) {
+        // Both choices are cleared; the log says which camera and why.
+        const QString reason = QString::fromStdString(FBackend.openFailure());
+        FLog.AddLog(QStringLiteral("Cannot start camera: ") + FHooks.CameraName() +
+                    (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")")));
+        FHooks.ClearChoice();
+        FFrames.End(); // the loop does not run
+        return;
+    }
+    RequestCaptureFormat(*FCapture, format);
+    FFrames.StartWork(*FCapture); // listens for frames before the stream has any
+    FCapture->start();
+    FFrames.Begin();
+    btnStart.setEnabled(false);
+    btnStop.setEnabled(true);
+    FHooks.SaveSettings();
+}
+
+void CaptureController::Stop()
+{
+    FFrames.End();
+    // Destroying the stream ends its capture thread, then releases the device.
+    FCapture.reset();
+    btnStart.setEnabled(true);
+    btnStop.setEnabled(false);
+}
+
+void CaptureController::StreamEnded(const std::optional<StreamEnd>& end)
+{
+    FLog.AddLog(CaptureEndLogLine(FHooks.CameraName(), end));
+    Stop();
+}
+
+void CaptureController::ReplaceStream(std::unique_ptr<ICaptureStream> stream)
+{
+    FFrames.StopWork();
+    FCapture = std::move(stream);
+    if (FCapture)
+        FFrames.StartWork(*FCapture);
+}
+
+} // namespace lensorva

@@ -1,0 +1,216 @@
+#include "processing/frame_loop.h"
+
+#include "platform/camera_backend.h"
+#include "platform/capture_stream.h"
+#include "platform/log_sink.h"
+#include "platform/status_panels.h"
+#include "platform/tick_count.h"
+#include "processing/frame_display.h"
+#include "processing/frame_error.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include <typeinfo>
+
+namespace lensorva {
+
+namespace {
+
+// The menu item a mode handler was called for; anything else is a programming error.
+QAction& MenuItem(QObject* Sender)
+{
+    auto* item = qobject_cast<QAction*>(Sender);
+    if (!item)
+        throw std::bad_cast();
+    return *item;
+}
+
+// The mode a menu item selects is its tag.
+int ItemTag(const QAction& item)
+{
+    return item.property("Tag").toInt();
+}
+
+} // namespace
+
+FrameLoop::FrameLoop(QTimer& timer, QMenu& imageMenu, ICameraBackend& backend, IFrameDisplay& display,
+                     IStatusPanels& status, ILogSink& log, FrameLoopHooks hooks, QObject* parent)
+    : QObject(parent), Timer1(timer), FImageMenu(imageMenu), FBackend(backend), FDisplay(display),
+      FStatus(status), FLog(log), FHooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("FrameLoop"));
+    // Frames wake the loop when they are finished (FrameReady); the timer's enabled
+    // state says that capture runs, and its own ticks are only a safety net.
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &FrameLoop::Tick);
+    // A frame finished while the timer was off (the save dialog) is shown on restart.
+    FTimer1Restarted = Timer1.bindableActive().addNotifier([this] {
+        if (Timer1.isActive())
+            QMetaObject::invokeMethod(this, [this] { FrameReady(); }, Qt::QueuedConnection);
+    });
+}
+
+FrameLoop::~FrameLoop() = default;
+
+void FrameLoop::StartWork(ICaptureStream& stream)
+{
+    StopWork();
+    // Called on the worker thread; the queued call is dropped if the loop goes first.
+    auto wake = [this] { QMetaObject::invokeMethod(this, [this] { FrameReady(); }, Qt::QueuedConnection); };
+    FFrameWorker = std::make_unique<FrameWorker>(stream, std::move(wake), FFlipMode, FFilterMode);
+    FStream = &stream;
+    FFrameWorker->Start();
+}
+
+void FrameLoop::StopWork()
+{
+    // The worker goes before its stream; the stream may still announce frames to no one.
+    FFrameWorker.reset();
+    FStream = nullptr;
+}
+
+void FrameLoop::Begin()
+{
+    // A stale tick count from an earlier run would make the first interval meaningless.
+    FFrameTiming.Restart(GetTickCount());
+    FLastTickError.clear();
+    Timer1.start();
+}
+
+void FrameLoop::End()
+{
+    Timer1.stop();
+    StopWork();
+    FFrame.release();
+}
+
+void FrameLoop::FrameReady()
+{
+    if (FFrameWorker)
+        FFrameWorker->Notified();
+    if (Timer1.isActive())
+        Tick();
+}
+
+void FrameLoop::Tick()
+{
+    // No stream at all counts as a stream without frames.
+    if (!FStream || !FFrameWorker) {
+        LogStreamMessages();
+        FFrame.release();
+        ShowNoFrame();
+        return;
+    }
+    // Modes may also have been set without the menu; they apply from the next frame.
+    FFrameWorker->SetModes(FFlipMode, FFilterMode);
+    FrameWorker::Finished& taken = FFrameWorker->Taken();
+    const FrameWorker::Outcome outcome = FFrameWorker->Take();
+    if (outcome == FrameWorker::Outcome::None)
+        return;
+    LogStreamMessages();
+    switch (outcome) {
+    case FrameWorker::Outcome::None:
+        return;
+    case FrameWorker::Outcome::Ended:
+        FFrame.release();
+        ShowNoFrame();
+        // A stream ends by itself only when its camera is gone or failed; the owner
+        // says which and why and stops capture, so the device is released at once.
+        if (FHooks.StreamEnded)
+            FHooks.StreamEnded(FStream->endReason());
+        return;
+    case FrameWorker::Outcome::Error:
+        // The frame stays the loop's frame even when its filter failed.
+        if (!taken.frame.empty())
+            std::swap(FFrame, taken.frame);
+        ReportTickError(taken.error);
+        return;
+    case FrameWorker::Outcome::Frame:
+        break;
+    }
+    std::swap(FFrame, taken.frame);
+    // Qt must not see an exception.
+    try {
+        ShowFrame(taken);
+    } catch (const std::exception& error) {
+        ReportTickError(OneLineError(error));
+    } catch (...) {
+        ReportTickError(QStringLiteral("unknown error"));
+    }
+}
+
+void FrameLoop::LogStreamMessages()
+{
+    // What the stream met on its way (a format the camera changed, one it cannot show).
+    while (auto message = FBackend.takeError())
+        FLog.AddLog(QString::fromStdString(*message));
+}
+
+void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
+{
+    FDisplay.ShowPicture(taken, FFrame);
+    if (const auto mean = FFrameTiming.AddFrame(GetTickCount()))
+        FStatus.setPanelText(1, MeanIntervalText(*mean));
+    FLastTickError.clear();
+}
+
+void FrameLoop::ShowNoFrame()
+{
+    FStatus.setPanelText(1, QString::number(GetTickCount()));
+    FDisplay.ShowNoPicture();
+    Timer1.stop();
+}
+
+void FrameLoop::ReportTickError(const QString& message)
+{
+    if (message == FLastTickError)
+        return;
+    FLastTickError = message;
+    FLog.AddLog(QStringLiteral("Frame processing error: ") + message);
+}
+
+bool FrameLoop::Live() const
+{
+    return Timer1.isActive();
+}
+
+void FrameLoop::PauseLive()
+{
+    Timer1.stop();
+}
+
+void FrameLoop::ResumeLive()
+{
+    Timer1.start();
+}
+
+void FrameLoop::OrientationItemClick(QObject* Sender)
+{
+    QAction& item = MenuItem(Sender);
+    item.setChecked(true);
+    FImageMenu.setDefaultAction(&item);
+    SetFlipMode(ItemTag(item));
+}
+
+void FrameLoop::FilterItemClick(QObject* Sender)
+{
+    SetFilterMode(ItemTag(MenuItem(Sender)));
+}
+
+void FrameLoop::SetFlipMode(int mode)
+{
+    FFlipMode = mode;
+    if (FFrameWorker)
+        FFrameWorker->SetModes(FFlipMode, FFilterMode);
+}
+
+void FrameLoop::SetFilterMode(int mode)
+{
+    FFilterMode = mode;
+    if (FFrameWorker)
+        FFrameWorker->SetModes(FFlipMode, FFilterMode);
+}
+
+} // namespace lensorva

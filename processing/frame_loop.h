@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/capture_stream.h"
+#include "processing/frame_timing.h"
+#include "processing/frame_worker.h"
+#include "processing/image_process.h"
+#include "processing/shown_frame.h"
+
+#include <QObject>
+#include <QProperty>
+#include <QString>
+#include <opencv2/core/mat.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QTimer;
+
+namespace lensorva {
+
+class ICameraBackend;
+class IFrameDisplay;
+class ILogSink;
+class IStatusPanels;
+
+// What the frame loop hands back to its owner.
+struct FrameLoopHooks {
+    // The stream ended by itself (its camera is gone or failed); the frame is gone
+    // and no picture is shown. The owner says so and stops capture.
+    std::function<void(const std::optional<StreamEnd>& end)> StreamEnded;
+};
+
+// The live view: a frame worker on the capture stream, and the GUI end of each
+// tick (swap in the finished frame, size the view, show the frame interval). The
+// frame timer's active state says that the loop runs; finished frames wake it.
+class FrameLoop : public QObject, public IShownFrame {
+    Q_OBJECT
+public:
+    // `timer` is the frame timer; `imageMenu` holds the orientation and filter items.
+    FrameLoop(QTimer& timer, QMenu& imageMenu, ICameraBackend& backend, IFrameDisplay& display,
+              IStatusPanels& status, ILogSink& log, FrameLoopHooks hooks, QObject* parent = nullptr);
+    ~FrameLoop() override;
+
+    // Runs the frame work on `stream` (before the stream starts, so no frame is
+    // missed); `stream` must outlive StopWork(). Stops the work, the stream stays.
+    void StartWork(ICaptureStream& stream);
+    void StopWork();
+    // Capture started: the first interval is measured from now, and the loop runs.
+    void Begin();
+    // Capture stops: the loop, the work and the frame end.
+    void End();
+
+    // One tick: takes what the worker finished, or shows that no frame comes.
+    void Tick();
+    // The orientation item `Sender` was chosen: it is checked, becomes the menu's
+    // default item, and its tag is the orientation. Throws std::bad_cast for a sender
+    // that is not a menu item.
+    void OrientationItemClick(QObject* Sender);
+    // The filter item `Sender` was chosen; its tag is the filter. Throws std::bad_cast
+    // for a sender that is not a menu item.
+    void FilterItemClick(QObject* Sender);
+
+    // The modes of the frames taken from now on (flip code or FlipNone; filter 0 to 5).
+    int FlipMode() const { return FFlipMode; }
+    int FilterMode() const { return FFilterMode; }
+    void SetFlipMode(int mode);
+    void SetFilterMode(int mode);
+
+    // The running frame work; null while there is none.
+    FrameWorker* Worker() const { return FFrameWorker.get(); }
+    // For tests: a frame as if the loop had shown it.
+    void ReplaceFrameForTest(cv::Mat frame) { FFrame = std::move(frame); }
+
+    // IShownFrame
+    const cv::Mat& Frame() const override { return FFrame; }
+    bool Live() const override;
+    void PauseLive() override;
+    void ResumeLive() override;
+
+private:
+    void FrameReady();
+    void ShowFrame(FrameWorker::Finished& taken);
+    void ShowNoFrame();
+    // Logs the lines the capture stream left in the backend's error channel.
+    void LogStreamMessages();
+    // Logs an error of the frame work once while it repeats.
+    void ReportTickError(const QString& message);
+
+    QTimer& Timer1;
+    QMenu& FImageMenu;
+    ICameraBackend& FBackend;
+    IFrameDisplay& FDisplay;
+    IStatusPanels& FStatus;
+    ILogSink& FLog;
+    FrameLoopHooks FHooks;
+    ICaptureStream* FStream = nullptr; // the stream the work runs on
+    std::unique_ptr<FrameWorker> FFrameWorker;
+    cv::Mat FFrame; // empty: no frame
+    int FFlipMode = FlipNone;
+    int FFilterMode = 0;
+    FrameTiming FFrameTiming;
+    QString FLastTickError; // logged once while it repeats
+    QPropertyNotifier FTimer1Restarted;
+};
+
+} // namespace lensorva

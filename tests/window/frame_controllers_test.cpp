@@ -1,0 +1,300 @@
+// The frame loop and capture without the main window: a plain timer and menu, two
+// buttons, and fakes of the backend, the view, the status bar and the log.
+#include "camera/capture_controller.h"
+#include "platform/camera_backend.h"
+#include "platform/device_monitor.h"
+#include "platform/log_sink.h"
+#include "platform/status_panels.h"
+#include "processing/frame_display.h"
+#include "processing/frame_loop.h"
+#include "support/event_wait.h"
+#include "window/capture_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <opencv2/core.hpp>
+
+#include <deque>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+namespace lensorva::test {
+namespace {
+
+// A scripted stream that records what capture asked of it.
+class RecordingStream : public ScriptedStream {
+public:
+    // `workRuns` tells whether frame work still runs on the stream.
+    RecordingStream(std::vector<std::string>& record, std::optional<StreamEnd> end, std::function<bool()> workRuns)
+        : record_(record), end_(std::move(end)), workRuns_(std::move(workRuns))
+    {
+    }
+    ~RecordingStream() override { record_.push_back(workRuns_() ? "released under work" : "released"); }
+    void setProperty(int property, double value) override
+    {
+        record_.push_back(std::to_string(property) + "=" + std::to_string(static_cast<long long>(value)));
+    }
+    void setFrameReadyCallback(std::function<void()> callback) override
+    {
+        record_.push_back("callback");
+        ScriptedStream::setFrameReadyCallback(std::move(callback));
+    }
+    void start() override { record_.push_back("start"); }
+    std::optional<StreamEnd> endReason() override { return end_; }
+
+private:
+    std::vector<std::string>& record_;
+    std::optional<StreamEnd> end_;
+    std::function<bool()> workRuns_;
+};
+
+// One camera whose streams record into `record`; messages wait in the error channel.
+class FakeBackend : public ICameraBackend {
+public:
+    std::vector<std::string> record;
+    std::deque<std::string> errors;
+    bool busy = false;
+    std::optional<StreamEnd> end;
+    std::vector<int> opened;
+    RecordingStream* stream = nullptr;
+    std::function<bool()> workRuns = [] { return false; };
+
+    std::vector<std::string> cameraNames() override { return {"Fake Cam"}; }
+    std::vector<CameraFormat> formats(int) override { return {}; }
+    std::unique_ptr<ICaptureStream> openCapture(int index) override
+    {
+        opened.push_back(index);
+        if (busy)
+            return nullptr;
+        auto made = std::make_unique<RecordingStream>(record, end, workRuns);
+        stream = made.get();
+        return made;
+    }
+    std::string openFailure() const override { return busy ? "busy" : ""; }
+    std::optional<CameraControlInterfaces> controls(int) override { return std::nullopt; }
+    std::vector<DeviceControlInfo> deviceControls(int) override { return {}; }
+    bool setDeviceControl(int, unsigned, long long) override { return false; }
+    std::unique_ptr<IDeviceMonitor> createMonitor() override { return nullptr; }
+    std::optional<std::string> takeError() override
+    {
+        if (errors.empty())
+            return std::nullopt;
+        std::string error = std::move(errors.front());
+        errors.pop_front();
+        return error;
+    }
+};
+
+// Everything that reaches the operator and the view, in one ordered record.
+class Recorder : public ILogSink, public IStatusPanels, public IFrameDisplay {
+public:
+    QStringList lines;
+    QString panels[3];
+    cv::Size shownSize;
+
+    void AddLog(const QString& Msg) override { lines << QStringLiteral("log: ") + Msg; }
+    void AppendRawLog(const QString& Line) override { lines << QStringLiteral("raw: ") + Line; }
+    void ShowMessage(const QString& Text) override { lines << QStringLiteral("message: ") + Text; }
+    void setPanelText(int index, const QString& text) override { panels[index] = text; }
+    QString panelText(int index) const override { return panels[index]; }
+    void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override
+    {
+        lines << (taken.pictureWritten ? QStringLiteral("picture") : QStringLiteral("no new picture"));
+        shownSize = frame.size();
+    }
+    void ShowNoPicture() override { lines << QStringLiteral("no picture"); }
+};
+
+class FrameControllersTest : public testing::Test {
+protected:
+    FrameControllersTest()
+    {
+        for (const auto& [name, tag] : {std::pair{"Normal1", FlipNone}, {"Mirror1", 1}, {"Rotate180", -1}}) {
+            QAction* item = menu.addAction(QString::fromLatin1(name));
+            item->setCheckable(true);
+            item->setProperty("Tag", tag);
+        }
+        FrameLoopHooks frameHooks;
+        frameHooks.StreamEnded = [this](const std::optional<StreamEnd>& end) { capture->StreamEnded(end); };
+        frames = std::make_unique<FrameLoop>(timer, menu, backend, recorder, recorder, recorder, frameHooks);
+        CaptureHooks hooks;
+        hooks.CameraIndex = [] { return 0; };
+        hooks.CameraName = [] { return QStringLiteral("Fake Cam"); };
+        hooks.ChosenFormat = [this] { return chosenFormat; };
+        hooks.ClearChoice = [this] { recorder.lines << QStringLiteral("choice cleared"); };
+        hooks.SaveSettings = [this] { recorder.lines << QStringLiteral("settings saved"); };
+        capture = std::make_unique<CaptureController>(backend, *frames, startButton, stopButton, recorder, hooks);
+        backend.workRuns = [this] { return frames->Worker() != nullptr; };
+    }
+
+    // Capture stopped as the Stop button stops it: the work ended before its stream went.
+    void ExpectStopped()
+    {
+        EXPECT_EQ(backend.record, std::vector<std::string>{"released"});
+        EXPECT_FALSE(capture->Capturing());
+        EXPECT_EQ(frames->Worker(), nullptr);
+        EXPECT_TRUE(frames->Frame().empty());
+        EXPECT_FALSE(timer.isActive());
+        EXPECT_TRUE(startButton.isEnabled());
+        EXPECT_FALSE(stopButton.isEnabled());
+    }
+
+    QAction* Item(int i) { return menu.actions().at(i); }
+
+    // The stream announces a frame (or its end); the loop ticks once the worker acted.
+    void Deliver(ScriptedStream::Entry entry)
+    {
+        backend.stream->script.push_back(std::move(entry));
+        backend.stream->Announce();
+        ASSERT_TRUE(frames->Worker()->WaitUntilIdle(std::chrono::seconds(5)));
+        frames->Tick();
+    }
+
+    static cv::Mat Numbered(int width, int height)
+    {
+        cv::Mat frame(height, width, CV_8UC3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x), static_cast<uchar>(y), 7);
+        return frame;
+    }
+
+    FakeBackend backend;
+    Recorder recorder;
+    QTimer timer;
+    QMenu menu;
+    QPushButton startButton;
+    QPushButton stopButton;
+    std::optional<QString> chosenFormat = QStringLiteral("Res: 1920x1080 | Format: MJPG ");
+    std::unique_ptr<FrameLoop> frames;
+    std::unique_ptr<CaptureController> capture;
+};
+
+TEST_F(FrameControllersTest, StartRequestsTheFormatListensBeforeTheStreamStartsAndRunsTheLoop)
+{
+    capture->Start();
+    ASSERT_NE(capture->Capture(), nullptr);
+    EXPECT_EQ(backend.opened, std::vector<int>{0});
+    EXPECT_EQ(backend.record, (std::vector<std::string>{"3=1920", "4=1080", "6=1196444237", "callback", "start"}))
+        << "the frame work listens before the stream has frames";
+    EXPECT_NE(frames->Worker(), nullptr);
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_TRUE(frames->Live());
+    EXPECT_FALSE(startButton.isEnabled());
+    EXPECT_TRUE(stopButton.isEnabled());
+    EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("settings saved")});
+
+    // A second start releases the first stream before it opens the camera again.
+    backend.record.clear();
+    capture->Start();
+    EXPECT_EQ(backend.record.front(), "released");
+    EXPECT_EQ(backend.opened, (std::vector<int>{0, 0}));
+
+    backend.record.clear();
+    capture.reset();
+    EXPECT_EQ(backend.record, std::vector<std::string>{"released"}) << "going, it ends the work before the stream";
+}
+
+TEST_F(FrameControllersTest, StartWithoutAFormatOrWithABusyCameraLeavesCaptureStopped)
+{
+    startButton.setEnabled(true);
+    stopButton.setEnabled(true);
+    chosenFormat.reset();
+    capture->Start();
+    EXPECT_TRUE(backend.opened.empty());
+    EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("message: 請先從列表中選擇一個解析度")});
+
+    chosenFormat = QStringLiteral("Res: 16x8 | Format: YUY2 ");
+    backend.busy = true;
+    timer.start();
+    recorder.lines.clear();
+    capture->Start();
+    EXPECT_FALSE(capture->Capturing());
+    EXPECT_FALSE(timer.isActive());
+    EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("log: Cannot start camera: Fake Cam (busy)"),
+                                           QStringLiteral("choice cleared")}));
+    EXPECT_TRUE(startButton.isEnabled() && stopButton.isEnabled()) << "a failed start leaves the buttons alone";
+}
+
+TEST_F(FrameControllersTest, AFrameIsShownInTheChosenOrientationAfterTheStreamsMessages)
+{
+    capture->Start();
+    frames->OrientationItemClick(Item(1)); // mirror
+    recorder.lines.clear();
+    backend.errors.push_back("camera changed the format");
+    const cv::Mat frame = Numbered(6, 4);
+    Deliver(frame.clone());
+
+    EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("log: camera changed the format"), QStringLiteral("picture")}));
+    EXPECT_EQ(recorder.shownSize, cv::Size(6, 4));
+    cv::Mat mirrored;
+    cv::flip(frame, mirrored, 1);
+    EXPECT_EQ(cv::norm(frames->Frame(), mirrored, cv::NORM_INF), 0) << "the frame is kept oriented";
+    EXPECT_TRUE(timer.isActive());
+}
+
+TEST_F(FrameControllersTest, AStreamThatEndsByItselfIsReportedAndCaptureStops)
+{
+    backend.end = StreamEnd{true, "No such device"};
+    capture->Start();
+    Deliver(Numbered(4, 4));
+    ASSERT_FALSE(frames->Frame().empty());
+    recorder.lines.clear();
+    backend.record.clear();
+
+    Deliver(ICaptureStream::FrameResult::Ended);
+    EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("no picture"),
+                                           QStringLiteral("log: Camera: Fake Cam: disconnected (No such device)")}));
+    ExpectStopped();
+    EXPECT_FALSE(recorder.panels[1].isEmpty()) << "the status shows the tick count of the frameless tick";
+}
+
+TEST_F(FrameControllersTest, TheStopButtonReleasesTheStreamAfterTheFrameWork)
+{
+    capture->Start();
+    Deliver(Numbered(4, 4));
+    backend.record.clear();
+    stopButton.click();
+    ExpectStopped();
+}
+
+TEST_F(FrameControllersTest, MenuItemsSetTheModesAndOnlyMenuItemsDo)
+{
+    frames->OrientationItemClick(Item(2));
+    EXPECT_EQ(frames->FlipMode(), -1);
+    EXPECT_TRUE(Item(2)->isChecked());
+    EXPECT_EQ(menu.defaultAction(), Item(2));
+    frames->OrientationItemClick(Item(0));
+    EXPECT_EQ(frames->FlipMode(), FlipNone);
+    EXPECT_EQ(menu.defaultAction(), Item(0));
+
+    QAction blur;
+    blur.setProperty("Tag", 1);
+    frames->FilterItemClick(&blur);
+    EXPECT_EQ(frames->FilterMode(), 1);
+    EXPECT_THROW(frames->FilterItemClick(&startButton), std::bad_cast);
+    EXPECT_THROW(frames->OrientationItemClick(nullptr), std::bad_cast);
+    EXPECT_EQ(frames->FilterMode(), 1);
+    EXPECT_EQ(frames->FlipMode(), FlipNone);
+}
+
+TEST_F(FrameControllersTest, AFrameFinishedWhileTheViewWasPausedIsShownOnResuming)
+{
+    capture->Start();
+    frames->PauseLive();
+    EXPECT_FALSE(frames->Live());
+    backend.stream->script.push_back(Numbered(8, 2));
+    backend.stream->Announce();
+    ASSERT_TRUE(frames->Worker()->WaitUntilIdle(std::chrono::seconds(5)));
+    ProcessEventsFor(20);
+    EXPECT_TRUE(frames->Frame().empty()) << "nothing is shown while paused";
+    frames->ResumeLive();
+    EXPECT_TRUE(WaitUntil([&] { return !frames->Frame().empty(); }));
+    EXPECT_EQ(recorder.shownSize, cv::Size(8, 2));
+}
+
+} // namespace
+} // namespace lensorva::test
