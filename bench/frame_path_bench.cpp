@@ -16,6 +16,7 @@
 #include "processing/image_process.h"
 #include "processing/image_to_bitmap.h"
 #include "view/view_image.h"
+#include "support/window_widgets.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -274,7 +275,7 @@ struct BenchWindow {
         auto stream = std::make_unique<EveryTickStream>(RealisticFrame({1920, 1080}));
         EveryTickStream& installed = *stream;
         Controller<CaptureController>().ReplaceStream(std::move(stream));
-        form->Timer1->start();
+        Widget<QTimer>(*form, "Timer1")->start();
         installed.Announce();
         return installed;
     }
@@ -360,7 +361,7 @@ void BM_GuiThreadPerFrame1080p(benchmark::State& state)
         const double elapsed = SecondsSince(start);
         tick += elapsed;
         start = Clock::now();
-        form.image1->repaint();
+        Widget<TViewImage>(form, "image1")->repaint();
         const double painted = SecondsSince(start);
         repaint += painted;
         state.SetIterationTime(elapsed + painted);
@@ -426,7 +427,7 @@ void BM_RemoteWhileFiltering1080p(benchmark::State& state)
     for (auto _ : state) {
         idle = measure(200);
         window.Controller<FrameLoop>().SetFilterMode(static_cast<int>(state.range(0)));
-        form.lbDetail->SetItemIndex(0);
+        Widget<TFormatListBox>(form, "lbDetail")->SetItemIndex(0);
         form.Action_StartExecute(nullptr);
         measure(20); // the first frames
         busy = measure(400);
@@ -465,7 +466,7 @@ void BM_Simulated1080pShownFps(benchmark::State& state)
     });
     double seconds = 0;
     for (auto _ : state) {
-        form.lbDetail->SetItemIndex(0);
+        Widget<TFormatListBox>(form, "lbDetail")->SetItemIndex(0);
         form.Action_StartExecute(nullptr);
         watch.start();
         QEventLoop loop;

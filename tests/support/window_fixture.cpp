@@ -3,6 +3,7 @@
 #include "camera/camera_combo_box.h"
 #include "camera/format_list_box.h"
 #include "support/test_support.h"
+#include "support/window_widgets.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -55,7 +56,7 @@ TForm1& WindowTest::CreateWindow(TForm1Options options)
 
 QStringList WindowTest::LogLines() const
 {
-    return form->Memo_log->toPlainText().split(u'\n');
+    return Widget<QPlainTextEdit>(*form, "Memo_log")->toPlainText().split(u'\n');
 }
 
 QStringList WindowTest::LoggedMessages() const
@@ -71,16 +72,16 @@ QStringList WindowTest::LoggedMessages() const
 QStringList WindowTest::CameraEntries() const
 {
     QStringList entries;
-    for (int i = 0; i < form->cbCamera->count(); ++i)
-        entries << form->cbCamera->itemText(i);
+    for (int i = 0; i < Widget<TCameraComboBox>(*form, "cbCamera")->count(); ++i)
+        entries << Widget<TCameraComboBox>(*form, "cbCamera")->itemText(i);
     return entries;
 }
 
 QStringList WindowTest::FormatEntries() const
 {
     QStringList entries;
-    for (int i = 0; i < form->lbDetail->count(); ++i)
-        entries << form->lbDetail->item(i)->text();
+    for (int i = 0; i < Widget<TFormatListBox>(*form, "lbDetail")->count(); ++i)
+        entries << Widget<TFormatListBox>(*form, "lbDetail")->item(i)->text();
     return entries;
 }
 

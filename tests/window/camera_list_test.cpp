@@ -2,6 +2,7 @@
 #include "camera/camera_combo_box.h"
 #include "camera/format_list_box.h"
 #include "support/window_fixture.h"
+#include "support/window_widgets.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -21,11 +22,11 @@ TEST_F(CameraListTest, StartListsCamerasAndTheFirstCamerasFormats)
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
     EXPECT_EQ(CameraEntries(), (QStringList{"Logitech Brio", "HD Webcam C270"}));
-    EXPECT_EQ(window.cbCamera->currentIndex(), 0);
-    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("Logitech Brio"));
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), 0);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("Logitech Brio"));
     EXPECT_EQ(FormatEntries(), (QStringList{"Res: 1920x1080 | Format: MJPG ", "Res: 640x480 | Format: RGB24 ",
                                             "Res: 640x480 | Format: YUY2 "}));
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << "no selection after filling";
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1) << "no selection after filling";
     const QStringList lines = LogLines();
     EXPECT_EQ(lines.first(), QStringLiteral("Memo_log"));
     EXPECT_EQ(lines.last(), QStringLiteral("System: Pipe Server Initialized: CameraControl_IPC_Server"));
@@ -36,60 +37,60 @@ TEST_F(CameraListTest, NoCameraLeavesEmptyListsAndTheTextField)
     WriteCameras(R"({"cameras": []})");
     TForm1& window = CreateWindow();
     EXPECT_TRUE(CameraEntries().isEmpty());
-    EXPECT_EQ(window.cbCamera->currentIndex(), -1);
-    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("cbCamera"));
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), -1);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("cbCamera"));
     EXPECT_TRUE(FormatEntries().isEmpty());
     EXPECT_EQ(LogLines().first(), QStringLiteral("Memo_log"));
     EXPECT_EQ(LogLines().last(), QStringLiteral("System: Pipe Server Initialized: CameraControl_IPC_Server"));
 
-    window.Device2Click(window.Device2);
+    window.Device2Click(Widget<QAction>(window, "Device2"));
     EXPECT_TRUE(CameraEntries().isEmpty());
-    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("cbCamera"));
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("cbCamera"));
 }
 
 TEST_F(CameraListTest, StatusBarAndComponents)
 {
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
-    EXPECT_EQ(window.StatusBar1->panelWidth(0), 100);
-    EXPECT_EQ(window.StatusBar1->panelWidth(1), 100);
-    EXPECT_EQ(window.StatusBar1->panelWidth(2), 50);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(0), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(1), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(2), 50);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Lensorva"));
-    EXPECT_EQ(window.SaveImage1->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_EQ(window.CopyImagetoClipboard1->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
-    EXPECT_EQ(window.Image2->defaultAction(), window.Normal1);
-    EXPECT_TRUE(window.Normal1->isChecked());
-    EXPECT_TRUE(window.NormalColor1->isChecked());
-    const std::pair<QAction*, int> tags[] = {{window.Normal1, -2}, {window.Mirror1, 1}, {window.Upsidedown1, 0},
-                                             {window.Rotate180, -1}, {window.NormalColor1, 0},
-                                             {window.GaussianBlur1, 1}, {window.BilateralFilter1, 2},
-                                             {window.Binarization1, 3}, {window.EdgeEnhancements1, 4},
-                                             {window.EdgeEnhancement1, 5}};
+    EXPECT_EQ(Widget<QAction>(window, "SaveImage1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_EQ(Widget<QAction>(window, "CopyImagetoClipboard1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));
+    EXPECT_EQ(Widget<QMenu>(window, "Image2")->defaultAction(), Widget<QAction>(window, "Normal1"));
+    EXPECT_TRUE(Widget<QAction>(window, "Normal1")->isChecked());
+    EXPECT_TRUE(Widget<QAction>(window, "NormalColor1")->isChecked());
+    const std::pair<QAction*, int> tags[] = {{Widget<QAction>(window, "Normal1"), -2}, {Widget<QAction>(window, "Mirror1"), 1}, {Widget<QAction>(window, "Upsidedown1"), 0},
+                                             {Widget<QAction>(window, "Rotate180"), -1}, {Widget<QAction>(window, "NormalColor1"), 0},
+                                             {Widget<QAction>(window, "GaussianBlur1"), 1}, {Widget<QAction>(window, "BilateralFilter1"), 2},
+                                             {Widget<QAction>(window, "Binarization1"), 3}, {Widget<QAction>(window, "EdgeEnhancements1"), 4},
+                                             {Widget<QAction>(window, "EdgeEnhancement1"), 5}};
     for (const auto& [item, tag] : tags)
         EXPECT_EQ(Tag(item), tag) << item->text().toStdString();
-    window.Mirror1->trigger();
-    EXPECT_FALSE(window.Normal1->isChecked()) << "orientation items are one radio group";
-    EXPECT_TRUE(window.NormalColor1->isChecked()) << "filters are another";
-    EXPECT_EQ(window.btnStart->text(), QStringLiteral("Start"));
-    EXPECT_EQ(window.Button1->text(), QStringLiteral("DialogBox"));
-    EXPECT_EQ(window.btnEnum->text(), QStringLiteral("Enum"));
-    EXPECT_EQ(window.N7->text(), QStringLiteral("One_click_Pimple (一鍵擠痘痘)"));
+    Widget<QAction>(window, "Mirror1")->trigger();
+    EXPECT_FALSE(Widget<QAction>(window, "Normal1")->isChecked()) << "orientation items are one radio group";
+    EXPECT_TRUE(Widget<QAction>(window, "NormalColor1")->isChecked()) << "filters are another";
+    EXPECT_EQ(Widget<QPushButton>(window, "btnStart")->text(), QStringLiteral("Start"));
+    EXPECT_EQ(Widget<QPushButton>(window, "Button1")->text(), QStringLiteral("DialogBox"));
+    EXPECT_EQ(Widget<QPushButton>(window, "btnEnum")->text(), QStringLiteral("Enum"));
+    EXPECT_EQ(Widget<QAction>(window, "N7")->text(), QStringLiteral("One_click_Pimple (一鍵擠痘痘)"));
 }
 
 TEST_F(CameraListTest, EnumKeepsThePreviousSelectionWhileItExists)
 {
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
-    QSignalSpy changes(window.cbCamera, &TCameraComboBox::Change);
-    window.cbCamera->setCurrentIndex(1);
-    window.Action_EnumExecute(window.btnEnum);
-    EXPECT_EQ(window.cbCamera->currentIndex(), 1);
+    QSignalSpy changes(Widget<TCameraComboBox>(window, "cbCamera"), &TCameraComboBox::Change);
+    Widget<TCameraComboBox>(window, "cbCamera")->setCurrentIndex(1);
+    window.Action_EnumExecute(Widget<QPushButton>(window, "btnEnum"));
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), 1);
     EXPECT_EQ(FormatEntries(), QStringList{"Res: 320x240 | Format: YUY2 "});
 
     WriteCameras(R"({"cameras": [{"name": "Only", "formats": [{"width": 8, "height": 6, "fourcc": "MJPG"}]}]})");
-    window.Action_EnumExecute(window.btnEnum);
+    window.Action_EnumExecute(Widget<QPushButton>(window, "btnEnum"));
     EXPECT_EQ(CameraEntries(), QStringList{"Only"});
-    EXPECT_EQ(window.cbCamera->currentIndex(), 0);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), 0);
     EXPECT_EQ(FormatEntries(), QStringList{"Res: 8x6 | Format: MJPG "});
     EXPECT_EQ(changes.count(), 0) << "selecting from code raises no change event";
 }
@@ -99,9 +100,9 @@ TEST_F(CameraListTest, EnumWithNoCamerasLeftKeepsFormatsAsTheyWere)
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
     WriteCameras(R"({"cameras": []})");
-    window.Action_EnumExecute(window.btnEnum);
+    window.Action_EnumExecute(Widget<QPushButton>(window, "btnEnum"));
     EXPECT_TRUE(CameraEntries().isEmpty());
-    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("Logitech Brio")) << "the text field keeps its text";
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("Logitech Brio")) << "the text field keeps its text";
     EXPECT_EQ(FormatEntries().size(), 3);
 }
 
@@ -112,8 +113,8 @@ TEST_F(CameraListTest, ChoosingTheSecondOfTwoIdenticalCamerasListsItsFormats)
         {"name": "Twin", "formats": [{"width": 2, "height": 2, "fourcc": "YUY2"}]}]})");
     TForm1& window = CreateWindow();
     EXPECT_EQ(CameraEntries(), (QStringList{"Twin", "Twin"}));
-    window.cbCamera->setCurrentIndex(1);
-    emit window.cbCamera->activated(1);
+    Widget<TCameraComboBox>(window, "cbCamera")->setCurrentIndex(1);
+    emit Widget<TCameraComboBox>(window, "cbCamera")->activated(1);
     EXPECT_EQ(FormatEntries(), QStringList{"Res: 2x2 | Format: YUY2 "});
 }
 
@@ -131,18 +132,18 @@ TEST_F(CameraListTest, TypingLeavesNoCameraSelectedAndEmptiesTheFormats)
 {
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
-    QSignalSpy changes(window.cbCamera, &TCameraComboBox::Change);
-    window.cbCamera->lineEdit()->selectAll();
-    QTest::keyClicks(window.cbCamera->lineEdit(), QStringLiteral("Log"));
+    QSignalSpy changes(Widget<TCameraComboBox>(window, "cbCamera"), &TCameraComboBox::Change);
+    Widget<TCameraComboBox>(window, "cbCamera")->lineEdit()->selectAll();
+    QTest::keyClicks(Widget<TCameraComboBox>(window, "cbCamera")->lineEdit(), QStringLiteral("Log"));
     EXPECT_EQ(changes.count(), 3) << "each typed character is a change";
-    EXPECT_EQ(window.cbCamera->currentIndex(), -1);
-    EXPECT_EQ(window.cbCamera->currentText(), QStringLiteral("Log"));
-    EXPECT_EQ(window.cbCamera->count(), 2) << "typed text never becomes an entry";
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), -1);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("Log"));
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->count(), 2) << "typed text never becomes an entry";
     EXPECT_TRUE(FormatEntries().isEmpty());
 
-    QTest::keyClick(window.cbCamera->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(Widget<TCameraComboBox>(window, "cbCamera")->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(changes.count(), 3) << "Return is no choice";
-    EXPECT_EQ(window.cbCamera->count(), 2);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->count(), 2);
 }
 
 TEST_F(CameraListTest, DoubleClickWithoutSelectionLogsMinusOne)
@@ -153,7 +154,7 @@ TEST_F(CameraListTest, DoubleClickWithoutSelectionLogsMinusOne)
     options.ShowMessage = [&messages](const QString& text) { messages << text; };
     TForm1& window = CreateWindow(options);
     const int before = LogLines().size();
-    window.lbDetailDblClick(window.lbDetail);
+    window.lbDetailDblClick(Widget<TFormatListBox>(window, "lbDetail"));
     EXPECT_EQ(LogLines().mid(before), QStringList{"-1"});
 }
 
@@ -163,11 +164,11 @@ TEST_F(CameraListTest, EnterOnASelectedEntryLogsIndexAndText)
     TForm1Options options = DefaultOptions();
     options.ShowMessage = [](const QString&) {};
     TForm1& window = CreateWindow(options);
-    window.lbDetail->SetItemIndex(2);
+    Widget<TFormatListBox>(window, "lbDetail")->SetItemIndex(2);
     const int before = LogLines().size();
-    QTest::keyClick(window.lbDetail, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(Widget<TFormatListBox>(window, "lbDetail"), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(LogLines().mid(before), (QStringList{"2", "Res: 640x480 | Format: YUY2 "}));
-    QTest::keyClick(window.lbDetail, Qt::Key_Space);
+    QTest::keyClick(Widget<TFormatListBox>(window, "lbDetail"), Qt::Key_Space);
     EXPECT_EQ(LogLines().size(), before + 2) << "other keys do nothing";
 }
 
@@ -198,8 +199,8 @@ TEST_F(CameraListTest, ANumberBeyondADoubleIsTheFilesErrorNotAnException)
     WriteCameras(kTwoCameras);
     window = &CreateWindow(options);
     WriteCameras(overflowing);
-    EXPECT_NO_THROW(window->cbCameraChange(window->cbCamera));
-    EXPECT_NO_THROW(window->Action_StartExecute(window->btnStart));
+    EXPECT_NO_THROW(window->cbCameraChange(Widget<TCameraComboBox>(*window, "cbCamera")));
+    EXPECT_NO_THROW(window->Action_StartExecute(Widget<QPushButton>(*window, "btnStart")));
     EXPECT_NO_THROW(window->Action_EnumExecute(nullptr));
     const QStringList errors = LoggedMessages().filter(QStringLiteral("Simulated cameras: "));
     ASSERT_FALSE(errors.isEmpty());
@@ -213,7 +214,7 @@ TEST_F(CameraListTest, AddLogLinesAreTimeStampedAndScrolledIntoViewRawLinesAreNo
     window.resize(1600, 1000);
     for (int i = 0; i < 200; ++i)
         window.AppendRawLog(QStringLiteral("raw %1").arg(i));
-    QScrollBar* bar = window.Memo_log->verticalScrollBar();
+    QScrollBar* bar = Widget<QPlainTextEdit>(window, "Memo_log")->verticalScrollBar();
     bar->setValue(0);
     window.AppendRawLog(QStringLiteral("raw line"));
     EXPECT_EQ(bar->value(), 0) << "raw lines do not scroll";

@@ -8,6 +8,7 @@
 #include "processing/frame_loop.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QTimer>
 
@@ -96,11 +97,11 @@ protected:
     // Picks a camera as the operator does (its formats are listed), then a format.
     void Choose(int camera, int format)
     {
-        if (form->cbCamera->currentIndex() != camera) {
-            form->cbCamera->setCurrentIndex(camera);
-            emit form->cbCamera->activated(camera);
+        if (Widget<TCameraComboBox>(*form, "cbCamera")->currentIndex() != camera) {
+            Widget<TCameraComboBox>(*form, "cbCamera")->setCurrentIndex(camera);
+            emit Widget<TCameraComboBox>(*form, "cbCamera")->activated(camera);
         }
-        form->lbDetail->SetItemIndex(format);
+        Widget<TFormatListBox>(*form, "lbDetail")->SetItemIndex(format);
     }
 
     simulated::Stream& Stream() { return dynamic_cast<simulated::Stream&>(*Part<CaptureController>(*form).Capture()); }
@@ -120,7 +121,7 @@ protected:
         auto stream = std::make_unique<ScriptedStream>();
         ScriptedStream& scripted = *stream;
         Part<CaptureController>(*form).ReplaceStream(std::move(stream));
-        form->Timer1->start();
+        Widget<QTimer>(*form, "Timer1")->start();
         scripted_ = &scripted;
         return scripted;
     }

@@ -1,6 +1,7 @@
 #include "app/status_bar.h"
 #include "camera/capture_request.h"
 #include "support/test_support.h"
+#include "support/window_widgets.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
 
@@ -18,13 +19,13 @@ TEST_F(CaptureTest, StartWithoutAFormatAsksForOneAndChangesNothing)
 {
     TForm1& window = CreateCaptureWindow();
     const QStringList log = LogLines();
-    window.Action_Start->trigger();
+    Widget<QAction>(window, "Action_Start")->trigger();
     EXPECT_EQ(messages, QStringList{QStringLiteral("請先從列表中選擇一個解析度")});
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_TRUE(window.btnStart->isEnabled());
-    EXPECT_TRUE(window.btnStop->isEnabled()) << "both enabled at program start, and still so";
-    EXPECT_EQ(window.cbCamera->currentIndex(), 0);
+    EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnStop")->isEnabled()) << "both enabled at program start, and still so";
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), 0);
     EXPECT_EQ(LogLines(), log);
 }
 
@@ -38,18 +39,18 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
     };
     TForm1& window = CreateCaptureWindow();
     for (const auto& [row, calls, size] : cases) {
-        window.btnStopClick(window.btnStop);
+        window.btnStopClick(Widget<QPushButton>(window, "btnStop"));
         Choose(0, row);
-        window.Action_StartExecute(window.btnStart);
+        window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(window).Capture()) << row;
         EXPECT_EQ(Stream().propertyCalls(), calls) << row;
-        EXPECT_TRUE(window.Timer1->isActive());
+        EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
         EXPECT_TRUE(Part<FrameLoop>(window).Worker()) << "finished frames wake the window; the timer only says capture runs";
-        EXPECT_FALSE(window.btnStart->isEnabled());
-        EXPECT_TRUE(window.btnStop->isEnabled());
+        EXPECT_FALSE(Widget<QPushButton>(window, "btnStart")->isEnabled());
+        EXPECT_TRUE(Widget<QPushButton>(window, "btnStop")->isEnabled());
         FrameTick();
         EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), size) << "the stream delivers the requested size";
-        EXPECT_EQ(window.image1->size(), QSize(size.width, size.height));
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), QSize(size.width, size.height));
     }
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -59,15 +60,15 @@ TEST_F(CaptureTest, ABusyCameraLeavesNoSelectionAndLogsWhy)
     TForm1& window = CreateCaptureWindow();
     Choose(1, 0);
     const QStringList log = LogLines();
-    window.Action_StartExecute(window.btnStart);
+    window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
-    EXPECT_EQ(window.cbCamera->currentIndex(), -1);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), -1);
     EXPECT_EQ(CameraEntries().size(), 3) << "the entries stay";
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1);
     EXPECT_EQ(FormatEntries(), QStringList{"Res: 16x8 | Format: YUY2 "});
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_TRUE(window.btnStart->isEnabled()) << "buttons as they were";
-    EXPECT_TRUE(window.btnStop->isEnabled());
+    EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled()) << "buttons as they were";
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnStop")->isEnabled());
     EXPECT_EQ(LogLines().mid(0, log.size()), log);
     EXPECT_EQ(LoggedMessages().mid(LoggedMessages().size() - 1),
               QStringList{"Cannot start camera: Busy Cam (busy)"})
@@ -81,10 +82,10 @@ TEST_F(CaptureTest, ACameraGoneBeforeItsStartIsLoggedAsNoLongerPresent)
     TForm1& window = CreateCaptureWindow();
     Choose(2, 0);
     WriteCameras(R"({"cameras": [{"name": "Small Cam"}]})");
-    window.Action_StartExecute(window.btnStart);
+    window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
-    EXPECT_EQ(window.cbCamera->currentIndex(), -1);
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), -1);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1);
     EXPECT_EQ(LoggedMessages().last(), QStringLiteral("Cannot start camera: Other Cam (no longer present)"));
 }
 
@@ -92,18 +93,18 @@ TEST_F(CaptureTest, StopReleasesTheStreamKeepsThePictureAndCanBeRepeated)
 {
     TForm1& window = CreateCaptureWindow();
     Choose(0, 1);
-    window.Action_StartExecute(window.btnStart);
+    window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
     FrameTick();
-    const QImage shown = window.image1->Picture().copy();
+    const QImage shown = Widget<TViewImage>(window, "image1")->Picture().copy();
     ASSERT_FALSE(shown.isNull());
     for (int time = 0; time < 2; ++time) {
-        window.btnStop->click();
+        Widget<QPushButton>(window, "btnStop")->click();
         EXPECT_FALSE(Part<CaptureController>(window).Capture());
         EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
-        EXPECT_FALSE(window.Timer1->isActive());
-        EXPECT_TRUE(window.btnStart->isEnabled());
-        EXPECT_FALSE(window.btnStop->isEnabled());
-        EXPECT_EQ(window.image1->Picture(), shown) << "the last picture stays";
+        EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
+        EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
+        EXPECT_FALSE(Widget<QPushButton>(window, "btnStop")->isEnabled());
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture(), shown) << "the last picture stays";
     }
 }
 
@@ -111,27 +112,27 @@ TEST_F(CaptureTest, DeviceMenuStartsAndStopsLikeTheButtons)
 {
     TForm1& window = CreateCaptureWindow();
     Choose(0, 2);
-    window.Start1->trigger();
+    Widget<QAction>(window, "Start1")->trigger();
     ASSERT_TRUE(Part<CaptureController>(window).Capture());
-    EXPECT_FALSE(window.btnStart->isEnabled());
-    window.Start2->trigger();
+    EXPECT_FALSE(Widget<QPushButton>(window, "btnStart")->isEnabled());
+    Widget<QAction>(window, "Start2")->trigger();
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_TRUE(window.btnStart->isEnabled());
+    EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
 }
 
 TEST_F(CaptureTest, StartWhileCapturingReplacesTheStream)
 {
     TForm1& window = CreateCaptureWindow();
     Choose(0, 1);
-    window.Action_StartExecute(window.btnStart);
+    window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
     FrameTick();
     Choose(0, 2);
-    window.Action_StartExecute(window.lbDetail);
+    window.Action_StartExecute(Widget<TFormatListBox>(window, "lbDetail"));
     ASSERT_TRUE(Part<CaptureController>(window).Capture());
     EXPECT_EQ(Stream().propertyCalls(), (Calls{{3, 48.0}, {4, 30.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}));
     EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty()) << "the old stream's frame went with it";
-    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
     FrameTick();
     EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(48, 30));
 }
@@ -140,19 +141,19 @@ TEST_F(CaptureTest, ChoosingAnotherCameraWhileCapturingStopsAndListsItsFormats)
 {
     TForm1& window = CreateCaptureWindow();
     Choose(0, 0);
-    window.Action_StartExecute(window.btnStart);
+    window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
     FrameTick();
     Choose(2, -1);
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_TRUE(window.btnStart->isEnabled());
-    EXPECT_FALSE(window.btnStop->isEnabled());
+    EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
+    EXPECT_FALSE(Widget<QPushButton>(window, "btnStop")->isEnabled());
     EXPECT_EQ(FormatEntries(), (QStringList{"Res: 24x16 | Format: YUY2 ", "Res: 8x8 | Format: MJPG "}));
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << "nothing is started";
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1) << "nothing is started";
 
-    window.lbDetail->SetItemIndex(1);
-    window.Action_StartExecute(window.btnStart);
+    Widget<TFormatListBox>(window, "lbDetail")->SetItemIndex(1);
+    window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
     ASSERT_TRUE(Part<CaptureController>(window).Capture()) << "the new camera opens";
     FrameTick();
     EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(8, 8));
@@ -162,11 +163,11 @@ TEST_F(CaptureTest, DoubleClickOnAFormatRestartsWithIt)
 {
     TForm1& window = CreateCaptureWindow();
     Choose(0, 1);
-    window.lbDetailDblClick(window.lbDetail);
+    window.lbDetailDblClick(Widget<TFormatListBox>(window, "lbDetail"));
     ASSERT_TRUE(Part<CaptureController>(window).Capture());
     FrameTick();
-    window.lbDetail->SetItemIndex(0);
-    window.lbDetailDblClick(window.lbDetail);
+    Widget<TFormatListBox>(window, "lbDetail")->SetItemIndex(0);
+    window.lbDetailDblClick(Widget<TFormatListBox>(window, "lbDetail"));
     ASSERT_TRUE(Part<CaptureController>(window).Capture());
     FrameTick();
     EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(160, 120));

@@ -6,6 +6,7 @@
 #include "support/ipc_window.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -94,14 +95,14 @@ protected:
     // The operator picks camera `index`.
     void Select(int index)
     {
-        form->cbCamera->setCurrentIndex(index);
-        form->cbCameraChange(form->cbCamera);
+        Widget<TCameraComboBox>(*form, "cbCamera")->setCurrentIndex(index);
+        form->cbCameraChange(Widget<TCameraComboBox>(*form, "cbCamera"));
     }
 
-    QSlider* Amp(int i) const { return form->TrackBars_VideoProcAmp[static_cast<size_t>(i)]; }
-    QCheckBox* AmpBox(int i) const { return form->Checkbox_VideoProcAmp[static_cast<size_t>(i)]; }
-    QSlider* Cam(int i) const { return form->TrackBars_CameraControl[static_cast<size_t>(i)]; }
-    QCheckBox* CamBox(int i) const { return form->Checkbox_CameraControl[static_cast<size_t>(i)]; }
+    QSlider* Amp(int i) const { return VideoProcAmpSlider(*form, static_cast<size_t>(i)); }
+    QCheckBox* AmpBox(int i) const { return VideoProcAmpBox(*form, static_cast<size_t>(i)); }
+    QSlider* Cam(int i) const { return CameraControlSlider(*form, static_cast<size_t>(i)); }
+    QCheckBox* CamBox(int i) const { return CameraControlBox(*form, static_cast<size_t>(i)); }
 
     // The operator's work on the Brio: brightness 10, white balance 3000 then back to
     // auto, focus manual at 135.
@@ -131,7 +132,7 @@ TEST_F(ControlValuesTest, ValuesSurviveARestartAutoModesFirstAndThePanelShowsThe
 {
     StoreKeepSetting(true);
     Start();
-    EXPECT_TRUE(form->KeepControlValues1->isChecked());
+    EXPECT_TRUE(Widget<QAction>(*form, "KeepControlValues1")->isChecked());
     AdjustBrio();
     Restart();
 
@@ -196,7 +197,7 @@ TEST_F(ControlValuesTest, SwitchedOffNothingIsKeptAndNothingReapplied)
     // What a start writes without any kept values...
     Start();
     const QStringList plain = TakeTrace();
-    EXPECT_FALSE(form->KeepControlValues1->isChecked()) << "off by default";
+    EXPECT_FALSE(Widget<QAction>(*form, "KeepControlValues1")->isChecked()) << "off by default";
     AdjustBrio();
     form->close();
     EXPECT_FALSE(QDir(CamerasFolder()).exists()) << "nothing stored";
@@ -220,14 +221,14 @@ TEST_F(ControlValuesTest, SwitchedOffNothingIsKeptAndNothingReapplied)
 TEST_F(ControlValuesTest, TheItemIsSavedAtOnceAndKeepsFromThen)
 {
     Start();
-    form->KeepControlValues1->trigger();
+    Widget<QAction>(*form, "KeepControlValues1")->trigger();
     EXPECT_NE(ReadFile(dir.filePath("config/lensorva/Settings.ini").toStdString()).find("KeepControlValues=1"),
               std::string::npos);
     Amp(VideoProcAmp_Brightness)->setValue(7);
     Part<KeptValuesController>(*form).FlushControlValues();
     EXPECT_NE(ReadFile(KeptFile("Brio").toStdString()).find("VideoProcAmp_Brightness=7 manual"), std::string::npos);
 
-    form->KeepControlValues1->trigger();
+    Widget<QAction>(*form, "KeepControlValues1")->trigger();
     EXPECT_NE(ReadFile(dir.filePath("config/lensorva/Settings.ini").toStdString()).find("KeepControlValues=0"),
               std::string::npos);
     Amp(VideoProcAmp_Brightness)->setValue(8);
@@ -285,7 +286,7 @@ TEST_F(ControlValuesTest, ExportedValuesImportOnAnotherModelWhereTheyFit)
     Start();
     AdjustBrio();
     chosenFile = dir.filePath("brio.ini");
-    form->ExportControlValues1->trigger();
+    Widget<QAction>(*form, "ExportControlValues1")->trigger();
     EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
     const auto exported = ParseControlValues(QByteArray::fromStdString(ReadFile(chosenFile.toStdString())));
     ASSERT_TRUE(exported);
@@ -294,7 +295,7 @@ TEST_F(ControlValuesTest, ExportedValuesImportOnAnotherModelWhereTheyFit)
 
     Select(1);
     TakeTrace();
-    form->ImportControlValues1->trigger();
+    Widget<QAction>(*form, "ImportControlValues1")->trigger();
     EXPECT_EQ(TakeTrace(), QStringList{"Amp only\tVideoProcAmp\t0\t10\t2"});
     EXPECT_EQ(Amp(VideoProcAmp_Brightness)->value(), 10);
     EXPECT_EQ(ControlValueLines().last(),
@@ -304,10 +305,10 @@ TEST_F(ControlValuesTest, ExportedValuesImportOnAnotherModelWhereTheyFit)
 
     // Cancelling the dialog does nothing; a file that is not one is reported.
     chosenFile.clear();
-    form->ImportControlValues1->trigger();
+    Widget<QAction>(*form, "ImportControlValues1")->trigger();
     EXPECT_TRUE(messages.isEmpty());
     chosenFile = QString::fromStdString(WriteFile(dir, "photo.jpg", std::string("\xff\xd8\xff\xe0\0\0", 6)));
-    form->ImportControlValues1->trigger();
+    Widget<QAction>(*form, "ImportControlValues1")->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(chosenFile + " is not a control values file")) << messages[0].toStdString();
 }
@@ -321,7 +322,7 @@ TEST_F(ControlValuesTest, ExportWritesWhatTheCameraHoldsNotThePanelsPositions)
     ASSERT_EQ(Amp(VideoProcAmp_Brightness)->value(), 10) << "the panel still shows the earlier value";
     TakeTrace();
     chosenFile = dir.filePath("brio.ini");
-    form->ExportControlValues1->trigger();
+    Widget<QAction>(*form, "ExportControlValues1")->trigger();
     EXPECT_TRUE(TakeTrace().isEmpty()) << "reading writes nothing";
     const auto exported = ParseControlValues(QByteArray::fromStdString(ReadFile(chosenFile.toStdString())));
     ASSERT_TRUE(exported);

@@ -7,6 +7,7 @@
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -66,36 +67,36 @@ protected:
     QStringList Params() const
     {
         QStringList lines;
-        for (int i = 0; i < form->lbParams->count(); ++i)
-            lines << form->lbParams->item(i)->text();
+        for (int i = 0; i < Widget<QListWidget>(*form, "lbParams")->count(); ++i)
+            lines << Widget<QListWidget>(*form, "lbParams")->item(i)->text();
         return lines;
     }
 
-    QString Status() const { return form->StatusBar1->panelText(2); }
+    QString Status() const { return Widget<TStatusBar>(*form, "StatusBar1")->panelText(2); }
 
     // The operator picks camera `index`.
     void Select(int index)
     {
-        form->cbCamera->setCurrentIndex(index);
-        form->cbCameraChange(form->cbCamera);
+        Widget<TCameraComboBox>(*form, "cbCamera")->setCurrentIndex(index);
+        form->cbCameraChange(Widget<TCameraComboBox>(*form, "cbCamera"));
     }
 
     std::string tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
     QStringList messages;
 };
 
-QSlider* Amp(TForm1& w, int i) { return w.TrackBars_VideoProcAmp[static_cast<size_t>(i)]; }
-QCheckBox* AmpBox(TForm1& w, int i) { return w.Checkbox_VideoProcAmp[static_cast<size_t>(i)]; }
-QSlider* Cam(TForm1& w, int i) { return w.TrackBars_CameraControl[static_cast<size_t>(i)]; }
-QCheckBox* CamBox(TForm1& w, int i) { return w.Checkbox_CameraControl[static_cast<size_t>(i)]; }
+QSlider* Amp(TForm1& w, int i) { return VideoProcAmpSlider(w, static_cast<size_t>(i)); }
+QCheckBox* AmpBox(TForm1& w, int i) { return VideoProcAmpBox(w, static_cast<size_t>(i)); }
+QSlider* Cam(TForm1& w, int i) { return CameraControlSlider(w, static_cast<size_t>(i)); }
+QCheckBox* CamBox(TForm1& w, int i) { return CameraControlBox(w, static_cast<size_t>(i)); }
 
 TEST_F(ControlsTest, PanelRowsBeforeAnyCamera)
 {
     WriteCameras(R"({"cameras": []})");
     TForm1& window = CreateWindow();
-    EXPECT_EQ(window.Label1->pos(), QPoint(240, 60));
-    EXPECT_EQ(window.Label2->pos(), QPoint(530, 60));
-    EXPECT_EQ(window.BitBtn_Pin->pos(), QPoint(530, 10));
+    EXPECT_EQ(Widget<QLabel>(window, "Label1")->pos(), QPoint(240, 60));
+    EXPECT_EQ(Widget<QLabel>(window, "Label2")->pos(), QPoint(530, 60));
+    EXPECT_EQ(Widget<QToolButton>(window, "BitBtn_Pin")->pos(), QPoint(530, 10));
     const QStringList ampLabels = {"Brightness", "Contrast", "Hue", "Saturation", "Sharpness", "Gamma",
                                    "ColorEnable", "WhiteBalance", "BacklightCompensation", "Gain"};
     const QStringList camLabels = {"Pan", "Tilt", "Roll", "Zoom", "Exposure", "Iris", "Focus"};
@@ -103,7 +104,7 @@ TEST_F(ControlsTest, PanelRowsBeforeAnyCamera)
                               const QString& caption, const QString& name) {
         SCOPED_TRACE(name.toStdString());
         const int top = 80 + 66 * row;
-        EXPECT_EQ(slider->parentWidget(), window.pnlSide);
+        EXPECT_EQ(slider->parentWidget(), Widget<QFrame>(window, "pnlSide"));
         EXPECT_EQ(slider->geometry(), QRect(left, top, 240, 35));
         EXPECT_EQ(box->pos(), QPoint(left + 240, top));
         EXPECT_EQ(box->width(), 15);
@@ -128,10 +129,10 @@ TEST_F(ControlsTest, PanelRowsBeforeAnyCamera)
         EXPECT_TRUE(box->text().isEmpty());
     };
     for (int i = 0; i < 10; ++i)
-        checkRow(Amp(window, i), AmpBox(window, i), window.Label_VideoProcAmp[static_cast<size_t>(i)], 10, i,
+        checkRow(Amp(window, i), AmpBox(window, i), VideoProcAmpLabel(window, static_cast<size_t>(i)), 10, i,
                  ampLabels[i], QStringLiteral("VideoProcAmp_") + ampLabels[i]);
     for (int i = 0; i < 7; ++i)
-        checkRow(Cam(window, i), CamBox(window, i), window.Label_CameraControl[static_cast<size_t>(i)], 300, i,
+        checkRow(Cam(window, i), CamBox(window, i), CameraControlLabel(window, static_cast<size_t>(i)), 300, i,
                  camLabels[i], QStringLiteral("CameraControl_") + camLabels[i]);
     EXPECT_EQ(Amp(window, 9)->y(), 674);
     EXPECT_EQ(Cam(window, 6)->y(), 476);
@@ -372,7 +373,7 @@ TEST_F(ControlsTest, SettingsDialogWithoutPagesShowsTheMessage)
     // A reload would show the new range: there must be none.
     WriteCameras(Cameras(R"({"cameras": [{"name": "Brio"}, {"name": "Amp only"}, {"name": "No pages",
         "property_pages": false, "video_proc_amp": {}}]})"));
-    window.Action_ShowNativePropertyDialogExecute(window.Button1);
+    window.Action_ShowNativePropertyDialogExecute(Widget<QPushButton>(window, "Button1"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("此設備不支援標準屬性頁。")});
     EXPECT_FALSE(dialogShown);
     EXPECT_EQ(Params(), before);

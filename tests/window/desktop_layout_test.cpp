@@ -7,6 +7,7 @@
 #include "camera/format_list_box.h"
 #include "support/event_pump.h"
 #include "support/window_fixture.h"
+#include "support/window_widgets.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -39,32 +40,32 @@ protected:
     // Pins the panel (the animation stops) and gives it a width.
     static void PinPanelAt(TForm1& window, int width)
     {
-        if (Tag(window.BitBtn_Pin) == 0)
-            window.BitBtn_PinClick(window.BitBtn_Pin);
-        window.pnlSide->resize(width, window.pnlSide->height());
+        if (Tag(Widget<QToolButton>(window, "BitBtn_Pin")) == 0)
+            window.BitBtn_PinClick(Widget<QToolButton>(window, "BitBtn_Pin"));
+        Widget<QFrame>(window, "pnlSide")->resize(width, Widget<QFrame>(window, "pnlSide")->height());
         QCoreApplication::processEvents();
     }
-    static TLogMemo& Log(TForm1& window) { return *qobject_cast<TLogMemo*>(window.Memo_log); }
+    static TLogMemo& Log(TForm1& window) { return *qobject_cast<TLogMemo*>(Widget<QPlainTextEdit>(window, "Memo_log")); }
 };
 
 TEST_F(DesktopLayoutTest, TheLastStatusSectionTakesTheRestOfTheBar)
 {
     TForm1& window = ShownWindow();
-    EXPECT_EQ(window.StatusBar1->panelWidth(0), 100);
-    EXPECT_EQ(window.StatusBar1->panelWidth(1), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(0), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(1), 100);
     const QString feedback = QStringLiteral("CameraControl, CameraControl_Exposure , value: -5");
-    window.StatusBar1->setPanelText(2, feedback);
+    Widget<TStatusBar>(window, "StatusBar1")->setPanelText(2, feedback);
     QCoreApplication::processEvents();
     const int room = window.width() - 200;
-    EXPECT_GT(window.StatusBar1->panelWidth(2), room / 2) << "the rest of a 1600-pixel bar";
-    EXPECT_GE(window.StatusBar1->panelWidth(2),
-              window.StatusBar1->fontMetrics().horizontalAdvance(feedback))
+    EXPECT_GT(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(2), room / 2) << "the rest of a 1600-pixel bar";
+    EXPECT_GE(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(2),
+              Widget<TStatusBar>(window, "StatusBar1")->fontMetrics().horizontalAdvance(feedback))
         << "the control feedback is readable whole";
 
     window.resize(400, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(window.StatusBar1->panelWidth(0), 100) << "the first two keep their widths";
-    EXPECT_EQ(window.StatusBar1->panelWidth(1), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(0), 100) << "the first two keep their widths";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(1), 100);
 }
 
 TEST_F(DesktopLayoutTest, TheViewKeepsTheWindowsRightEdgeBesideThePanel)
@@ -76,11 +77,11 @@ TEST_F(DesktopLayoutTest, TheViewKeepsTheWindowsRightEdgeBesideThePanel)
     for (const int width : {0, 300, 600}) {
         SCOPED_TRACE(width);
         PinPanelAt(window, width);
-        const QRect view = window.ScrollBox1->geometry();
+        const QRect view = Widget<QScrollArea>(window, "ScrollBox1")->geometry();
         EXPECT_EQ(view.right(), client->width() - 1) << "the right edge stays at the window's";
         const int panelRight = sideScroll->geometry().right() + 1;
-        EXPECT_GE(panelRight, window.pnlSide->width());
-        EXPECT_EQ(view.left(), std::max(window.lbDetail->geometry().right() + 1 + 10, panelRight + 10));
+        EXPECT_GE(panelRight, Widget<QFrame>(window, "pnlSide")->width());
+        EXPECT_EQ(view.left(), std::max(Widget<TFormatListBox>(window, "lbDetail")->geometry().right() + 1 + 10, panelRight + 10));
         EXPECT_EQ(view.height(), client->height());
     }
 }
@@ -92,22 +93,22 @@ TEST_F(DesktopLayoutTest, TheListsKeepReadableHeightsAndTheShortPanelScrolls)
     PinPanelAt(window, 600);
     const auto* sideScroll = window.findChild<QScrollArea*>(QStringLiteral("SideScroll"));
     ASSERT_TRUE(sideScroll);
-    const int line = window.Memo_log->fontMetrics().lineSpacing();
-    EXPECT_GE(window.Memo_log->viewport()->height(), 6 * line);
-    EXPECT_GE(window.lbParams->height(), 3 * line);
-    EXPECT_EQ(window.pnlSide->height(), window.centralWidget()->height())
-        << "lists " << window.lbParams->height() << " + " << window.Memo_log->height() << ", least "
-        << window.pnlSide->minimumSizeHint().height() << ", line " << line;
+    const int line = Widget<QPlainTextEdit>(window, "Memo_log")->fontMetrics().lineSpacing();
+    EXPECT_GE(Widget<QPlainTextEdit>(window, "Memo_log")->viewport()->height(), 6 * line);
+    EXPECT_GE(Widget<QListWidget>(window, "lbParams")->height(), 3 * line);
+    EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->height(), window.centralWidget()->height())
+        << "lists " << Widget<QListWidget>(window, "lbParams")->height() << " + " << Widget<QPlainTextEdit>(window, "Memo_log")->height() << ", least "
+        << Widget<QFrame>(window, "pnlSide")->minimumSizeHint().height() << ", line " << line;
     EXPECT_FALSE(sideScroll->verticalScrollBar()->isVisible());
-    EXPECT_EQ(window.TrackBars_VideoProcAmp[9]->y(), 80 + 66 * 9) << "the rows keep their places";
+    EXPECT_EQ(VideoProcAmpSlider(window, 9)->y(), 80 + 66 * 9) << "the rows keep their places";
 
     // Too short: the lists keep their minimums and the panel scrolls.
     window.resize(1600, 700);
     QCoreApplication::processEvents();
-    EXPECT_GE(window.Memo_log->viewport()->height(), 6 * line);
-    EXPECT_GT(window.pnlSide->height(), window.centralWidget()->height());
+    EXPECT_GE(Widget<QPlainTextEdit>(window, "Memo_log")->viewport()->height(), 6 * line);
+    EXPECT_GT(Widget<QFrame>(window, "pnlSide")->height(), window.centralWidget()->height());
     EXPECT_TRUE(sideScroll->verticalScrollBar()->isVisible());
-    EXPECT_EQ(window.TrackBars_VideoProcAmp[9]->y(), 80 + 66 * 9);
+    EXPECT_EQ(VideoProcAmpSlider(window, 9)->y(), 80 + 66 * 9);
 
     // A line logged while the log is scrolled out of view shows once it is scrolled in.
     QScrollBar* panelBar = sideScroll->verticalScrollBar();
@@ -212,13 +213,13 @@ TEST_F(DesktopLayoutTest, AnUnsupportedRowIsGreyedWhole)
         const char* what;
     };
     const Row rows[] = {
-        {window.TrackBars_VideoProcAmp[0], window.Checkbox_VideoProcAmp[0], window.Label_VideoProcAmp[0], true,
+        {VideoProcAmpSlider(window, 0), VideoProcAmpBox(window, 0), VideoProcAmpLabel(window, 0), true,
          false, "Brightness: manual only"},
-        {window.TrackBars_VideoProcAmp[1], window.Checkbox_VideoProcAmp[1], window.Label_VideoProcAmp[1], false,
+        {VideoProcAmpSlider(window, 1), VideoProcAmpBox(window, 1), VideoProcAmpLabel(window, 1), false,
          false, "Contrast: not supported"},
-        {window.TrackBars_CameraControl[6], window.Checkbox_CameraControl[6], window.Label_CameraControl[6], true,
+        {CameraControlSlider(window, 6), CameraControlBox(window, 6), CameraControlLabel(window, 6), true,
          true, "Focus: both modes"},
-        {window.TrackBars_CameraControl[0], window.Checkbox_CameraControl[0], window.Label_CameraControl[0], false,
+        {CameraControlSlider(window, 0), CameraControlBox(window, 0), CameraControlLabel(window, 0), false,
          false, "Pan: not supported"},
     };
     for (const Row& row : rows) {
@@ -229,18 +230,18 @@ TEST_F(DesktopLayoutTest, AnUnsupportedRowIsGreyedWhole)
     }
 
     // A row that becomes supported again looks enabled again.
-    window.Label_VideoProcAmp[1]->setEnabled(false);
-    window.TrackBars_VideoProcAmp[1]->setEnabled(true);
-    EXPECT_TRUE(window.Label_VideoProcAmp[1]->isEnabled());
+    VideoProcAmpLabel(window, 1)->setEnabled(false);
+    VideoProcAmpSlider(window, 1)->setEnabled(true);
+    EXPECT_TRUE(VideoProcAmpLabel(window, 1)->isEnabled());
 }
 
 TEST_F(DesktopLayoutTest, NoWindowHintOverThePicture)
 {
     TForm1& window = CreateWindow();
     for (const QWidget* widget : {static_cast<QWidget*>(&window), window.centralWidget(),
-                                  static_cast<QWidget*>(window.ScrollBox1), window.ScrollBox1->viewport()})
+                                  static_cast<QWidget*>(Widget<QScrollArea>(window, "ScrollBox1")), Widget<QScrollArea>(window, "ScrollBox1")->viewport()})
         EXPECT_TRUE(widget->toolTip().isEmpty()) << widget->objectName().toStdString();
-    EXPECT_EQ(window.TrackBars_VideoProcAmp[1]->toolTip(), QStringLiteral("VideoProcAmp_Contrast"))
+    EXPECT_EQ(VideoProcAmpSlider(window, 1)->toolTip(), QStringLiteral("VideoProcAmp_Contrast"))
         << "the sliders keep their hints";
 }
 
@@ -265,11 +266,11 @@ TEST_F(DesktopLayoutTest, OneFontDrawsChineseAndTheDesignedTextsFit)
 
     // The longest usual format item fits the format list beside its scroll bar.
     const QString item = QStringLiteral("Res: 1920x1080 | Format: MJPG ");
-    const int room = 292 - 2 * window.lbDetail->frameWidth() -
-                     window.lbDetail->verticalScrollBar()->sizeHint().width() - 8;
-    EXPECT_LE(window.lbDetail->fontMetrics().horizontalAdvance(item), room);
+    const int room = 292 - 2 * Widget<TFormatListBox>(window, "lbDetail")->frameWidth() -
+                     Widget<TFormatListBox>(window, "lbDetail")->verticalScrollBar()->sizeHint().width() - 8;
+    EXPECT_LE(Widget<TFormatListBox>(window, "lbDetail")->fontMetrics().horizontalAdvance(item), room);
     // The longest control name fits its 240-pixel label.
-    EXPECT_LE(window.Label_VideoProcAmp[8]->fontMetrics().horizontalAdvance(QStringLiteral("BacklightCompensation")),
+    EXPECT_LE(VideoProcAmpLabel(window, 8)->fontMetrics().horizontalAdvance(QStringLiteral("BacklightCompensation")),
               240);
 }
 

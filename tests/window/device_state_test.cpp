@@ -14,6 +14,7 @@
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,8 +110,8 @@ protected:
             EXPECT_EQ(writes[i], bind[i % bind.size()]) << i;
     }
 
-    QSlider* Exposure() const { return form->TrackBars_CameraControl[CameraControl_Exposure]; }
-    QCheckBox* ExposureAuto() const { return form->Checkbox_CameraControl[CameraControl_Exposure]; }
+    QSlider* Exposure() const { return CameraControlSlider(*form, CameraControl_Exposure); }
+    QCheckBox* ExposureAuto() const { return CameraControlBox(*form, CameraControl_Exposure); }
 
     // Starts capture in the format whose entry names `code`.
     void StartCapture(const QString& code)
@@ -118,8 +119,8 @@ protected:
         const QStringList entries = FormatEntries();
         for (int i = 0; i < entries.size(); ++i)
             if (entries[i].contains(code))
-                form->lbDetail->SetItemIndex(i);
-        form->Action_StartExecute(form->btnStart);
+                Widget<TFormatListBox>(*form, "lbDetail")->SetItemIndex(i);
+        form->Action_StartExecute(Widget<QPushButton>(*form, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     // One frame-loop tick once the frame work has something (a frame or the end).
@@ -133,9 +134,9 @@ protected:
     {
         EXPECT_EQ(LoggedMessages().filter(QStringLiteral("Camera: ")), QStringList{line});
         EXPECT_FALSE(Part<CaptureController>(*form).Capture());
-        EXPECT_FALSE(form->Timer1->isActive());
-        EXPECT_TRUE(form->btnStart->isEnabled());
-        EXPECT_FALSE(form->btnStop->isEnabled());
+        EXPECT_FALSE(Widget<QTimer>(*form, "Timer1")->isActive());
+        EXPECT_TRUE(Widget<QPushButton>(*form, "btnStart")->isEnabled());
+        EXPECT_FALSE(Widget<QPushButton>(*form, "btnStop")->isEnabled());
         EXPECT_EQ(kernel->LiveMappings(), 0) << "buffers unmapped at once";
         EXPECT_EQ(kernel->nodes[kNode].owner, -1) << "the stream's descriptor closed at once";
         EXPECT_TRUE(messages.isEmpty());

@@ -3,6 +3,7 @@
 #include "camera/camera_settings_dialog.h"
 #include "support/modal_watcher.h"
 #include "support/window_fixture.h"
+#include "support/window_widgets.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -62,8 +63,8 @@ TEST_F(DialogParentTest, ControlValueFileDialogsAndAMessageWithoutDialogBelongTo
         else if (auto* dialog = qobject_cast<QDialog*>(&modal))
             dialog->reject();
     });
-    form->ExportControlValues1->trigger();
-    form->ImportControlValues1->trigger();
+    Widget<QAction>(*form, "ExportControlValues1")->trigger();
+    Widget<QAction>(*form, "ImportControlValues1")->trigger();
     form->ShowMessage(QStringLiteral("no dialog open"));
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QFileDialog"),
                                   QStringLiteral("QMessageBox")}));

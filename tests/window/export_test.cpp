@@ -2,6 +2,7 @@
 #include "support/same_image.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
@@ -46,7 +47,7 @@ protected:
         options.ShowMessage = [this](const QString& text) { messages << text; };
         options.RunSavePictureDialog = [this](QFileDialog& dialog) {
             ++dialogRuns;
-            timerRanDuringDialog = form->Timer1->isActive();
+            timerRanDuringDialog = Widget<QTimer>(*form, "Timer1")->isActive();
             shownDialog = &dialog;
             if (answer.isEmpty())
                 return false;
@@ -63,7 +64,7 @@ protected:
         Part<ViewController>(*form).SetZoomFactor(zoom);
         InstallScriptedStream().script.push_back(frame.clone());
         Tick();
-        ASSERT_FALSE(form->image1->Picture().isNull());
+        ASSERT_FALSE(Widget<TViewImage>(*form, "image1")->Picture().isNull());
     }
 
     QString answer;
@@ -75,24 +76,24 @@ protected:
 TEST_F(ExportTest, NothingToSaveBeforeTheFirstFrame)
 {
     const int lines = LogLines().size();
-    form->SaveImage1->trigger();
+    Widget<QAction>(*form, "SaveImage1")->trigger();
     EXPECT_EQ(LogLines().mid(lines), QStringList{QStringLiteral("沒有圖片可以儲存")}) << "a raw line, no time";
     EXPECT_EQ(dialogRuns, 0);
-    EXPECT_FALSE(form->Timer1->isActive()) << "the timer is not touched";
+    EXPECT_FALSE(Widget<QTimer>(*form, "Timer1")->isActive()) << "the timer is not touched";
 }
 
 TEST_F(ExportTest, SavesTheShownPictureAtTheFramesResolutionThroughTheDialog)
 {
-    form->EdgeEnhancements1->trigger();
-    form->Mirror1->trigger();
+    Widget<QAction>(*form, "EdgeEnhancements1")->trigger();
+    Widget<QAction>(*form, "Mirror1")->trigger();
     cv::Mat frame = Frame({160, 120});
     cv::rectangle(frame, cv::Rect(20, 30, 50, 40), cv::Scalar(255, 255, 255), cv::FILLED); // an edge to find
     ShowFrame(frame, 3.3);
     answer = dir.filePath(QStringLiteral("edges")); // the dialog completes a name without extension
-    form->SaveImage1->trigger();
+    Widget<QAction>(*form, "SaveImage1")->trigger();
     ASSERT_EQ(dialogRuns, 1);
     EXPECT_FALSE(timerRanDuringDialog) << "the live view pauses while the dialog is open";
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(Widget<QTimer>(*form, "Timer1")->isActive());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
 
     // What the view shows: the mirrored frame's edges, black and white.
@@ -112,7 +113,7 @@ TEST_F(ExportTest, SavesTheShownPictureAtTheFramesResolutionThroughTheDialog)
 TEST_F(ExportTest, TheDialogOffersThePictureFormatsAndStartsInPictures)
 {
     ShowFrame({48, 32});
-    form->SaveImage1->trigger();
+    Widget<QAction>(*form, "SaveImage1")->trigger();
     ASSERT_TRUE(shownDialog);
     EXPECT_EQ(shownDialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(shownDialog->nameFilters(),
@@ -126,7 +127,7 @@ TEST_F(ExportTest, TheDialogOffersThePictureFormatsAndStartsInPictures)
     EXPECT_EQ(shownDialog->parentWidget(), form.get()) << "above the window, not hidden beneath it";
 
     // Cancelled: nothing written, and the timer runs again even though no capture did.
-    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_TRUE(Widget<QTimer>(*form, "Timer1")->isActive());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files), QStringList{});
 }
 
@@ -137,16 +138,16 @@ TEST_F(ExportTest, AFailedSaveIsShownAndTheViewGoesOn)
     answer = QString::fromStdString(old);
     {
         const FailingWrites diskFull(500);
-        form->SaveImage1->trigger();
+        Widget<QAction>(*form, "SaveImage1")->trigger();
     }
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0], QStringLiteral("Cannot save \"%1\": File too large").arg(answer));
     EXPECT_EQ(ReadFile(old), "the old picture");
-    EXPECT_TRUE(form->Timer1->isActive()) << "the live view does not stay paused";
+    EXPECT_TRUE(Widget<QTimer>(*form, "Timer1")->isActive()) << "the live view does not stay paused";
 
     messages.clear();
     answer = dir.filePath(QStringLiteral("missing/shot.jpg"));
-    form->SaveImage1->trigger();
+    Widget<QAction>(*form, "SaveImage1")->trigger();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Cannot save \"%1\": No such file or directory").arg(answer)});
 }
 
@@ -166,7 +167,7 @@ TEST_F(ExportTest, CtrlCCopiesTwiceAndLogsOnce)
     EXPECT_EQ(LogLines().mid(lines), QStringList{QStringLiteral("Ctrl-C")});
     const QImage copied = clipboard->image();
     EXPECT_EQ(copied.size(), QSize(160, 120)) << "the frame's resolution, not the zoomed view";
-    EXPECT_TRUE(SameImage(AsMat(copied), AsMat(form->image1->Picture())));
+    EXPECT_TRUE(SameImage(AsMat(copied), AsMat(Widget<TViewImage>(*form, "image1")->Picture())));
 }
 
 TEST_F(ExportTest, KeyUpCopiesOnlyForCtrlAndC)
@@ -198,7 +199,7 @@ TEST_F(ExportTest, NothingToCopyStillLogsTheKey)
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     const int lines = LogLines().size();
     form->FormKeyUp(form.get(), Qt::Key_C, Qt::ControlModifier);
-    form->CopyImagetoClipboard1->trigger();
+    Widget<QAction>(*form, "CopyImagetoClipboard1")->trigger();
     EXPECT_EQ(LogLines().mid(lines), QStringList{QStringLiteral("Ctrl-C")});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     EXPECT_TRUE(messages.isEmpty());

@@ -2,6 +2,7 @@
 // the window polling, the paused timer, mode changes between frames, stopping
 // while the worker runs.
 #include "support/event_wait.h"
+#include "support/window_widgets.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
 
@@ -20,7 +21,7 @@ protected:
     {
         CreateCaptureWindow();
         Choose(0, format);
-        form->Action_StartExecute(form->btnStart);
+        form->Action_StartExecute(Widget<QPushButton>(*form, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     // The camera's frame number, carried in the red channel.
@@ -35,11 +36,11 @@ TEST_F(FrameHandOverTest, FramesAreShownWhenTheyArriveAndThePictureIsPaintedAs32
     const int first = ShownNumber();
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber() != first; })) << "and keeps waking it";
 
-    const QImage& display = window.image1->DisplayPicture();
+    const QImage& display = Widget<TViewImage>(window, "image1")->DisplayPicture();
     EXPECT_EQ(display.format(), QImage::Format_RGB32);
     EXPECT_EQ(display.size(), QSize(160, 120));
     // The 24-bit picture (saving, copying) is made from the painted one: the same pixels.
-    const QImage bitmap = window.image1->Picture();
+    const QImage bitmap = Widget<TViewImage>(window, "image1")->Picture();
     EXPECT_EQ(bitmap.format(), QImage::Format_BGR888);
     EXPECT_EQ(bitmap, display.convertToFormat(QImage::Format_BGR888));
     EXPECT_EQ(bitmap.pixelColor(17, 5), QColor(ShownNumber(), 5, 17)) << "R: frame number, G: y, B: x";
@@ -50,15 +51,15 @@ TEST_F(FrameHandOverTest, APausedTimerShowsNothingAndItsRestartShowsTheWaitingFr
     StartSmallCamera();
     TForm1& window = *form;
     ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); }));
-    window.Timer1->stop(); // as while the save dialog is open
+    Widget<QTimer>(window, "Timer1")->stop(); // as while the save dialog is open
     ProcessEventsFor(20);
     const int paused = ShownNumber();
-    const QImage picture = window.image1->Picture();
+    const QImage picture = Widget<TViewImage>(window, "image1")->Picture();
     ProcessEventsFor(60); // 12 frames' time at 200 fps
     EXPECT_EQ(ShownNumber(), paused);
-    EXPECT_EQ(window.image1->Picture(), picture);
+    EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture(), picture);
 
-    window.Timer1->start();
+    Widget<QTimer>(window, "Timer1")->start();
     EXPECT_TRUE(WaitUntil([&] { return ShownNumber() != paused; }, 2000))
         << "the restart shows at once, not after the timer's own interval";
 }
@@ -82,32 +83,32 @@ TEST_F(FrameHandOverTest, AModeChangeBetweenFramesAppliesFromTheNextFrame)
 
     // Meanwhile the worker finished the second frame, unmirrored; then the operator picks Mirror.
     ASSERT_TRUE(Part<FrameLoop>(window).Worker()->WaitUntilIdle(5s));
-    window.Mirror1->trigger();
+    Widget<QAction>(window, "Mirror1")->trigger();
     ASSERT_TRUE(Part<FrameLoop>(window).Worker()->WaitUntilIdle(5s));
     window.Timer1Timer();
     cv::Mat mirrored;
     cv::flip(third, mirrored, 1);
     EXPECT_EQ(cv::norm(Part<FrameLoop>(window).Frame(), mirrored, cv::NORM_INF), 0)
         << "the second frame, made under the old mode, is never shown; the next one is mirrored";
-    EXPECT_EQ(window.image1->Picture().pixelColor(0, 1), QColor(7, 7, 7));
-    EXPECT_EQ(window.image1->Picture().pixelColor(3, 0), QColor(9, 9, 9));
+    EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().pixelColor(0, 1), QColor(7, 7, 7));
+    EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().pixelColor(3, 0), QColor(9, 9, 9));
 }
 
 TEST_F(FrameHandOverTest, StopAndCloseWhileTheWorkerFilters)
 {
     StartSmallCamera();
     TForm1& window = *form;
-    window.GaussianBlur1->trigger(); // the slowest filter: the worker is often busy
+    Widget<QAction>(window, "GaussianBlur1")->trigger(); // the slowest filter: the worker is often busy
     for (int round = 0; round < 5; ++round) {
         ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); }));
-        window.btnStopClick(window.btnStop);
+        window.btnStopClick(Widget<QPushButton>(window, "btnStop"));
         EXPECT_FALSE(Part<FrameLoop>(window).Worker());
         EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
-        EXPECT_FALSE(window.Timer1->isActive());
+        EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
         ProcessEventsFor(10); // a wake-up posted before the stop finds nothing to show
         EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
-        EXPECT_EQ(window.image1->Picture().size(), QSize(160, 120)) << "the last picture stays";
-        window.Action_StartExecute(window.btnStart);
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().size(), QSize(160, 120)) << "the last picture stays";
+        window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
     }
     ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); }));
     form.reset(); // closing while frames are in work and wake-ups are queued

@@ -1,6 +1,7 @@
 #include "app/status_bar.h"
 #include "support/same_image.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
@@ -46,7 +47,7 @@ protected:
     {
         CreateCaptureWindow();
         Choose(0, 0); // 160 x 120
-        form->Action_StartExecute(form->btnStart);
+        form->Action_StartExecute(Widget<QPushButton>(*form, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     // The unoriented frame the camera sent, rebuilt from its frame number.
@@ -77,39 +78,39 @@ TEST_F(FrameLoopTest, EveryOrientationAndFilterMatchesOpenCV)
         Reference show;
     };
     const Case cases[] = {
-        {window.Normal1, window.NormalColor1, unchanged, unchanged},
-        {window.Mirror1, window.NormalColor1, flipped(1), unchanged},
-        {window.Upsidedown1, window.NormalColor1, flipped(0), unchanged},
-        {window.Rotate180, window.NormalColor1, flipped(-1), unchanged},
-        {window.Normal1, window.GaussianBlur1, unchanged,
+        {Widget<QAction>(window, "Normal1"), Widget<QAction>(window, "NormalColor1"), unchanged, unchanged},
+        {Widget<QAction>(window, "Mirror1"), Widget<QAction>(window, "NormalColor1"), flipped(1), unchanged},
+        {Widget<QAction>(window, "Upsidedown1"), Widget<QAction>(window, "NormalColor1"), flipped(0), unchanged},
+        {Widget<QAction>(window, "Rotate180"), Widget<QAction>(window, "NormalColor1"), flipped(-1), unchanged},
+        {Widget<QAction>(window, "Normal1"), Widget<QAction>(window, "GaussianBlur1"), unchanged,
          [](const cv::Mat& frame) {
              cv::Mat out;
              cv::GaussianBlur(frame, out, cv::Size(99, 99), 0, 0, cv::BORDER_REPLICATE);
              return out;
          }},
-        {window.Normal1, window.BilateralFilter1, unchanged,
+        {Widget<QAction>(window, "Normal1"), Widget<QAction>(window, "BilateralFilter1"), unchanged,
          [](const cv::Mat& frame) {
              cv::Mat out;
              cv::bilateralFilter(frame, out, 9, 75, 75, cv::BORDER_REPLICATE);
              return out;
          }},
-        {window.Normal1, window.Binarization1, unchanged,
+        {Widget<QAction>(window, "Normal1"), Widget<QAction>(window, "Binarization1"), unchanged,
          [](const cv::Mat& frame) {
              return GreyFilter(frame, [](const cv::Mat& grey, cv::Mat& out) {
                  cv::threshold(grey, out, 128, 255, cv::THRESH_BINARY);
              });
          }},
-        {window.Normal1, window.EdgeEnhancements1, unchanged,
+        {Widget<QAction>(window, "Normal1"), Widget<QAction>(window, "EdgeEnhancements1"), unchanged,
          [](const cv::Mat& frame) {
              return GreyFilter(frame, [](const cv::Mat& grey, cv::Mat& out) { cv::Canny(grey, out, 50, 150, 3); });
          }},
-        {window.Normal1, window.EdgeEnhancement1, unchanged,
+        {Widget<QAction>(window, "Normal1"), Widget<QAction>(window, "EdgeEnhancement1"), unchanged,
          [](const cv::Mat& frame) {
              return GreyFilter(frame, [](const cv::Mat& grey, cv::Mat& out) {
                  cv::adaptiveThreshold(grey, out, 255, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 11, 2);
              });
          }},
-        {window.Mirror1, window.Binarization1, flipped(1),
+        {Widget<QAction>(window, "Mirror1"), Widget<QAction>(window, "Binarization1"), flipped(1),
          [](const cv::Mat& frame) {
              return GreyFilter(frame, [](const cv::Mat& grey, cv::Mat& out) {
                  cv::threshold(grey, out, 128, 255, cv::THRESH_BINARY);
@@ -124,8 +125,8 @@ TEST_F(FrameLoopTest, EveryOrientationAndFilterMatchesOpenCV)
         const cv::Mat oriented = c.orient(CameraFrame(Part<FrameLoop>(window).Frame()));
         EXPECT_TRUE(SameImage(Part<FrameLoop>(window).Frame(), oriented)) << name << ": the frame itself is oriented, not filtered";
         const cv::Mat expected = c.show(oriented);
-        EXPECT_TRUE(SameImage(PictureAsMat(window.image1->Picture()), expected)) << name;
-        EXPECT_EQ(window.image1->size(), QSize(160, 120)) << name;
+        EXPECT_TRUE(SameImage(PictureAsMat(Widget<TViewImage>(window, "image1")->Picture()), expected)) << name;
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), QSize(160, 120)) << name;
     }
     EXPECT_EQ(LoggedMessages(), QStringList{QStringLiteral("System: USB Monitoring registered.")})
         << "nothing but the creation's own line";
@@ -135,21 +136,21 @@ TEST_F(FrameLoopTest, MenuItemsSetTheModesAndTheBoldDefault)
 {
     CreateCaptureWindow();
     TForm1& window = *form;
-    window.Rotate180->trigger();
+    Widget<QAction>(window, "Rotate180")->trigger();
     EXPECT_EQ(Part<FrameLoop>(window).FlipMode(), -1);
-    EXPECT_TRUE(window.Rotate180->isChecked());
-    EXPECT_FALSE(window.Normal1->isChecked());
-    EXPECT_EQ(window.Image2->defaultAction(), window.Rotate180);
-    window.Normal1Click(window.Upsidedown1);
+    EXPECT_TRUE(Widget<QAction>(window, "Rotate180")->isChecked());
+    EXPECT_FALSE(Widget<QAction>(window, "Normal1")->isChecked());
+    EXPECT_EQ(Widget<QMenu>(window, "Image2")->defaultAction(), Widget<QAction>(window, "Rotate180"));
+    window.Normal1Click(Widget<QAction>(window, "Upsidedown1"));
     EXPECT_EQ(Part<FrameLoop>(window).FlipMode(), 0);
-    EXPECT_TRUE(window.Upsidedown1->isChecked());
-    EXPECT_EQ(window.Image2->defaultAction(), window.Upsidedown1);
+    EXPECT_TRUE(Widget<QAction>(window, "Upsidedown1")->isChecked());
+    EXPECT_EQ(Widget<QMenu>(window, "Image2")->defaultAction(), Widget<QAction>(window, "Upsidedown1"));
 
-    window.EdgeEnhancement1->trigger();
+    Widget<QAction>(window, "EdgeEnhancement1")->trigger();
     EXPECT_EQ(Part<FrameLoop>(window).FilterMode(), 5);
-    EXPECT_TRUE(window.EdgeEnhancement1->isChecked());
-    EXPECT_EQ(window.Image2->defaultAction(), window.Upsidedown1) << "filters leave the default alone";
-    EXPECT_THROW(window.NormalColor1Click(window.btnStart), std::bad_cast) << "only menu items choose filters";
+    EXPECT_TRUE(Widget<QAction>(window, "EdgeEnhancement1")->isChecked());
+    EXPECT_EQ(Widget<QMenu>(window, "Image2")->defaultAction(), Widget<QAction>(window, "Upsidedown1")) << "filters leave the default alone";
+    EXPECT_THROW(window.NormalColor1Click(Widget<QPushButton>(window, "btnStart")), std::bad_cast) << "only menu items choose filters";
     EXPECT_EQ(Part<FrameLoop>(window).FilterMode(), 5);
 }
 
@@ -160,20 +161,20 @@ TEST_F(FrameLoopTest, ARemovedCameraEndsTheLoopWithAWhitePicture)
     FrameTick();
     const QStringList log = LogLines();
     WriteCameras(R"({"cameras": [{"name": "Other Cam", "formats": []}]})");
-    for (int i = 0; i < 100 && window.Timer1->isActive(); ++i)
+    for (int i = 0; i < 100 && Widget<QTimer>(window, "Timer1")->isActive(); ++i)
         FrameTick();
-    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
     EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty());
     // The capture stops as by the Stop button (the device is released at once), with one line.
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_FALSE(Part<FrameLoop>(window).Worker());
-    EXPECT_TRUE(window.btnStart->isEnabled());
-    EXPECT_FALSE(window.btnStop->isEnabled());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(window.StatusBar1->panelText(1)).hasMatch())
-        << window.StatusBar1->panelText(1).toStdString();
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
+    EXPECT_FALSE(Widget<QPushButton>(window, "btnStop")->isEnabled());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(Widget<TStatusBar>(window, "StatusBar1")->panelText(1)).hasMatch())
+        << Widget<TStatusBar>(window, "StatusBar1")->panelText(1).toStdString();
     QImage white(160, 120, QImage::Format_BGR888);
     white.fill(Qt::white);
-    EXPECT_EQ(window.image1->Picture(), white);
+    EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture(), white);
     const QStringList after = LogLines();
     ASSERT_EQ(after.size(), log.size() + 1);
     EXPECT_EQ(after.mid(0, log.size()), log);
@@ -186,20 +187,20 @@ TEST_F(FrameLoopTest, ATickWithoutAStreamBehavesAsOneWithoutAFrame)
     StartSmallCamera();
     TForm1& window = *form;
     FrameTick();
-    window.btnStopClick(window.btnStop);
-    window.Timer1->start(); // as after the save dialog
+    window.btnStopClick(Widget<QPushButton>(window, "btnStop"));
+    Widget<QTimer>(window, "Timer1")->start(); // as after the save dialog
     window.Timer1Timer();
-    EXPECT_FALSE(window.Timer1->isActive());
-    EXPECT_FALSE(window.StatusBar1->panelText(1).isEmpty());
-    EXPECT_EQ(window.image1->Picture().pixelColor(80, 60), QColor(Qt::white));
+    EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
+    EXPECT_FALSE(Widget<TStatusBar>(window, "StatusBar1")->panelText(1).isEmpty());
+    EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().pixelColor(80, 60), QColor(Qt::white));
 
     // Before any frame there is no picture to paint (a first run: no session to restore).
     QDir(dir.filePath(QStringLiteral("config"))).removeRecursively();
     CreateCaptureWindow();
-    form->Timer1->start();
+    Widget<QTimer>(*form, "Timer1")->start();
     form->Timer1Timer();
-    EXPECT_FALSE(form->Timer1->isActive());
-    EXPECT_TRUE(form->image1->Picture().isNull());
+    EXPECT_FALSE(Widget<QTimer>(*form, "Timer1")->isActive());
+    EXPECT_TRUE(Widget<TViewImage>(*form, "image1")->Picture().isNull());
 }
 
 TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
@@ -215,12 +216,12 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
     }
     for (int i = 0; i < 120; ++i)
         Tick();
-    EXPECT_EQ(window.StatusBar1->panelText(1), QString()) << "60 frames so far";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "60 frames so far";
 
     // A stream that ended neither counts nor resets the count.
     stream->script.push_back(Result::Ended);
     Tick();
-    const QString tickCount = window.StatusBar1->panelText(1);
+    const QString tickCount = Widget<TStatusBar>(window, "StatusBar1")->panelText(1);
     EXPECT_FALSE(tickCount.isEmpty());
     EXPECT_FALSE(meanText.match(tickCount).hasMatch());
 
@@ -229,21 +230,21 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
         stream->script.push_back(frame.clone());
     for (int i = 0; i < 40; ++i)
         Tick();
-    EXPECT_EQ(window.StatusBar1->panelText(1), tickCount) << "100 intervals";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), tickCount) << "100 intervals";
     Tick();
-    EXPECT_TRUE(meanText.match(window.StatusBar1->panelText(1)).hasMatch())
-        << window.StatusBar1->panelText(1).toStdString();
+    EXPECT_TRUE(meanText.match(Widget<TStatusBar>(window, "StatusBar1")->panelText(1)).hasMatch())
+        << Widget<TStatusBar>(window, "StatusBar1")->panelText(1).toStdString();
 
-    window.StatusBar1->setPanelText(1, QString());
+    Widget<TStatusBar>(window, "StatusBar1")->setPanelText(1, QString());
     for (int i = 0; i < 100; ++i)
         stream->script.push_back(frame.clone());
     for (int i = 0; i < 100; ++i)
         Tick();
-    EXPECT_EQ(window.StatusBar1->panelText(1), QString()) << "counting starts anew";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "counting starts anew";
     stream->script.push_back(frame.clone());
     Tick();
-    EXPECT_TRUE(meanText.match(window.StatusBar1->panelText(1)).hasMatch());
-    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_TRUE(meanText.match(Widget<TStatusBar>(window, "StatusBar1")->panelText(1)).hasMatch());
+    EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
 }
 
 TEST_F(FrameLoopTest, ViewIsSizedToTheFrameTimesTheZoom)
@@ -262,8 +263,8 @@ TEST_F(FrameLoopTest, ViewIsSizedToTheFrameTimesTheZoom)
         Part<ViewController>(window).SetZoomFactor(zoom);
         stream.script.push_back(cv::Mat(size, CV_8UC3, cv::Scalar(1, 2, 3)));
         Tick();
-        EXPECT_EQ(window.image1->size(), expected) << size.width << "x" << size.height << " * " << zoom;
-        EXPECT_EQ(window.image1->Picture().size(), QSize(size.width, size.height)) << "the picture keeps the frame's size";
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), expected) << size.width << "x" << size.height << " * " << zoom;
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().size(), QSize(size.width, size.height)) << "the picture keeps the frame's size";
     }
 }
 
@@ -271,7 +272,7 @@ TEST_F(FrameLoopTest, AnOpenCVErrorIsLoggedOnceAndTheLoopGoesOn)
 {
     CreateCaptureWindow();
     TForm1& window = *form;
-    window.Binarization1->trigger();
+    Widget<QAction>(window, "Binarization1")->trigger();
     ScriptedStream& stream = InstallScriptedStream();
     const cv::Mat twoChannels(8, 8, CV_8UC2, cv::Scalar::all(1)); // no colour conversion accepts it
     for (int i = 0; i < 3; ++i)
@@ -282,11 +283,11 @@ TEST_F(FrameLoopTest, AnOpenCVErrorIsLoggedOnceAndTheLoopGoesOn)
     ASSERT_EQ(errors.size(), 1) << "logged once, not once a tick";
     EXPECT_EQ(errors.first(), QStringLiteral("Frame processing error: Invalid number of channels in input image: "
                                              "'VScn::contains(scn)' where 'scn' is 2"));
-    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
 
     stream.script.push_back(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(200)));
     Tick();
-    EXPECT_EQ(window.image1->Picture().pixelColor(0, 0), QColor(255, 255, 255)) << "the next good frame is shown";
+    EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().pixelColor(0, 0), QColor(255, 255, 255)) << "the next good frame is shown";
     stream.script.push_back(twoChannels.clone());
     Tick();
     EXPECT_EQ(LoggedMessages().filter(QStringLiteral("Frame processing error: ")).size(), 2)

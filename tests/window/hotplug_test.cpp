@@ -9,6 +9,7 @@
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ protected:
         return options;
     }
     int Count(const QString& message) const { return static_cast<int>(LoggedMessages().count(message)); }
-    bool Capturing() const { return Part<CaptureController>(*form).Capture() && form->Timer1->isActive(); }
+    bool Capturing() const { return Part<CaptureController>(*form).Capture() && Widget<QTimer>(*form, "Timer1")->isActive(); }
     bool WaitForCount(const QString& message, int count, int timeoutMs = 5000)
     {
         return WaitUntil([&] { return Count(message) >= count; }, timeoutMs);
@@ -94,8 +95,8 @@ TEST_F(HotplugTest, AnArrivalLogsAtOnceAndRescansAfterTheDelay)
     ASSERT_TRUE(WaitForCount(kAutoStarted, 2));
     EXPECT_GE(sinceArrival.elapsed(), kDelayMs - 50);
     EXPECT_EQ(CameraEntries(), (QStringList{"Camera A", "Camera B", "Camera C"}));
-    EXPECT_EQ(window.cbCamera->currentIndex(), 0);
-    EXPECT_EQ(window.lbDetail->ItemIndex(), 0) << "the last session is restored";
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), 0);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), 0) << "the last session is restored";
     EXPECT_TRUE(Capturing());
     EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(30, 20)) << "and the stored placement";
 }
@@ -107,14 +108,14 @@ TEST_F(HotplugTest, TheRunningCameraUnpluggedAndPluggedBackCapturesAgain)
     WriteCameras(Cameras({"Camera B"}));
     ASSERT_TRUE(WaitForCount(kRemovalLine, 1));
     // The stream ends by itself: the capture stops, with one line, and the device is free.
-    ASSERT_TRUE(WaitUntil([&] { return !window.Timer1->isActive(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Widget<QTimer>(window, "Timer1")->isActive(); }));
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
-    EXPECT_TRUE(window.btnStart->isEnabled());
+    EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
     EXPECT_EQ(Count(QStringLiteral("Camera: Camera A: disconnected (No such device)")), 1);
 
     WriteCameras(Cameras({"Camera B", "Camera A"}));
     ASSERT_TRUE(WaitForCount(kAutoStarted, 2));
-    EXPECT_EQ(window.cbCamera->currentText(), "Camera A");
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), "Camera A");
     EXPECT_TRUE(Capturing());
     Part<FrameLoop>(window).ReplaceFrameForTest(cv::Mat());
     EXPECT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); })) << "frames flow again";

@@ -9,6 +9,7 @@
 #include "support/socket_client.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -272,16 +273,16 @@ TEST_F(IpcCommandTest, ResolutionSelectsTheFirstMatchingFormatItem)
 {
     const int mark = MarkLog();
     EXPECT_EQ(Statuses(R"({"Resolution":"1280x720"})"), QStringList{kUpdated});
-    EXPECT_EQ(form->lbDetail->ItemIndex(), -1) << "a text found in no item changes nothing";
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), -1) << "a text found in no item changes nothing";
     EXPECT_EQ(Statuses(R"({"Resolution":{"w":640},"resolution":"640x480"})"), QStringList{kUpdated});
-    EXPECT_EQ(form->lbDetail->ItemIndex(), -1) << "an object is no resolution; the name is case-sensitive";
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), -1) << "an object is no resolution; the name is case-sensitive";
     EXPECT_EQ(LinesSince(mark).count(QStringLiteral("process property")), 2);
 
     EXPECT_EQ(Statuses(R"({"Brightness":"bad","Resolution":"640x480"})"),
               QStringList{"Exception: 'bad' is not a valid integer value"});
-    EXPECT_EQ(form->lbDetail->ItemIndex(), 1) << "the resolution is taken first, wherever it stands";
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 1) << "the resolution is taken first, wherever it stands";
     EXPECT_EQ(Statuses(R"({"Resolution":"YUY2"})"), QStringList{kUpdated});
-    EXPECT_EQ(form->lbDetail->ItemIndex(), 2);
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 2);
 }
 
 TEST_F(IpcCommandTest, TheWindowServesItsSocketUntilItCloses)

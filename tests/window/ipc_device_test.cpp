@@ -5,6 +5,7 @@
 #include "support/ipc_window.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -81,13 +82,13 @@ TEST_F(IpcDeviceTest, AValueIsWrittenThenClampedByItsSlider)
 {
     const int mark = MarkLog();
     EXPECT_EQ(Statuses(R"({"Brightness": 120})"), QStringList{kUpdated});
-    EXPECT_EQ(form->TrackBars_VideoProcAmp[0]->value(), 64);
+    EXPECT_EQ(VideoProcAmpSlider(*form, 0)->value(), 64);
     EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t0\t120\t2", "Brio\tVideoProcAmp\t0\t64\t2"}))
         << "the value as sent, then the slider's clamped position";
     EXPECT_TRUE(LinesSince(mark).contains(QStringLiteral("setting video: VideoProcAmp_Brightness = 120")));
 
     EXPECT_EQ(Statuses(R"({"brightness": 5, "Brightness": "$A"})"), QStringList{kUpdated});
-    EXPECT_EQ(form->TrackBars_VideoProcAmp[0]->value(), 10) << "lower-case matches nothing; hexadecimal is read";
+    EXPECT_EQ(VideoProcAmpSlider(*form, 0)->value(), 10) << "lower-case matches nothing; hexadecimal is read";
     EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t0\t10\t2", "Brio\tVideoProcAmp\t0\t10\t2"}));
 }
 
@@ -97,7 +98,7 @@ TEST_F(IpcDeviceTest, AFragmentSetsEveryControlItNames)
     EXPECT_EQ(Statuses(R"({"CameraControl_": 5})"), QStringList{kUpdated});
     const QStringList trace = TakeTrace();
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(form->TrackBars_CameraControl[i]->value(), 5) << i;
+        EXPECT_EQ(CameraControlSlider(*form, i)->value(), 5) << i;
         EXPECT_TRUE(trace.contains(QStringLiteral("Brio\tCameraControl\t%1\t5\t2").arg(i))) << i;
     }
     EXPECT_EQ(LinesSince(mark).filter(QStringLiteral("setting camera: ")).size(), 7);
@@ -107,18 +108,18 @@ TEST_F(IpcDeviceTest, AFragmentSetsEveryControlItNames)
 
 TEST_F(IpcDeviceTest, AutoModeNeedsExactlyTrue)
 {
-    QSlider* exposure = form->TrackBars_CameraControl[4];
-    QCheckBox* exposureAuto = form->Checkbox_CameraControl[4];
+    QSlider* exposure = CameraControlSlider(*form, 4);
+    QCheckBox* exposureAuto = CameraControlBox(*form, 4);
     const int position = exposure->value();
 
     EXPECT_EQ(Statuses(R"({"AUTO_Exposure": "true", "auto_WhiteBalance": true})"), QStringList{kUpdated});
     EXPECT_TRUE(exposureAuto->isChecked());
-    EXPECT_TRUE(form->Checkbox_VideoProcAmp[7]->isChecked());
+    EXPECT_TRUE(VideoProcAmpBox(*form, 7)->isChecked());
     QStringList trace = TakeTrace();
     EXPECT_EQ(trace.filter(QStringLiteral("\tCameraControl\t4\t")).last(),
               QStringLiteral("Brio\tCameraControl\t4\t%1\t1").arg(position));
     EXPECT_EQ(trace.filter(QStringLiteral("\tVideoProcAmp\t7\t")).last(),
-              QStringLiteral("Brio\tVideoProcAmp\t7\t%1\t1").arg(form->TrackBars_VideoProcAmp[7]->value()));
+              QStringLiteral("Brio\tVideoProcAmp\t7\t%1\t1").arg(VideoProcAmpSlider(*form, 7)->value()));
 
     const int mark = MarkLog();
     EXPECT_EQ(Statuses(R"({"auto_Exposure": "TRUE"})"), QStringList{kUpdated});
@@ -133,8 +134,8 @@ TEST_F(IpcDeviceTest, ResetRestoresTheDefaults)
     ASSERT_EQ(Statuses(R"({"Brightness": 30, "Focus": 200})"), QStringList{kUpdated});
     EXPECT_EQ(Statuses(R"({"command": "RESET_DEFAULT"})"),
               (QStringList{"OK: Camera values reset to hardware defaults", kUpdated}));
-    EXPECT_EQ(form->TrackBars_VideoProcAmp[0]->value(), 0);
-    EXPECT_EQ(form->TrackBars_CameraControl[6]->value(), 0);
+    EXPECT_EQ(VideoProcAmpSlider(*form, 0)->value(), 0);
+    EXPECT_EQ(CameraControlSlider(*form, 6)->value(), 0);
     EXPECT_TRUE(LoggedMessages().contains(QStringLiteral("System: All camera parameters reset to hardware defaults.")));
     EXPECT_EQ(Statuses(R"({"command": "reset_default"})"), QStringList{kUpdated}) << "the value's case counts";
 }
@@ -143,13 +144,13 @@ TEST_F(IpcDeviceTest, ResolutionRestartsTheCaptureBeforeAnythingElse)
 {
     EXPECT_EQ(Statuses(R"({"Brightness": "bad", "Resolution": "48x32"})"),
               QStringList{"Exception: 'bad' is not a valid integer value"});
-    EXPECT_EQ(form->lbDetail->ItemIndex(), 1);
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 1);
     ASSERT_TRUE(Part<CaptureController>(*form).Capture()) << "capture runs with the chosen format";
 
     EXPECT_EQ(Statuses(R"({"Resolution": "48x30", "delay_seconds": 0.3, "save file": true})"),
               QStringList{"Exception: Unable to create directory"})
         << "with frames arriving, a save before any save_path has no folder";
-    EXPECT_EQ(form->lbDetail->ItemIndex(), 2);
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 2);
 
     const QString path = dir.filePath(QStringLiteral("shots/first.png"));
     EXPECT_EQ(Statuses(QStringLiteral(R"({"save_path": "%1", "save file": true})").arg(path).toStdString()),
@@ -165,7 +166,7 @@ TEST_F(IpcDeviceTest, FramesKeepComingDuringADelayAndSavesAreMirroredWithTheView
     ASSERT_EQ(Statuses(R"({"delay_seconds": 0.2})"), QStringList{kUpdated});
     EXPECT_NE(Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2], before) << "new frames arrived while the client waited";
 
-    form->Mirror1->trigger();
+    Widget<QAction>(*form, "Mirror1")->trigger();
     const QString first = dir.filePath(QStringLiteral("mirrored/a.png"));
     const QString second = dir.filePath(QStringLiteral("mirrored/b.bmp"));
     EXPECT_EQ(Statuses(QStringLiteral(R"({"delay_seconds": 0.1, "save_path": "%1", "save file": true,)"

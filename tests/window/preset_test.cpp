@@ -6,6 +6,7 @@
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QAction>
 #include <QSlider>
@@ -46,10 +47,10 @@ protected:
     // The operator picks the other camera and its format, which starts capture.
     void CaptureOtherCamera()
     {
-        form->cbCamera->setCurrentIndex(0);
-        emit form->cbCamera->activated(0);
-        form->lbDetail->SetItemIndex(0);
-        form->lbDetailDblClick(form->lbDetail);
+        Widget<TCameraComboBox>(*form, "cbCamera")->setCurrentIndex(0);
+        emit Widget<TCameraComboBox>(*form, "cbCamera")->activated(0);
+        Widget<TFormatListBox>(*form, "lbDetail")->SetItemIndex(0);
+        form->lbDetailDblClick(Widget<TFormatListBox>(*form, "lbDetail"));
         ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     QStringList TraceLines() const
@@ -67,16 +68,16 @@ TEST_F(PresetTest, OnSwitchesFromTheCapturingCameraToTheBrioMirroredWithFixedFoc
 {
     Create("Logitech Brio");
     CaptureOtherCamera();
-    form->N7->trigger();
-    EXPECT_TRUE(form->N7->isChecked());
+    Widget<QAction>(*form, "N7")->trigger();
+    EXPECT_TRUE(Widget<QAction>(*form, "N7")->isChecked());
     EXPECT_EQ(pauses, (QList<int>{1000, 1000}));
-    EXPECT_EQ(form->cbCamera->currentIndex(), 1);
+    EXPECT_EQ(Widget<TCameraComboBox>(*form, "cbCamera")->currentIndex(), 1);
     ASSERT_TRUE(Part<CaptureController>(*form).Capture());
-    EXPECT_EQ(form->lbDetail->ItemIndex(), 1);
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 1);
     EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), 1);
-    EXPECT_TRUE(form->Mirror1->isChecked());
+    EXPECT_TRUE(Widget<QAction>(*form, "Mirror1")->isChecked());
     EXPECT_EQ(LogLines().last(), kBingo + QStringLiteral("1"));
-    EXPECT_EQ(form->TrackBars_CameraControl[6]->value(), 135);
+    EXPECT_EQ(CameraControlSlider(*form, 6)->value(), 135);
     // The focus went to the Brio in manual mode (flags 2), autofocus off.
     ASSERT_FALSE(TraceLines().isEmpty());
     EXPECT_EQ(TraceLines().last(), QStringLiteral("Logitech Brio\tCameraControl\t6\t135\t2"));
@@ -86,7 +87,7 @@ TEST_F(PresetTest, OnSwitchesFromTheCapturingCameraToTheBrioMirroredWithFixedFoc
     const ICaptureStream* stream = Part<CaptureController>(*form).Capture();
     const int traced = static_cast<int>(TraceLines().size());
     Part<FrameLoop>(*form).SetFlipMode(-2);
-    form->Action_One_click_PimpleExecute(form->Action_One_click_Pimple);
+    form->Action_One_click_PimpleExecute(Widget<QAction>(*form, "Action_One_click_Pimple"));
     EXPECT_EQ(pauses.size(), 2);
     EXPECT_EQ(Part<CaptureController>(*form).Capture(), stream);
     EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), 1);
@@ -104,11 +105,11 @@ TEST_F(PresetTest, CameraIsFoundOnlyByItsWholeNameIgnoringCase)
         SCOPED_TRACE(c.name);
         pauses.clear();
         Create(c.name);
-        form->N7->trigger();
-        EXPECT_EQ(form->cbCamera->currentIndex(), c.found ? 1 : 0);
+        Widget<QAction>(*form, "N7")->trigger();
+        EXPECT_EQ(Widget<TCameraComboBox>(*form, "cbCamera")->currentIndex(), c.found ? 1 : 0);
         EXPECT_EQ(LinesEqualTo(kOnlyBrio), c.found ? 0 : 1);
         EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), c.found ? 1 : -2);
-        EXPECT_EQ(form->TrackBars_CameraControl[6]->value() == 135, c.found);
+        EXPECT_EQ(CameraControlSlider(*form, 6)->value() == 135, c.found);
         EXPECT_EQ(pauses.size(), c.found ? 2 : 0);
     }
 }
@@ -116,12 +117,12 @@ TEST_F(PresetTest, CameraIsFoundOnlyByItsWholeNameIgnoringCase)
 TEST_F(PresetTest, BrioWithoutTheFullHdFormatStillMirrorsAndFocuses)
 {
     Create("Logitech Brio", false);
-    form->N7->trigger();
-    EXPECT_EQ(form->cbCamera->currentIndex(), 1);
-    EXPECT_EQ(form->lbDetail->ItemIndex(), -1);
+    Widget<QAction>(*form, "N7")->trigger();
+    EXPECT_EQ(Widget<TCameraComboBox>(*form, "cbCamera")->currentIndex(), 1);
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), -1);
     EXPECT_EQ(LogLines().last(), kBingo + QStringLiteral("-1"));
     EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), 1);
-    EXPECT_EQ(form->TrackBars_CameraControl[6]->value(), 135);
+    EXPECT_EQ(CameraControlSlider(*form, 6)->value(), 135);
 }
 
 TEST_F(PresetTest, OnWithoutABoundCameraChangesOnlyTheCheckMark)
@@ -131,8 +132,8 @@ TEST_F(PresetTest, OnWithoutABoundCameraChangesOnlyTheCheckMark)
     options.Pause = [this](int ms) { pauses << ms; };
     CreateWindow(options);
     const QStringList before = LogLines();
-    form->N7->trigger();
-    EXPECT_TRUE(form->N7->isChecked());
+    Widget<QAction>(*form, "N7")->trigger();
+    EXPECT_TRUE(Widget<QAction>(*form, "N7")->isChecked());
     EXPECT_EQ(LogLines(), before);
     EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), -2);
     EXPECT_TRUE(pauses.isEmpty());
@@ -141,22 +142,22 @@ TEST_F(PresetTest, OnWithoutABoundCameraChangesOnlyTheCheckMark)
 TEST_F(PresetTest, OffReturnsToNormalViewWithoutFilterAndResetsTheControls)
 {
     Create("Logitech Brio");
-    form->N7->trigger();
-    form->GaussianBlur1->trigger();
-    form->Rotate180->trigger();
+    Widget<QAction>(*form, "N7")->trigger();
+    Widget<QAction>(*form, "GaussianBlur1")->trigger();
+    Widget<QAction>(*form, "Rotate180")->trigger();
     ASSERT_EQ(Part<FrameLoop>(*form).FilterMode(), 1);
     ASSERT_EQ(Part<FrameLoop>(*form).FlipMode(), -1);
-    form->N7->trigger();
-    EXPECT_FALSE(form->N7->isChecked());
+    Widget<QAction>(*form, "N7")->trigger();
+    EXPECT_FALSE(Widget<QAction>(*form, "N7")->isChecked());
     EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), -2);
     EXPECT_EQ(Part<FrameLoop>(*form).FilterMode(), 0);
-    EXPECT_TRUE(form->Normal1->isChecked());
-    EXPECT_TRUE(form->NormalColor1->isChecked());
-    EXPECT_FALSE(form->GaussianBlur1->isChecked());
-    EXPECT_FALSE(form->Rotate180->isChecked());
+    EXPECT_TRUE(Widget<QAction>(*form, "Normal1")->isChecked());
+    EXPECT_TRUE(Widget<QAction>(*form, "NormalColor1")->isChecked());
+    EXPECT_FALSE(Widget<QAction>(*form, "GaussianBlur1")->isChecked());
+    EXPECT_FALSE(Widget<QAction>(*form, "Rotate180")->isChecked());
     EXPECT_EQ(LoggedMessages().last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
     // The reset put the focus back to the Brio's default.
-    EXPECT_EQ(form->TrackBars_CameraControl[6]->value(), 0);
+    EXPECT_EQ(CameraControlSlider(*form, 6)->value(), 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,8 +55,8 @@ protected:
     void WritePerCameraFile(const std::string& text) { WriteFile(dir, "lensorva.ini", text); }
     void SelectCamera(int index)
     {
-        form->cbCamera->setCurrentIndex(index);
-        form->cbCameraChange(form->cbCamera);
+        Widget<TCameraComboBox>(*form, "cbCamera")->setCurrentIndex(index);
+        form->cbCameraChange(Widget<TCameraComboBox>(*form, "cbCamera"));
     }
     // The size of the frames the running capture delivers (empty: no capture).
     cv::Size CaptureSize() const
@@ -75,8 +76,8 @@ protected:
 TEST_F(SettingsTest, FirstRunRestoresNothing)
 {
     TForm1& window = CreateWindow(Options());
-    EXPECT_EQ(window.cbCamera->currentIndex(), 0) << "the enumeration's own choice";
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), 0) << "the enumeration's own choice";
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1);
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(AutoStartLogged());
@@ -87,8 +88,8 @@ TEST_F(SettingsTest, TheLastSessionComesBackMaximizedWithItsCameraAndFormat)
 {
     TForm1& first = CreateWindow(Options());
     SelectCamera(1);
-    first.lbDetail->SetItemIndex(2);
-    first.Action_StartExecute(first.btnStart);
+    Widget<TFormatListBox>(first, "lbDetail")->SetItemIndex(2);
+    first.Action_StartExecute(Widget<QPushButton>(first, "btnStart"));
     ASSERT_TRUE(Part<CaptureController>(first).Capture());
     const QRect normal = first.frameGeometry();
     first.setWindowState(Qt::WindowMaximized);
@@ -108,10 +109,10 @@ TEST_F(SettingsTest, TheLastSessionComesBackMaximizedWithItsCameraAndFormat)
 
     TForm1& second = CreateWindow(Options());
     EXPECT_TRUE(second.windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(second.cbCamera->currentText(), "Camera B");
+    EXPECT_EQ(Widget<TCameraComboBox>(second, "cbCamera")->currentText(), "Camera B");
     EXPECT_EQ(FormatEntries().size(), 3);
-    EXPECT_EQ(second.lbDetail->ItemIndex(), 2);
-    EXPECT_TRUE(second.Timer1->isActive());
+    EXPECT_EQ(Widget<TFormatListBox>(second, "lbDetail")->ItemIndex(), 2);
+    EXPECT_TRUE(Widget<QTimer>(second, "Timer1")->isActive());
     EXPECT_EQ(CaptureSize(), cv::Size(40, 30)) << "the third format runs";
     EXPECT_EQ(LoggedMessages().filter("Auto-started camera: "), QStringList{"Auto-started camera: Camera B"});
 }
@@ -128,7 +129,7 @@ TEST_F(SettingsTest, SavingWritesTheTableAndKeepsEverythingElse)
                   "Custom=yes\n");
     TForm1& window = CreateWindow(Options());
     SelectCamera(1);
-    window.lbDetail->SetItemIndex(2);
+    Widget<TFormatListBox>(window, "lbDetail")->SetItemIndex(2);
     window.SaveSettings();
 
     const std::string text = SettingsText();
@@ -183,8 +184,8 @@ TEST_F(SettingsTest, ValuesThatAreNotNumbersReadAsTheDefaults)
     WriteSettings("[Placement]\nTop=abc\nLeft=12px\nWidth=400\nHeight=1.5e2\nWindowState=two\n"
                   "[LastSession]\nCameraName=Camera B\nResolutionIdx=first\n");
     TForm1& window = CreateWindow(Options());
-    EXPECT_EQ(window.cbCamera->currentIndex(), 1) << "the camera is found";
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << "an unreadable position means none";
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), 1) << "the camera is found";
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1) << "an unreadable position means none";
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_FALSE(AutoStartLogged());
     EXPECT_FALSE(window.windowState() & Qt::WindowMaximized);
@@ -199,9 +200,9 @@ TEST_F(SettingsTest, TheCameraNameMatchesIgnoringCaseAndIsLoggedAsStored)
 {
     WriteSettings("[LastSession]\nCameraName=cAMERA b\nResolutionIdx=0\n");
     TForm1& window = CreateWindow(Options());
-    EXPECT_EQ(window.cbCamera->currentIndex(), 1);
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), 1);
     EXPECT_EQ(FormatEntries().size(), 3) << "the formats of camera B are listed";
-    EXPECT_EQ(window.lbDetail->ItemIndex(), 0);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), 0);
     EXPECT_TRUE(LoggedMessages().contains(QStringLiteral("Auto-started camera: cAMERA b")));
 }
 
@@ -216,8 +217,8 @@ TEST_F(SettingsTest, AStoredCameraOrFormatThatIsGoneRestoresNothing)
     for (const auto& [settings, camera] : cases) {
         WriteSettings(settings);
         TForm1& window = CreateWindow(Options());
-        EXPECT_EQ(window.cbCamera->currentIndex(), camera) << settings;
-        EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << settings;
+        EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), camera) << settings;
+        EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1) << settings;
         EXPECT_FALSE(AutoStartLogged()) << settings;
         EXPECT_TRUE(messages.isEmpty()) << settings;
     }
@@ -267,7 +268,7 @@ TEST_F(SettingsTest, ThePerCameraFileStartsItsFormatWhenTheCameraIsChosen)
     TForm1& window = CreateWindow(Options());
     EXPECT_FALSE(Part<CaptureController>(window).Capture()) << "the first camera has no entry";
     SelectCamera(1);
-    EXPECT_EQ(window.lbDetail->ItemIndex(), 1);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), 1);
     EXPECT_EQ(CaptureSize(), cv::Size(48, 36)) << "the second format runs";
     EXPECT_EQ(Settings().ReadInteger("LastSession", "ResolutionIdx", -1), 1) << "a start saves the session";
     EXPECT_TRUE(messages.isEmpty());
@@ -278,9 +279,9 @@ TEST_F(SettingsTest, WhenBothFilesNameAFormatTheLastSessionRunsAlone)
     WritePerCameraFile("[Camera B]\nResolutionIdx=1\n");
     WriteSettings("[LastSession]\nCameraName=Camera B\nResolutionIdx=2\n");
     TForm1& window = CreateWindow(Options());
-    EXPECT_EQ(window.lbDetail->ItemIndex(), 2);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), 2);
     EXPECT_EQ(CaptureSize(), cv::Size(40, 30)) << "the second start replaced the first stream";
-    EXPECT_TRUE(window.Timer1->isActive());
+    EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -290,7 +291,7 @@ TEST_F(SettingsTest, APerCameraPositionBeyondTheListAsksForAFormat)
     TForm1& window = CreateWindow(Options());
     SelectCamera(1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("請先從列表中選擇一個解析度")});
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1);
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
 }
 
@@ -298,13 +299,13 @@ TEST_F(SettingsTest, WithoutAPerCameraFileChoosingACameraStartsNothing)
 {
     TForm1& window = CreateWindow(Options());
     SelectCamera(1);
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1);
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_TRUE(messages.isEmpty());
 
     WritePerCameraFile("[Camera A]\nResolutionIdx=1\n");
     SelectCamera(1);
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1) << "another camera's section does not count";
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1) << "another camera's section does not count";
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -352,7 +353,7 @@ TEST_F(SettingsTest, APerCameraFileThatIsAFifoReadsAsNoEntry)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     TForm1& window = CreateWindow(Options());
     SelectCamera(1); // used to wait for a writer forever
-    EXPECT_EQ(window.lbDetail->ItemIndex(), -1);
+    EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), -1);
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
 }
 

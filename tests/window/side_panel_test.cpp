@@ -5,6 +5,7 @@
 #include "support/printers.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
+#include "support/window_widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,7 +72,7 @@ protected:
     void PointerAt(QPoint client) { QCursor::setPos(form->centralWidget()->mapToGlobal(client)); }
     bool WaitForWidth(int width, int timeoutMs = 3000)
     {
-        return WaitUntil([&] { return form->pnlSide->width() == width; }, timeoutMs);
+        return WaitUntil([&] { return Widget<QFrame>(*form, "pnlSide")->width() == width; }, timeoutMs);
     }
     QScrollBar* PanelBar() const
     {
@@ -80,7 +81,7 @@ protected:
     bool FocusInPanel() const
     {
         QWidget* focus = QApplication::focusWidget();
-        return focus && form->pnlSide->isAncestorOf(focus);
+        return focus && Widget<QFrame>(*form, "pnlSide")->isAncestorOf(focus);
     }
     // A wheel notch as the window system delivers it: to the window, at `global`, and
     // spontaneous (Qt hands a wheel the program sent itself to no parent).
@@ -108,27 +109,27 @@ TEST_F(SidePanelTest, PinFreezesThePanelAndUnpinningClosesIt)
 {
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
-    EXPECT_TRUE(window.tmrAnimate->isActive());
-    EXPECT_EQ(window.tmrAnimate->interval(), 8);
-    window.pnlSide->resize(300, window.pnlSide->height());
+    EXPECT_TRUE(Widget<QTimer>(window, "tmrAnimate")->isActive());
+    EXPECT_EQ(Widget<QTimer>(window, "tmrAnimate")->interval(), 8);
+    Widget<QFrame>(window, "pnlSide")->resize(300, Widget<QFrame>(window, "pnlSide")->height());
 
-    window.BitBtn_PinClick(window.BitBtn_Pin);
-    EXPECT_EQ(Tag(window.BitBtn_Pin), 1);
-    EXPECT_FALSE(window.tmrAnimate->isActive());
-    EXPECT_EQ(window.pnlSide->width(), 300) << "pinned at whatever width it had";
+    window.BitBtn_PinClick(Widget<QToolButton>(window, "BitBtn_Pin"));
+    EXPECT_EQ(Tag(Widget<QToolButton>(window, "BitBtn_Pin")), 1);
+    EXPECT_FALSE(Widget<QTimer>(window, "tmrAnimate")->isActive());
+    EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->width(), 300) << "pinned at whatever width it had";
 
-    window.BitBtn_PinClick(window.BitBtn_Pin);
-    EXPECT_EQ(Tag(window.BitBtn_Pin), 0);
-    EXPECT_TRUE(window.tmrAnimate->isActive());
-    EXPECT_EQ(window.pnlSide->width(), 0);
+    window.BitBtn_PinClick(Widget<QToolButton>(window, "BitBtn_Pin"));
+    EXPECT_EQ(Tag(Widget<QToolButton>(window, "BitBtn_Pin")), 0);
+    EXPECT_TRUE(Widget<QTimer>(window, "tmrAnimate")->isActive());
+    EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->width(), 0);
 }
 
 TEST_F(SidePanelTest, PinSitsAboveTheSecondAutoHeader)
 {
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
-    EXPECT_EQ(window.BitBtn_Pin->pos(), QPoint(530, 10));
-    EXPECT_EQ(window.BitBtn_Pin->toolTip(), QStringLiteral("Pin the panel open"));
+    EXPECT_EQ(Widget<QToolButton>(window, "BitBtn_Pin")->pos(), QPoint(530, 10));
+    EXPECT_EQ(Widget<QToolButton>(window, "BitBtn_Pin")->toolTip(), QStringLiteral("Pin the panel open"));
 }
 
 TEST_F(SidePanelTest, APointerRestingAtTheEdgeOpensThePanelOnlyOnceItMoves)
@@ -141,7 +142,7 @@ TEST_F(SidePanelTest, APointerRestingAtTheEdgeOpensThePanelOnlyOnceItMoves)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_TRUE(WaitForWidth(0)) << "the designed width closes";
     ProcessEventsFor(300);
-    EXPECT_EQ(window.pnlSide->width(), 0) << "a pointer that did not move opens nothing";
+    EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->width(), 0) << "a pointer that did not move opens nothing";
 
     PointerAt(QPoint(6, 300));
     EXPECT_TRUE(WaitForWidth(600));
@@ -172,7 +173,7 @@ TEST_F(SidePanelTest, DraggingThePanelsScrollBarKeepsItOpen)
     for (const QPoint at : {QPoint(1200, 300), QPoint(1200, -40)}) {
         PointerAt(at);
         ProcessEventsFor(150);
-        EXPECT_EQ(window.pnlSide->width(), 600) << "still held open at " << at.x() << "," << at.y();
+        EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->width(), 600) << "still held open at " << at.x() << "," << at.y();
     }
     QTest::mouseRelease(bar, Qt::LeftButton, {}, handle.center());
     EXPECT_TRUE(WaitForWidth(0)) << "released away from the panel, it closes";
@@ -187,25 +188,25 @@ TEST_F(SidePanelTest, TheKeyOpensAndClosesThePanel)
     QTest::keyClick(window.windowHandle(), Qt::Key_F9);
     ASSERT_TRUE(WaitForWidth(600));
     ProcessEventsFor(150);
-    EXPECT_EQ(window.pnlSide->width(), 600) << "the key's opening stays while the pointer is away";
+    EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->width(), 600) << "the key's opening stays while the pointer is away";
     QTest::keyClick(window.windowHandle(), Qt::Key_F9);
     EXPECT_TRUE(WaitForWidth(0));
 
     // Pinned, the key changes the width at once and the panel stays pinned.
-    window.BitBtn_PinClick(window.BitBtn_Pin);
+    window.BitBtn_PinClick(Widget<QToolButton>(window, "BitBtn_Pin"));
     QTest::keyClick(window.windowHandle(), Qt::Key_F9);
-    EXPECT_EQ(window.pnlSide->width(), 600);
+    EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->width(), 600);
     QTest::keyClick(window.windowHandle(), Qt::Key_F9);
-    EXPECT_EQ(window.pnlSide->width(), 0);
-    EXPECT_EQ(Tag(window.BitBtn_Pin), 1);
-    EXPECT_FALSE(window.tmrAnimate->isActive());
+    EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->width(), 0);
+    EXPECT_EQ(Tag(Widget<QToolButton>(window, "BitBtn_Pin")), 1);
+    EXPECT_FALSE(Widget<QTimer>(window, "tmrAnimate")->isActive());
 }
 
 TEST_F(SidePanelTest, TheWheelOverRowsScrollsThePanelAndWritesNothing)
 {
     TForm1& window = ShownWindow(QSize(1600, 700));
-    window.BitBtn_PinClick(window.BitBtn_Pin); // open at 600 whatever the pointer does
-    window.pnlSide->resize(600, window.pnlSide->height());
+    window.BitBtn_PinClick(Widget<QToolButton>(window, "BitBtn_Pin")); // open at 600 whatever the pointer does
+    Widget<QFrame>(window, "pnlSide")->resize(600, Widget<QFrame>(window, "pnlSide")->height());
     QCoreApplication::processEvents();
     QScrollBar* bar = PanelBar();
     ASSERT_GT(bar->maximum(), 0);
@@ -214,11 +215,11 @@ TEST_F(SidePanelTest, TheWheelOverRowsScrollsThePanelAndWritesNothing)
         QSlider* slider;
         QCheckBox* box;
     };
-    const Row rows[] = {{window.TrackBars_VideoProcAmp[0], window.Checkbox_VideoProcAmp[0]},
-                        {window.TrackBars_VideoProcAmp[7], window.Checkbox_VideoProcAmp[7]},
-                        {window.TrackBars_CameraControl[3], window.Checkbox_CameraControl[3]},
-                        {window.TrackBars_CameraControl[4], window.Checkbox_CameraControl[4]},
-                        {window.TrackBars_CameraControl[6], window.Checkbox_CameraControl[6]}};
+    const Row rows[] = {{VideoProcAmpSlider(window, 0), VideoProcAmpBox(window, 0)},
+                        {VideoProcAmpSlider(window, 7), VideoProcAmpBox(window, 7)},
+                        {CameraControlSlider(window, 3), CameraControlBox(window, 3)},
+                        {CameraControlSlider(window, 4), CameraControlBox(window, 4)},
+                        {CameraControlSlider(window, 6), CameraControlBox(window, 6)}};
     for (const Row& row : rows) {
         for (QWidget* target : {static_cast<QWidget*>(row.slider), static_cast<QWidget*>(row.box)}) {
             SCOPED_TRACE(target->objectName().toStdString());
@@ -233,7 +234,7 @@ TEST_F(SidePanelTest, TheWheelOverRowsScrollsThePanelAndWritesNothing)
                 Wheel(global, delta);
                 EXPECT_EQ(bar->value() > start, delta < 0) << "the panel scrolled " << bar->value() - start;
                 EXPECT_NE(bar->value(), start);
-                EXPECT_EQ(window.StatusBar1->panelText(0), QStringLiteral("[%1,%2]").arg(global.x()).arg(global.y()));
+                EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(0), QStringLiteral("[%1,%2]").arg(global.x()).arg(global.y()));
             }
             EXPECT_EQ(row.slider->value(), value);
             EXPECT_EQ(row.box->isChecked(), automatic);
@@ -245,7 +246,7 @@ TEST_F(SidePanelTest, TheWheelOverRowsScrollsThePanelAndWritesNothing)
     window.resize(1600, 1060);
     QCoreApplication::processEvents();
     ASSERT_EQ(bar->maximum(), 0);
-    Wheel(window.TrackBars_CameraControl[4]->mapToGlobal(QPoint(120, 17)), -120);
+    Wheel(CameraControlSlider(window, 4)->mapToGlobal(QPoint(120, 17)), -120);
     EXPECT_EQ(bar->value(), 0);
     EXPECT_EQ(TakeTrace(), QStringList());
 }
@@ -254,7 +255,7 @@ TEST_F(SidePanelTest, TheKeyboardReachesTheRowsOnlyWhileThePanelIsOpen)
 {
     TForm1& window = ShownWindow();
     ASSERT_TRUE(WaitForWidth(0));
-    window.cbCamera->setFocus();
+    Widget<TCameraComboBox>(window, "cbCamera")->setFocus();
     for (int i = 0; i < 12; ++i) {
         PressKey(Qt::Key_Tab);
         EXPECT_FALSE(FocusInPanel()) << "Tab " << i << " reached " << QApplication::focusWidget()->objectName().toStdString();

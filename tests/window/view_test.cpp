@@ -1,5 +1,6 @@
 #include "app/status_bar.h"
 #include "support/window_parts.h"
+#include "support/window_widgets.h"
 #include "view/drag_gesture.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
@@ -32,7 +33,7 @@ protected:
         CreateCaptureWindow();
         form->show();
         ASSERT_TRUE(form->windowHandle());
-        box = form->ScrollBox1;
+        box = Widget<QScrollArea>(*form, "ScrollBox1");
     }
 
     // Shows a 400 x 300 frame at `zoom`, scrolled to (`left`, `top`).
@@ -41,7 +42,7 @@ protected:
         View().SetZoomFactor(zoom);
         InstallScriptedStream().script.push_back(Frame400x300());
         Tick();
-        ASSERT_EQ(form->image1->size(), ZoomedSize(400, 300, zoom));
+        ASSERT_EQ(Widget<TViewImage>(*form, "image1")->size(), ZoomedSize(400, 300, zoom));
         box->horizontalScrollBar()->setValue(left);
         box->verticalScrollBar()->setValue(top);
         ASSERT_EQ(Scroll(), QPoint(left, top));
@@ -61,9 +62,9 @@ protected:
     // A mouse event of the view at `position` (its client coordinates).
     void Mouse(QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, QPointF(position), QPointF(form->image1->mapToGlobal(position)), button, buttons,
+        QMouseEvent event(type, QPointF(position), QPointF(Widget<TViewImage>(*form, "image1")->mapToGlobal(position)), button, buttons,
                           Qt::NoModifier);
-        QCoreApplication::sendEvent(form->image1, &event);
+        QCoreApplication::sendEvent(Widget<TViewImage>(*form, "image1"), &event);
     }
     void MoveTo(QPoint position, Qt::MouseButtons buttons = Qt::NoButton)
     {
@@ -72,7 +73,7 @@ protected:
 
     ViewController& View() const { return Part<ViewController>(*form); }
     QPoint Scroll() const { return {box->horizontalScrollBar()->value(), box->verticalScrollBar()->value()}; }
-    QString Panel(int index) const { return form->StatusBar1->panelText(index); }
+    QString Panel(int index) const { return Widget<TStatusBar>(*form, "StatusBar1")->panelText(index); }
 
     QScrollArea* box = nullptr;
 };
@@ -83,7 +84,7 @@ TEST_F(ViewTest, WheelZoomsAroundTheMouse)
     const QPoint mouse(400, 300);
     Wheel(InView(mouse), 120);
     EXPECT_DOUBLE_EQ(View().ZoomFactor(), 5.5);
-    EXPECT_EQ(form->image1->size(), QSize(2200, 1650)) << "resized at once, not at the next frame";
+    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), QSize(2200, 1650)) << "resized at once, not at the next frame";
     // The point under the mouse was at 700 / 2000 and 500 / 1500 of the picture.
     EXPECT_EQ(Scroll(), QPoint(370, 250));
     EXPECT_EQ(Panel(0), QStringLiteral("[%1,%2]").arg(InView(mouse).x()).arg(InView(mouse).y()))
@@ -91,7 +92,7 @@ TEST_F(ViewTest, WheelZoomsAroundTheMouse)
 
     Wheel(InView(mouse), -120);
     EXPECT_DOUBLE_EQ(View().ZoomFactor(), 5.0);
-    EXPECT_EQ(form->image1->size(), QSize(2000, 1500));
+    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), QSize(2000, 1500));
     EXPECT_EQ(Scroll(), QPoint(300, 200)) << "back where it started";
 
     // The right and bottom edges of the viewport still belong to it.
@@ -104,13 +105,13 @@ TEST_F(ViewTest, ScrollBarsHoldTheZoomedPositionsInRange)
 {
     ShowFrame(1.0);
     Wheel(InView({10, 10}), -120);
-    EXPECT_EQ(form->image1->size(), ZoomedSize(400, 300, 1.0 / 1.1));
+    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), ZoomedSize(400, 300, 1.0 / 1.1));
     EXPECT_EQ(Scroll(), QPoint(0, 0)) << "a picture smaller than the view does not scroll";
 
     ShowFrame(9.9, 1000, 800); // 3960 x 2970
     Wheel(InView({0, 0}), 5 * 120);
     EXPECT_EQ(View().ZoomFactor(), 10.0) << "five notches, held at the bound";
-    EXPECT_EQ(form->image1->size(), QSize(4000, 3000));
+    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), QSize(4000, 3000));
     EXPECT_EQ(Scroll(), QPoint(1010, 808)) << "1000 of 3960 and 800 of 2970, scaled to 4000 and 3000";
 }
 
@@ -119,24 +120,24 @@ TEST_F(ViewTest, AButtonHeldReturnsToOneToOne)
     for (const auto& [buttons, delta] : {std::pair{Qt::LeftButton, -120}, std::pair{Qt::RightButton, 120},
                                          std::pair{Qt::LeftButton, 120}}) {
         ShowFrame(4.0, 100, 100);
-        form->StatusBar1->setPanelText(2, QString());
+        Widget<TStatusBar>(*form, "StatusBar1")->setPanelText(2, QString());
         Wheel(InView({50, 50}), delta, buttons);
         EXPECT_EQ(View().ZoomFactor(), 1.0) << delta;
         EXPECT_EQ(Panel(2), QStringLiteral("reset to 1:1"));
-        EXPECT_EQ(form->image1->size(), QSize(400, 300));
+        EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), QSize(400, 300));
     }
 }
 
 TEST_F(ViewTest, WheelOutsideTheViewOnlyShowsTheScreenPosition)
 {
     ShowFrame(5.0, 50, 40);
-    const QPoint overList = form->lbDetail->mapToGlobal(QPoint(20, 20));
-    const QPoint overButton = form->btnStart->mapToGlobal(QPoint(5, 5));
+    const QPoint overList = Widget<TFormatListBox>(*form, "lbDetail")->mapToGlobal(QPoint(20, 20));
+    const QPoint overButton = Widget<QPushButton>(*form, "btnStart")->mapToGlobal(QPoint(5, 5));
     for (const QPoint global : {overList, overButton}) {
         Wheel(global, -120);
         EXPECT_EQ(Panel(0), QStringLiteral("[%1,%2]").arg(global.x()).arg(global.y()));
         EXPECT_EQ(View().ZoomFactor(), 5.0);
-        EXPECT_EQ(form->image1->size(), QSize(2000, 1500));
+        EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), QSize(2000, 1500));
         EXPECT_EQ(Scroll(), QPoint(50, 40));
     }
     // Just past the viewport's right edge (on the scroll bar) is outside.
@@ -146,16 +147,16 @@ TEST_F(ViewTest, WheelOutsideTheViewOnlyShowsTheScreenPosition)
 
 TEST_F(ViewTest, WithoutAFrameOnlyTheFactorChanges)
 {
-    const QSize before = form->image1->size();
+    const QSize before = Widget<TViewImage>(*form, "image1")->size();
     Wheel(InView({30, 30}), 120);
     EXPECT_DOUBLE_EQ(View().ZoomFactor(), 1.1);
-    EXPECT_EQ(form->image1->size(), before);
+    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), before);
     EXPECT_EQ(Scroll(), QPoint(0, 0));
 
     // The next frame applies it.
     InstallScriptedStream().script.push_back(Frame400x300());
     Tick();
-    EXPECT_EQ(form->image1->size(), QSize(440, 330));
+    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), QSize(440, 330));
 }
 
 TEST_F(ViewTest, TouchpadDeltasZoomByWholeNotchesAndEmptyPhasesDoNothing)
@@ -201,12 +202,12 @@ TEST_F(ViewTest, DraggingScrollsByTheMovementAndStopsAtTheEnds)
     Mouse(QEvent::MouseButtonPress, {900, 700}, Qt::LeftButton, Qt::LeftButton);
     MoveTo({903, 702}, Qt::LeftButton);
     EXPECT_EQ(Scroll(), QPoint(500, 400)) << "below the start threshold";
-    EXPECT_NE(form->image1->cursor().shape(), Qt::ClosedHandCursor);
+    EXPECT_NE(Widget<TViewImage>(*form, "image1")->cursor().shape(), Qt::ClosedHandCursor);
 
     MoveTo({920, 710}, Qt::LeftButton);
     EXPECT_EQ(View().DragOrigin(), QPoint(920, 710)) << "the drag starts here";
     EXPECT_EQ(Scroll(), QPoint(500, 400));
-    EXPECT_EQ(form->image1->cursor().shape(), Qt::ClosedHandCursor);
+    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->cursor().shape(), Qt::ClosedHandCursor);
 
     MoveTo({930, 705}, Qt::LeftButton);
     EXPECT_EQ(Scroll(), QPoint(490, 405)) << "the picture follows the mouse";
@@ -230,7 +231,7 @@ TEST_F(ViewTest, DraggingScrollsByTheMovementAndStopsAtTheEnds)
     EXPECT_EQ(Scroll(), QPoint(200, ends.y()));
 
     Mouse(QEvent::MouseButtonRelease, {50, 50}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_NE(form->image1->cursor().shape(), Qt::ClosedHandCursor);
+    EXPECT_NE(Widget<TViewImage>(*form, "image1")->cursor().shape(), Qt::ClosedHandCursor);
     box->horizontalScrollBar()->setValue(100);
     MoveTo({700, 700});
     EXPECT_EQ(box->horizontalScrollBar()->value(), 100) << "no drag after the release";
@@ -240,10 +241,10 @@ TEST_F(ViewTest, DragArithmeticWithoutTheGesture)
 {
     ShowFrame(5.0, 500, 400);
     bool accept = true;
-    form->image1DragOver(form->image1, form->image1, 100, 100, TDragState::Enter, accept);
-    form->image1DragOver(form->image1, form->image1, 90, 130, TDragState::Move, accept);
+    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 100, 100, TDragState::Enter, accept);
+    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 90, 130, TDragState::Move, accept);
     EXPECT_EQ(Scroll(), QPoint(510, 370));
-    form->image1DragOver(form->image1, form->image1, 95, 125, TDragState::Leave, accept);
+    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 95, 125, TDragState::Leave, accept);
     EXPECT_EQ(Scroll(), QPoint(515, 345)) << "the leaving report scrolls too";
     QObject notAView;
     form->image1DragOver(&notAView, &notAView, 0, 0, TDragState::Move, accept);
