@@ -12,6 +12,7 @@
 #include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"
 #include "app/status_bar.h"
+#include "app/tag.h"
 #include "camera/camera_controller.h"
 #include "camera/camera_combo_box.h"
 #include "camera/capture_controller.h"
@@ -80,8 +81,6 @@ AboutOptions AboutOptionsFor(const TForm1Options& options)
 
 TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, QWidget* parent)
     : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options)),
-      FRemoteTarget(std::make_unique<WindowRemoteTarget>(*this, static_cast<const IShownFrame&>(*this))),
-      FRemote(std::make_unique<RemoteControl>(*FRemoteTarget, *this, RemoteOptionsFor(FOptions), this)),
       FAbout(std::make_unique<AboutController>(*this, AboutOptionsFor(FOptions),
                                                [this](const QString& text) { ShowMessage(text); }))
 {
@@ -422,6 +421,7 @@ void TForm1::FormCreate()
                             ScrollBox1->height());
     FView->Start();
     CreateControlPanel();
+    CreateRemoteControl();
     FSideScroll->raise();
     tmrAnimate->start();
     FControlPanel->KeptValues().LoadSetting();

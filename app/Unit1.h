@@ -1,32 +1,14 @@
 #pragma once
 
+#include "app/form_components.h"
 #include "app/form_options.h"
-#include "app/tag.h"
 #include "platform/camera_backend.h"
-#include "platform/camera_controls.h"
 #include "platform/log_sink.h"
 #include "processing/shown_frame.h"
-#include "processing/image_process.h"
 
 #include <QMainWindow>
 
-#include <array>
 #include <memory>
-
-class QAction;
-class QActionGroup;
-class QCheckBox;
-class QFrame;
-class QLabel;
-class QListWidget;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QSlider;
-class QSplitter;
-class QTimer;
-class QToolButton;
 
 namespace lensorva {
 
@@ -36,24 +18,20 @@ class CaptureController;
 class ControlPanelController;
 class FrameLoop;
 class PresetController;
-class TCameraComboBox;
+class RemoteControl;
 class TClientArea;
-class TFormatListBox;
 class TJsonResponse;
 class TLogMemo;
 class TPointerPosition;
-class RemoteControl;
 class TSidePanelControl;
-struct TJsonValue;
-class TStatusBar;
-class TViewImage;
 class ViewController;
 class WindowRemoteTarget;
 enum class TDragState;
+struct TJsonValue;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
 // and the methods below call into it.
-class TForm1 : public QMainWindow, public ILogSink, private IShownFrame {
+class TForm1 : public QMainWindow, public ILogSink, private IShownFrame, private TForm1Components {
     Q_OBJECT
 public:
     TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {},
@@ -62,11 +40,7 @@ public:
 
     // --- application shell ---
     void AddLog(const QString& Msg) override;
-    // A line appended as it stands: no time, no tag, no scrolling.
-    void AppendRawLog(const QString& Line) override;
     void Exit1Click(QObject* Sender = nullptr);
-    // An operator message in a message box with an OK button, centred on the screen.
-    void ShowMessage(const QString& Text) override;
 
     // --- settings ---
     void SaveSettings();
@@ -110,12 +84,6 @@ public:
     void Action_ShowNativePropertyDialogExecute(QObject* Sender = nullptr);
     void Action_One_click_PimpleExecute(QObject* Sender = nullptr);
 
-    // --- kept control values ---
-    // Write the bound camera's control values to a file, or apply a file's values to it;
-    // false with the reason in `Error`.
-    bool SaveControlValuesFile(const QString& Path, QString& Error);
-    bool LoadControlValuesFile(const QString& Path, QString& Error);
-
     // --- remote control ---
     // Executes one request of the local socket (GUI thread); throws to end it with an error.
     void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
@@ -137,78 +105,13 @@ public:
     void Help2Click(QObject* Sender = nullptr);
     void ShowAboutBox();
 
-    // --- components (designed names) ---
-    QPushButton* btnEnum = nullptr;
-    QPushButton* btnStart = nullptr;
-    QPushButton* btnStop = nullptr;
-    QPushButton* Button1 = nullptr;
-    TCameraComboBox* cbCamera = nullptr;
-    TFormatListBox* lbDetail = nullptr;
-    QScrollArea* ScrollBox1 = nullptr;
-    TViewImage* image1 = nullptr;
-    TStatusBar* StatusBar1 = nullptr;
-    QFrame* pnlSide = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QListWidget* lbParams = nullptr;
-    QPlainTextEdit* Memo_log = nullptr;
-    QPushButton* Button2 = nullptr;
-    QToolButton* BitBtn_Pin = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* tmrAnimate = nullptr;
-
-    // Actions of the action list.
-    QAction* Action_Enum = nullptr;
-    QAction* Action_Start = nullptr;
-    QAction* Action_Reset_to_Default = nullptr;
-    QAction* Action_ShowNativePropertyDialog = nullptr;
-    QAction* Action_One_click_Pimple = nullptr;
-
-    // Menus and their items.
-    QMenu* Device1 = nullptr;
-    QAction* Device2 = nullptr;
-    QAction* Start1 = nullptr;
-    QAction* ResettoDefault1 = nullptr;
-    QAction* Start2 = nullptr;
-    QAction* KeepControlValues1 = nullptr;
-    QAction* ExportControlValues1 = nullptr;
-    QAction* ImportControlValues1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* Image2 = nullptr;
-    QAction* SaveImage1 = nullptr;
-    QAction* CopyImagetoClipboard1 = nullptr;
-    QAction* ShowNativePropertyDialog1 = nullptr;
-    QAction* Normal1 = nullptr;
-    QAction* Mirror1 = nullptr;
-    QAction* Upsidedown1 = nullptr;
-    QAction* Rotate180 = nullptr;
-    QAction* NormalColor1 = nullptr;
-    QAction* GaussianBlur1 = nullptr;
-    QAction* BilateralFilter1 = nullptr;
-    QAction* Binarization1 = nullptr;
-    QAction* EdgeEnhancements1 = nullptr;
-    QAction* EdgeEnhancement1 = nullptr;
-    QAction* N7 = nullptr;
-
-    // Rows of the control panel; row i belongs to catalogue index i.
-    std::array<QSlider*, 10> TrackBars_VideoProcAmp{};
-    std::array<QCheckBox*, 10> Checkbox_VideoProcAmp{};
-    std::array<QLabel*, 10> Label_VideoProcAmp{};
-    std::array<QSlider*, 7> TrackBars_CameraControl{};
-    std::array<QCheckBox*, 7> Checkbox_CameraControl{};
-    std::array<QLabel*, 7> Label_CameraControl{};
-
-    // --- state ---
-    int SideTargetWidth = 0;
-
-    ICameraBackend& Backend() { return *FBackend; }
-    const TForm1Options& Options() const { return FOptions; }
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The rest of the log sink: a line as it stands; an operator message above the window.
+    void AppendRawLog(const QString& Line) override;
+    void ShowMessage(const QString& Text) override;
     void FormCreate();
     void FormClose();
     void CreateComponents();
@@ -218,6 +121,8 @@ private:
     void CreateControlPanel();
     // The camera and format lists' controller, wired to the other features.
     void CreateCameraController();
+    // The socket's request handler, acting through the controllers; made once they exist.
+    void CreateRemoteControl();
     void LayoutClientArea();
     void PlaceSidePanel();
     void PlaceScrollBox();
@@ -240,9 +145,6 @@ private:
     std::unique_ptr<CameraController> FCameraCtl; // the camera and format lists, hot-plug
     std::unique_ptr<FrameLoop> FFrameLoop;
     std::unique_ptr<CaptureController> FCaptureCtl; // after FFrameLoop: ends the work, then its stream
-    // The remote control acts on the window through its target, so it ends first.
-    std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
-    std::unique_ptr<RemoteControl> FRemote;
     QMenu* Help1 = nullptr;
     QAction* Information1 = nullptr;
     QAction* Help2 = nullptr;
@@ -254,6 +156,9 @@ private:
     // Zoom, scrolling, read-out and export of the picture; declared last, so it and
     // the window filter calling it go first.
     std::unique_ptr<ViewController> FView;
+    // The remote control acts through the controllers above, so it ends before them.
+    std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
+    std::unique_ptr<RemoteControl> FRemote;
 };
 
 } // namespace lensorva

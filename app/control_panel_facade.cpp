@@ -31,13 +31,7 @@ void TForm1::CreateControlPanel()
         *FBackend, *this, *StatusBar1, *lbParams,
         ControlValueItems{KeepControlValues1, ExportControlValues1, ImportControlValues1}, std::move(options),
         std::move(hooks), *this);
-    const ControlRows& rows = FControlPanel->BuildRows(*pnlSide, *Label1, *Label2);
-    TrackBars_VideoProcAmp = rows.videoProcAmpSliders;
-    Checkbox_VideoProcAmp = rows.videoProcAmpBoxes;
-    Label_VideoProcAmp = rows.videoProcAmpLabels;
-    TrackBars_CameraControl = rows.cameraControlSliders;
-    Checkbox_CameraControl = rows.cameraControlBoxes;
-    Label_CameraControl = rows.cameraControlLabels;
+    FControlPanel->BuildRows(*pnlSide, *Label1, *Label2);
     BitBtn_Pin->setGeometry(Label2->x(), Label2->y() - 50, 34, 34);
 
     PresetHooks preset;
@@ -110,16 +104,6 @@ void TForm1::Action_ShowNativePropertyDialogExecute(QObject*)
 void TForm1::Action_One_click_PimpleExecute(QObject*)
 {
     FPreset->Run();
-}
-
-bool TForm1::SaveControlValuesFile(const QString& Path, QString& Error)
-{
-    return FControlPanel->KeptValues().SaveControlValuesFile(Path, Error);
-}
-
-bool TForm1::LoadControlValuesFile(const QString& Path, QString& Error)
-{
-    return FControlPanel->KeptValues().LoadControlValuesFile(Path, Error);
 }
 
 } // namespace lensorva

@@ -1,6 +1,9 @@
 #include "app/remote_target_facade.h"
 
-#include "app/Unit1.h"
+#include "app/form_options.h"
+#include "camera/capture_controller.h"
+#include "camera/control_panel_controller.h"
+#include "camera/kept_values_controller.h"
 #include "camera/format_list_box.h"
 #include "processing/shown_frame.h"
 
@@ -11,18 +14,18 @@ namespace lensorva {
 
 namespace {
 
-QSlider* SliderOf(TForm1& window, RemoteControlGroup group, int property)
+QSlider* SliderOf(const ControlRows& rows, RemoteControlGroup group, int property)
 {
     const auto row = static_cast<std::size_t>(property);
-    return group == RemoteControlGroup::VideoProcAmp ? window.TrackBars_VideoProcAmp.at(row)
-                                                     : window.TrackBars_CameraControl.at(row);
+    return group == RemoteControlGroup::VideoProcAmp ? rows.videoProcAmpSliders.at(row)
+                                                     : rows.cameraControlSliders.at(row);
 }
 
-QCheckBox* AutoBoxOf(TForm1& window, RemoteControlGroup group, int property)
+QCheckBox* AutoBoxOf(const ControlRows& rows, RemoteControlGroup group, int property)
 {
     const auto row = static_cast<std::size_t>(property);
-    return group == RemoteControlGroup::VideoProcAmp ? window.Checkbox_VideoProcAmp.at(row)
-                                                     : window.Checkbox_CameraControl.at(row);
+    return group == RemoteControlGroup::VideoProcAmp ? rows.videoProcAmpBoxes.at(row)
+                                                     : rows.cameraControlBoxes.at(row);
 }
 
 } // namespace
@@ -30,66 +33,66 @@ QCheckBox* AutoBoxOf(TForm1& window, RemoteControlGroup group, int property)
 QStringList WindowRemoteTarget::FormatItems() const
 {
     QStringList texts;
-    for (int i = 0; i < FWindow.lbDetail->count(); ++i)
-        texts << FWindow.lbDetail->item(i)->text();
+    for (int i = 0; i < FFormats.count(); ++i)
+        texts << FFormats.item(i)->text();
     return texts;
 }
 
 void WindowRemoteTarget::SelectFormat(int index)
 {
-    FWindow.lbDetail->SetItemIndex(index);
+    FFormats.SetItemIndex(index);
 }
 
 void WindowRemoteTarget::StopCapture()
 {
-    FWindow.btnStopClick(&FWindow);
+    FCapture.Stop();
 }
 
 void WindowRemoteTarget::StartCapture()
 {
-    FWindow.Action_StartExecute(&FWindow);
+    FCapture.Start();
 }
 
 void WindowRemoteTarget::WriteControl(RemoteControlGroup group, int property, int value, bool automatic)
 {
     if (group == RemoteControlGroup::VideoProcAmp)
-        FWindow.SetVideoProcAmpValue(property, value, automatic);
+        FPanel.SetVideoProcAmpValue(property, value, automatic);
     else
-        FWindow.SetCameraControlValue(property, value, automatic);
+        FPanel.SetCameraControlValue(property, value, automatic);
 }
 
 void WindowRemoteTarget::WriteValueThenMoveSlider(RemoteControlGroup group, int property, int value)
 {
     WriteControl(group, property, value, false);
-    if (QSlider* slider = SliderOf(FWindow, group, property))
+    if (QSlider* slider = SliderOf(FPanel.Rows(), group, property))
         slider->setValue(value);
 }
 
 void WindowRemoteTarget::SetAutoBox(RemoteControlGroup group, int property, bool automatic)
 {
-    if (QCheckBox* box = AutoBoxOf(FWindow, group, property))
+    if (QCheckBox* box = AutoBoxOf(FPanel.Rows(), group, property))
         box->setChecked(automatic);
 }
 
 void WindowRemoteTarget::WriteAutoWithSliderValue(RemoteControlGroup group, int property, bool automatic)
 {
-    const QSlider* slider = SliderOf(FWindow, group, property);
+    const QSlider* slider = SliderOf(FPanel.Rows(), group, property);
     WriteControl(group, property, slider ? slider->value() : 0, automatic);
 }
 
 void WindowRemoteTarget::ResetToDefaults()
 {
-    FWindow.Action_Reset_to_DefaultExecute(&FWindow);
+    FPanel.ResetToDefault();
 }
 
 bool WindowRemoteTarget::SaveControlValues(const QString& path, QString& error)
 {
-    return FWindow.SaveControlValuesFile(path, error);
+    return FPanel.KeptValues().SaveControlValuesFile(path, error);
 }
 
 bool WindowRemoteTarget::LoadControlValues(const QString& path, QString& error)
 {
-    return FWindow.LoadControlValuesFile(path, error);
+    return FPanel.KeptValues().LoadControlValuesFile(path, error);
 }
 
 const cv::Mat& WindowRemoteTarget::ShownFrame() const

@@ -5,15 +5,21 @@
 
 namespace lensorva {
 
+class CaptureController;
+class ControlPanelController;
 class IShownFrame;
-class TForm1;
+class TFormatListBox;
 struct TForm1Options;
 
-// The remote control's target, as the window offers it: each operation is the
-// window's own action or widget change.
+// The remote control's target, as the window offers it: each operation is what the
+// operator's own action or widget change does, through the features' controllers.
 class WindowRemoteTarget final : public IRemoteTarget {
 public:
-    WindowRemoteTarget(TForm1& window, const IShownFrame& frames) : FWindow(window), FFrames(frames) {}
+    WindowRemoteTarget(TFormatListBox& formats, CaptureController& capture, ControlPanelController& panel,
+                       const IShownFrame& frames)
+        : FFormats(formats), FCapture(capture), FPanel(panel), FFrames(frames)
+    {
+    }
 
     QStringList FormatItems() const override;
     void SelectFormat(int index) override;
@@ -28,10 +34,12 @@ public:
     const cv::Mat& ShownFrame() const override;
 
 private:
-    // The control write of the group's window method.
+    // The control write of the group's panel method.
     void WriteControl(RemoteControlGroup group, int property, int value, bool automatic);
 
-    TForm1& FWindow;
+    TFormatListBox& FFormats;
+    CaptureController& FCapture;
+    ControlPanelController& FPanel;
     const IShownFrame& FFrames;
 };
 

@@ -6,6 +6,7 @@
 #include "app/pointer_position.h"
 #include "app/side_panel.h"
 #include "app/side_panel_control.h"
+#include "app/tag.h"
 #include "platform/tick_count.h"
 
 #include <QFrame>

@@ -1,4 +1,5 @@
 #include "app/status_bar.h"
+#include "app/tag.h"
 #include "camera/camera_combo_box.h"
 #include "camera/format_list_box.h"
 #include "support/window_fixture.h"
@@ -212,11 +213,12 @@ TEST_F(CameraListTest, AddLogLinesAreTimeStampedAndScrolledIntoViewRawLinesAreNo
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
     window.resize(1600, 1000);
+    ILogSink& log = window; // raw lines come from the controllers, through the window's log sink
     for (int i = 0; i < 200; ++i)
-        window.AppendRawLog(QStringLiteral("raw %1").arg(i));
+        log.AppendRawLog(QStringLiteral("raw %1").arg(i));
     QScrollBar* bar = Widget<QPlainTextEdit>(window, "Memo_log")->verticalScrollBar();
     bar->setValue(0);
-    window.AppendRawLog(QStringLiteral("raw line"));
+    log.AppendRawLog(QStringLiteral("raw line"));
     EXPECT_EQ(bar->value(), 0) << "raw lines do not scroll";
     window.AddLog(QStringLiteral("hello"));
     EXPECT_EQ(bar->value(), bar->maximum()) << "AddLog scrolls the newest line into view";

@@ -1,4 +1,5 @@
 #include "app/status_bar.h"
+#include "app/tag.h"
 #include "camera/camera_combo_box.h"
 #include "camera/camera_settings_dialog.h"
 #include "camera/control_panel_controller.h"

@@ -3,6 +3,7 @@
 #include "app/fonts.h"
 #include "app/log_memo.h"
 #include "app/status_bar.h"
+#include "app/tag.h"
 #include "camera/camera_combo_box.h"
 #include "camera/format_list_box.h"
 #include "support/event_pump.h"
@@ -45,6 +46,8 @@ protected:
         Widget<QFrame>(window, "pnlSide")->resize(width, Widget<QFrame>(window, "pnlSide")->height());
         QCoreApplication::processEvents();
     }
+    // The window's log as the controllers write to it (raw lines are not the window's own calls).
+    static ILogSink& LogOf(TForm1& window) { return window; }
     static TLogMemo& Log(TForm1& window) { return *qobject_cast<TLogMemo*>(Widget<QPlainTextEdit>(window, "Memo_log")); }
 };
 
@@ -128,7 +131,7 @@ TEST_F(DesktopLayoutTest, AddLogShowsTheNewestLineFromItsFirstCharacter)
     TLogMemo& log = Log(window);
     const QString wide = QStringLiteral("x").repeated(400);
     for (int i = 0; i < 100; ++i)
-        window.AppendRawLog(wide);
+        LogOf(window).AppendRawLog(wide);
     log.FlushPendingLines();
     QScrollBar* vertical = log.verticalScrollBar();
     QScrollBar* horizontal = log.horizontalScrollBar();
@@ -146,7 +149,7 @@ TEST_F(DesktopLayoutTest, AddLogShowsTheNewestLineFromItsFirstCharacter)
     // Raw lines keep whatever the operator scrolled to.
     vertical->setValue(3);
     horizontal->setValue(50);
-    window.AppendRawLog(wide);
+    LogOf(window).AppendRawLog(wide);
     log.FlushPendingLines();
     EXPECT_EQ(vertical->value(), 3);
     EXPECT_EQ(horizontal->value(), 50);
@@ -160,7 +163,7 @@ TEST_F(DesktopLayoutTest, AnUnseenLogWaitsAndOnePassGoesInAsOneEdit)
     const int blocks = log.document()->blockCount();
 
     window.AddLog(QStringLiteral("first"));
-    window.AppendRawLog(QStringLiteral("second"));
+    LogOf(window).AppendRawLog(QStringLiteral("second"));
     window.AddLog(QStringLiteral("third"));
     QCoreApplication::processEvents();
     EXPECT_EQ(log.document()->blockCount(), blocks) << "nothing laid out while the panel is closed";
@@ -191,7 +194,7 @@ TEST_F(DesktopLayoutTest, TheLogKeepsTheNewestLinesOnly)
     TForm1& window = CreateWindow();
     const int total = TLogMemo::MaximumLines + 50;
     for (int i = 0; i < total; ++i)
-        window.AppendRawLog(QStringLiteral("line %1").arg(i));
+        LogOf(window).AppendRawLog(QStringLiteral("line %1").arg(i));
     window.AddLog(QStringLiteral("newest"));
     const QStringList lines = LogLines();
     EXPECT_EQ(lines.size(), TLogMemo::MaximumLines);

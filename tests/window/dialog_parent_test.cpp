@@ -37,7 +37,7 @@ TEST_F(DialogParentTest, CameraSettingsDialogAndAMessageShownWhileItIsOpen)
             ClickThroughWindow(*message->button(QMessageBox::Ok));
         });
         // A message raised while the dialog is open, e.g. by an error of the window.
-        form->ShowMessage(QStringLiteral("something went wrong"));
+        static_cast<ILogSink&>(*form).ShowMessage(QStringLiteral("something went wrong"));
         messageAnswered = true;
         dialog.reject();
     };
@@ -65,7 +65,7 @@ TEST_F(DialogParentTest, ControlValueFileDialogsAndAMessageWithoutDialogBelongTo
     });
     Widget<QAction>(*form, "ExportControlValues1")->trigger();
     Widget<QAction>(*form, "ImportControlValues1")->trigger();
-    form->ShowMessage(QStringLiteral("no dialog open"));
+    static_cast<ILogSink&>(*form).ShowMessage(QStringLiteral("no dialog open"));
     EXPECT_EQ(kinds, (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QFileDialog"),
                                   QStringLiteral("QMessageBox")}));
     EXPECT_EQ(parents, (QList<QWidget*>{form.get(), form.get(), form.get()}));

@@ -1,5 +1,6 @@
 #include "app/image_list.h"
 #include "app/status_bar.h"
+#include "app/tag.h"
 #include "camera/camera_combo_box.h"
 #include "support/event_wait.h"
 #include "support/printers.h"
