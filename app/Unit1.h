@@ -37,20 +37,16 @@ public:
     TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {},
            QWidget* parent = nullptr);
     ~TForm1() override;
-
     // --- application shell ---
     void AddLog(const QString& Msg) override;
     void Exit1Click(QObject* Sender = nullptr);
-
     // --- settings ---
     void SaveSettings();
     void LoadSettings();
     void StartWithSavedResolution();
-
     // --- side panel ---
     void tmrAnimateTimer();
     void BitBtn_PinClick(QObject* Sender = nullptr);
-
     // --- camera list and format list ---
     void EnumerateCameras();
     void Action_EnumExecute(QObject* Sender = nullptr);
@@ -59,19 +55,16 @@ public:
     void ListCameraFormats(int Index);
     void lbDetailDblClick(QObject* Sender = nullptr);
     void lbDetailKeyUp(QObject* Sender, int Key, Qt::KeyboardModifiers Shift);
-
     // --- hot-plug ---
     void RegisterUSBNotification();
     void WMDeviceChange(unsigned EventCode);
     void RescanAfterArrival();
-
     // --- capture and frame loop ---
     void Action_StartExecute(QObject* Sender = nullptr);
     void btnStopClick(QObject* Sender = nullptr);
     void Timer1Timer();
     void Normal1Click(QObject* Sender);
     void NormalColor1Click(QObject* Sender);
-
     // --- camera controls ---
     void LoadCameraControls(int CameraIndex);
     void SetVideoProcAmpValue(int Property, int Value, bool Auto);
@@ -83,14 +76,11 @@ public:
     void Action_Reset_to_DefaultExecute(QObject* Sender = nullptr);
     void Action_ShowNativePropertyDialogExecute(QObject* Sender = nullptr);
     void Action_One_click_PimpleExecute(QObject* Sender = nullptr);
-
     // --- remote control ---
-    // Executes one request of the local socket (GUI thread); throws to end it with an error.
+    // One request of the local socket (GUI thread); throws to end it with an error.
     void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
-
     // --- view and export ---
-    // Every wheel event of the window; `Shift` holds the mouse buttons, `WheelDelta`
-    // whole notches of 120 (positive: away from the user), `MousePos` is on the screen.
+    // Every wheel event of the window: `WheelDelta` in 120ths of a notch, `MousePos` on the screen.
     void FormMouseWheel(QObject* Sender, Qt::MouseButtons Shift, int WheelDelta, const QPoint& MousePos,
                         bool& Handled);
     void image1DragOver(QObject* Sender, QObject* Source, int X, int Y, TDragState State, bool& Accept);
@@ -99,7 +89,6 @@ public:
     void FormKeyUp(QObject* Sender, int Key, Qt::KeyboardModifiers Shift);
     void SaveImage1Click(QObject* Sender = nullptr);
     void CopyImagetoClipboard1Click(QObject* Sender = nullptr);
-
     // --- about ---
     void Information1Click(QObject* Sender = nullptr);
     void Help2Click(QObject* Sender = nullptr);
@@ -128,7 +117,7 @@ private:
     void PlaceScrollBox();
     // The frame loop and capture, with the hooks that tie them to the lists and the settings.
     void CreateFrameControllers();
-    // The frame loop's shown frame, for the parts made before it (the view, the remote control).
+    // The frame loop's shown frame, for the view, which is made before it.
     const cv::Mat& Frame() const override;
     bool Live() const override;
     void PauseLive() override;
@@ -145,16 +134,12 @@ private:
     std::unique_ptr<CameraController> FCameraCtl; // the camera and format lists, hot-plug
     std::unique_ptr<FrameLoop> FFrameLoop;
     std::unique_ptr<CaptureController> FCaptureCtl; // after FFrameLoop: ends the work, then its stream
-    QMenu* Help1 = nullptr;
-    QAction* Information1 = nullptr;
-    QAction* Help2 = nullptr;
     // The Help menu's user guide and About box; keeps the update checks' texts and threads.
     std::unique_ptr<AboutController> FAbout;
     // The rows, reset, settings dialog and kept values; the preset drives it, so ends first.
     std::unique_ptr<ControlPanelController> FControlPanel;
     std::unique_ptr<PresetController> FPreset;
-    // Zoom, scrolling, read-out and export of the picture; declared last, so it and
-    // the window filter calling it go first.
+    // Zoom, scrolling, read-out and export; it and the window filter calling it end early.
     std::unique_ptr<ViewController> FView;
     // The remote control acts through the controllers above, so it ends before them.
     std::unique_ptr<WindowRemoteTarget> FRemoteTarget;

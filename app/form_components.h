@@ -77,6 +77,9 @@ struct TForm1Components {
     QAction* EdgeEnhancement1 = nullptr;
     QAction* N7 = nullptr;
 
+    QMenu* Help1 = nullptr;
+    QAction* Information1 = nullptr;
+    QAction* Help2 = nullptr;
     // Where the side panel's animation is heading.
     int SideTargetWidth = 0;
 };
