@@ -22,6 +22,7 @@
 #include "camera/format_list_box.h"
 #include "ipc/remote_control.h"
 #include "platform/capture_stream.h"
+#include "platform/reported_errors.h"
 #include "processing/frame_loop.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
@@ -124,7 +125,9 @@ void TForm1::CreateActionsAndMenus()
     Action_One_click_Pimple =
         makeAction("Action_One_click_Pimple", QStringLiteral("One_click_Pimple (一鍵擠痘痘)"));
     connect(Action_Enum, &QAction::triggered, this, [this] { Action_EnumExecute(Action_Enum); });
-    connect(Action_Start, &QAction::triggered, this, [this] { Action_StartExecute(Action_Start); });
+    // Starting reaches the driver: whatever it throws is shown, never passed to Qt.
+    connect(Action_Start, &QAction::triggered, this,
+            [this] { RunReportingErrors(*this, [this] { Action_StartExecute(Action_Start); }); });
     connect(Action_Reset_to_Default, &QAction::triggered, this,
             [this] { Action_Reset_to_DefaultExecute(Action_Reset_to_Default); });
     connect(Action_ShowNativePropertyDialog, &QAction::triggered, this,

@@ -1,5 +1,6 @@
 #include "app/status_bar.h"
 #include "camera/capture_request.h"
+#include "platform/simulated/simulated_backend.h"
 #include "support/test_support.h"
 #include "support/window_widgets.h"
 #include "view/view_image.h"
@@ -53,6 +54,28 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
         EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), QSize(size.width, size.height));
     }
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// A driver that fails in a way the backend does not expect.
+class ThrowingOpenBackend : public simulated::Backend {
+public:
+    using simulated::Backend::Backend;
+    std::unique_ptr<ICaptureStream> openCapture(int) override { throw std::runtime_error("driver fault"); }
+};
+
+TEST_F(CaptureTest, AFailureWhileStartingIsShownNotThrownIntoQt)
+{
+    WriteCameras(kSmallCameras);
+    TForm1Options options = DefaultOptions();
+    options.ShowMessage = [this](const QString& text) { messages << text; };
+    options.ConfigFolder = dir.filePath(QStringLiteral("config"));
+    options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
+    form = std::make_unique<TForm1>(std::make_shared<ThrowingOpenBackend>(camerasPath), options);
+    Choose(0, 0);
+    EXPECT_NO_THROW(Widget<QPushButton>(*form, "btnStart")->click());
+    EXPECT_EQ(messages, QStringList{QStringLiteral("driver fault")});
+    EXPECT_FALSE(Part<CaptureController>(*form).Capture());
+    EXPECT_FALSE(Widget<QTimer>(*form, "Timer1")->isActive());
 }
 
 TEST_F(CaptureTest, ABusyCameraLeavesNoSelectionAndLogsWhy)
