@@ -5,10 +5,10 @@
 #include "camera/control_panel.h"
 #include "camera/control_readback.h"
 #include "camera/control_track_bar.h"
-#include "camera/reporting_errors.h"
 #include "platform/camera_backend.h"
 #include "platform/device_settings.h"
 #include "platform/log_sink.h"
+#include "platform/reported_errors.h"
 #include "platform/status_panels.h"
 
 #include <QCheckBox>

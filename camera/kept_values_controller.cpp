@@ -4,12 +4,12 @@
 #include "camera/control_panel.h"
 #include "camera/control_readback.h"
 #include "camera/control_value_keeper.h"
-#include "camera/reporting_errors.h"
 #include "platform/atomic_file.h"
 #include "platform/camera_backend.h"
 #include "platform/ini_file.h"
 #include "platform/log_sink.h"
 #include "platform/program_paths.h"
+#include "platform/reported_errors.h"
 
 #include <QAction>
 #include <QCheckBox>

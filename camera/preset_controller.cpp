@@ -2,8 +2,8 @@
 
 #include "camera/control_panel_controller.h"
 #include "camera/preset.h"
-#include "camera/reporting_errors.h"
 #include "platform/log_sink.h"
+#include "platform/reported_errors.h"
 
 #include <QAction>
 #include <QCoreApplication>
