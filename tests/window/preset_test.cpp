@@ -86,7 +86,7 @@ TEST_F(PresetTest, OnSwitchesFromTheCapturingCameraToTheBrioMirroredWithFixedFoc
     // On again with the Brio selected: no pause, no restart; mirror, line and focus again.
     const ICaptureStream* stream = Part<CaptureController>(*form).Capture();
     const int traced = static_cast<int>(TraceLines().size());
-    Part<FrameLoop>(*form).SetFlipMode(-2);
+    Part<FrameLoop>(*form).SetFlipMode(FlipNone);
     form->Action_One_click_PimpleExecute(Widget<QAction>(*form, "Action_One_click_Pimple"));
     EXPECT_EQ(pauses.size(), 2);
     EXPECT_EQ(Part<CaptureController>(*form).Capture(), stream);
@@ -108,7 +108,7 @@ TEST_F(PresetTest, CameraIsFoundOnlyByItsWholeNameIgnoringCase)
         Widget<QAction>(*form, "N7")->trigger();
         EXPECT_EQ(Widget<TCameraComboBox>(*form, "cbCamera")->currentIndex(), c.found ? 1 : 0);
         EXPECT_EQ(LinesEqualTo(kOnlyBrio), c.found ? 0 : 1);
-        EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), c.found ? 1 : -2);
+        EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), c.found ? 1 : FlipNone);
         EXPECT_EQ(CameraControlSlider(*form, 6)->value() == 135, c.found);
         EXPECT_EQ(pauses.size(), c.found ? 2 : 0);
     }
@@ -135,7 +135,7 @@ TEST_F(PresetTest, OnWithoutABoundCameraChangesOnlyTheCheckMark)
     Widget<QAction>(*form, "N7")->trigger();
     EXPECT_TRUE(Widget<QAction>(*form, "N7")->isChecked());
     EXPECT_EQ(LogLines(), before);
-    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), -2);
+    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), FlipNone);
     EXPECT_TRUE(pauses.isEmpty());
 }
 
@@ -149,7 +149,7 @@ TEST_F(PresetTest, OffReturnsToNormalViewWithoutFilterAndResetsTheControls)
     ASSERT_EQ(Part<FrameLoop>(*form).FlipMode(), -1);
     Widget<QAction>(*form, "N7")->trigger();
     EXPECT_FALSE(Widget<QAction>(*form, "N7")->isChecked());
-    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), -2);
+    EXPECT_EQ(Part<FrameLoop>(*form).FlipMode(), FlipNone);
     EXPECT_EQ(Part<FrameLoop>(*form).FilterMode(), 0);
     EXPECT_TRUE(Widget<QAction>(*form, "Normal1")->isChecked());
     EXPECT_TRUE(Widget<QAction>(*form, "NormalColor1")->isChecked());
