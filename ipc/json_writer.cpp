@@ -95,7 +95,7 @@ std::string TJsonResponse::ToJsonText() const
         AppendJsonString(out, std::string_view(name.constData(), name.size()));
         out += ':';
         const QByteArray value = pairs_[i].value.toUtf8();
-        if (pairs_[i].isNumber)
+        if (pairs_[i].isJson)
             out.append(value.constData(), value.size());
         else
             AppendJsonString(out, std::string_view(value.constData(), value.size()));

@@ -26,12 +26,17 @@ class TJsonResponse {
 public:
     struct Pair {
         QString name;
-        QString value;     // a string, or the digits of a number
-        bool isNumber = false;
+        QString value;     // a string, or the compact JSON text of any other value
+        bool isJson = false;
     };
 
     void AddPair(const QString& name, const QString& value) { pairs_.push_back({name, value, false}); }
     void AddNumber(const QString& name, uint32_t value) { pairs_.push_back({name, QString::number(value), true}); }
+    // A number, array, object, boolean or null member (the answers of the read-back commands).
+    void AddValue(const QString& name, const TJsonValue& value)
+    {
+        pairs_.push_back({name, QString::fromStdString(WriteJson(value)), true});
+    }
 
     // The values of every pair called `name`, in order.
     QStringList Values(const QString& name) const;

@@ -1,3 +1,4 @@
+#include "ipc/json_build.h"
 #include "ipc/json_flatten.h"
 #include "ipc/json_reader.h"
 #include "ipc/json_writer.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <string>
 
 namespace lensorva {
@@ -152,6 +154,24 @@ TEST(TryGetJSONString, ReadsScalarsAndRefusesContainers)
         EXPECT_EQ(TryGetJSONString(*request, QString::fromUtf8(path), text), found) << path;
         EXPECT_EQ(text, expected) << path;
     }
+}
+
+TEST(JsonWriter, AnswersCarryArraysObjectsAndNumbersAsJson)
+{
+    TJsonValue control = JsonObject();
+    AddMember(control, "name", JsonString(QStringLiteral("Brightness")));
+    AddMember(control, "value", JsonInteger(-64));
+    AddMember(control, "auto", JsonNull());
+    AddMember(control, "mean", JsonNumber(0.25));
+    AddMember(control, "nan", JsonNumber(std::nan("")));
+    TJsonValue list = JsonArray();
+    AddItem(list, control);
+    AddItem(list, JsonBool(true));
+    TJsonResponse response;
+    response.AddPair(QStringLiteral("Status"), QStringLiteral("OK"));
+    response.AddValue(QStringLiteral("Controls"), list);
+    EXPECT_EQ(response.ToJsonText(),
+              R"({"Status":"OK","Controls":[{"name":"Brightness","value":-64,"auto":null,"mean":0.25,"nan":null},true]})");
 }
 
 } // namespace
