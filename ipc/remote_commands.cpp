@@ -43,7 +43,7 @@ bool IsCommand(const QString& key, const QString& value, const char* command)
 
 } // namespace
 
-void RemoteControl::RunRemainingCommands(const TJsonArrayResult& list, TJsonResponse& Res)
+void RemoteControl::RunRemainingCommands(const TJsonValue& Req, const TJsonArrayResult& list, TJsonResponse& Res)
 {
     FLog.AppendRawLog(QStringLiteral("process remaining command"));
     QString savePath;
@@ -79,6 +79,12 @@ void RemoteControl::RunRemainingCommands(const TJsonArrayResult& list, TJsonResp
         if (IsCommand(key, value, "RESET_DEFAULT")) {
             FTarget.ResetToDefaults();
             Res.AddPair(kStatus, QStringLiteral("OK: Camera values reset to hardware defaults"));
+        }
+        if (SameText(key, QStringLiteral("command"))) {
+            if (const auto command = FCommands.find(value); command != FCommands.end()) {
+                RemoteCommandContext context{Req, Res, [this](uint64_t milliseconds) { Wait(milliseconds); }};
+                command->second(context);
+            }
         }
     }
 }

@@ -50,10 +50,15 @@ void RemoteControl::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
     ListMembers(list);
     WriteControlValues(list);
     WriteAutoModes(list);
-    RunRemainingCommands(list, Res);
+    RunRemainingCommands(Req, list, Res);
 
     // Reached only when nothing above raised an error.
     Res.AddPair(QStringLiteral("Status"), QStringLiteral("OK: Parameters updated"));
+}
+
+void RemoteControl::AddCommand(const QString& name, RemoteCommand command)
+{
+    FCommands[name] = std::move(command);
 }
 
 void RemoteControl::SelectResolution(const TJsonValue& Req)

@@ -2,9 +2,12 @@
 
 #include "ipc/ipc_server.h"
 #include "ipc/json_flatten.h"
+#include "ipc/remote_command.h"
 
 #include <QObject>
 #include <QString>
+
+#include <map>
 
 #include <cstdint>
 #include <memory>
@@ -37,12 +40,16 @@ public:
     // Executes one request (GUI thread); throws to end it with an error.
     void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
 
+    // Adds a command run for each `"command": "<name>"` member (the name as written, case
+    // included), among the request's other commands in their order.
+    void AddCommand(const QString& name, RemoteCommand command);
+
 private:
     void SelectResolution(const TJsonValue& Req);
     void ListMembers(const TJsonArrayResult& list);
     void WriteControlValues(const TJsonArrayResult& list);
     void WriteAutoModes(const TJsonArrayResult& list);
-    void RunRemainingCommands(const TJsonArrayResult& list, TJsonResponse& Res);
+    void RunRemainingCommands(const TJsonValue& Req, const TJsonArrayResult& list, TJsonResponse& Res);
     // Frames, repaints and the operator go on meanwhile; stopping, or a client that has
     // hung up, ends the wait.
     void Wait(uint64_t milliseconds);
@@ -54,6 +61,7 @@ private:
     RemoteControlOptions FOptions;
     bool FStopped = false;
     std::unique_ptr<TIPCSrvThread> FPipeServer;
+    std::map<QString, RemoteCommand> FCommands;
 };
 
 } // namespace lensorva

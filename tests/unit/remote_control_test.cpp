@@ -2,6 +2,7 @@
 // journal, so the order of log lines and target operations shows.
 #include "ipc/command_error.h"
 #include "ipc/json_reader.h"
+#include "ipc/json_writer.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
 #include "platform/log_sink.h"
@@ -166,6 +167,22 @@ TEST_F(RemoteControlTest, CommandsAnswerInRequestOrderWithTheProfilePathFromAnyw
               (QStringList{"Error: no camera", "Error: no camera", "OK: Parameters updated"}));
     EXPECT_EQ(target.journal.filter(QRegularExpression("^(save|load) profile")),
               (QStringList{"load profile ", "save profile "}));
+}
+
+TEST_F(RemoteControlTest, AddedCommandsRunInRequestOrderWithTheWholeRequest)
+{
+    RemoteControl& control = Remote();
+    control.AddCommand(QStringLiteral("ECHO"), [this](RemoteCommandContext& context) {
+        const TJsonValue* names = context.request.Find("names");
+        target.journal << QStringLiteral("echo %1").arg(names ? names->items.size() : 0);
+        context.response.AddPair(QStringLiteral("Status"), QStringLiteral("OK: echoed"));
+    });
+    control.AddCommand(QStringLiteral("FAIL"), [](RemoteCommandContext&) { throw TCommandError(QStringLiteral("no")); });
+    EXPECT_EQ(Statuses(R"({"command":"RESET_DEFAULT","command":"ECHO","names":["a","b"],"command":"echo"})"),
+              (QStringList{"OK: Camera values reset to hardware defaults", "OK: echoed", "OK: Parameters updated"}))
+        << "names are matched as written";
+    EXPECT_EQ(target.journal.filter(QRegularExpression("^(reset|echo)")), (QStringList{"reset", "echo 2"}));
+    EXPECT_THROW(Statuses(R"({"command":"FAIL"})"), TCommandError);
 }
 
 TEST_F(RemoteControlTest, WithoutAFrameSavingAndCopyingAnswerWithTheirErrors)
