@@ -11,6 +11,7 @@
 #include "platform/signature.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QEvent>
@@ -71,16 +72,16 @@ QString SignatureProblem(SignatureCheck check, const QString& fileName)
 {
     switch (check) {
     case SignatureCheck::NoKey:
-        return QStringLiteral("The signature of %1 could not be checked: no publisher key is set "
+        return QCoreApplication::translate("lensorva::TAboutBox", "The signature of %1 could not be checked: no publisher key is set "
                               "(PublicKey in the section Update of Settings.ini). The file was not opened.")
             .arg(fileName);
     case SignatureCheck::BadKey:
-        return QStringLiteral("The signature of %1 could not be checked: the publisher key "
+        return QCoreApplication::translate("lensorva::TAboutBox", "The signature of %1 could not be checked: the publisher key "
                               "(PublicKey in the section Update of Settings.ini) is not 64 hexadecimal digits. "
                               "The file was not opened.")
             .arg(fileName);
     default:
-        return QStringLiteral("The signature of %1 did not verify. The file was not opened.").arg(fileName);
+        return QCoreApplication::translate("lensorva::TAboutBox", "The signature of %1 did not verify. The file was not opened.").arg(fileName);
     }
 }
 
@@ -144,7 +145,7 @@ void TAboutBox::showEvent(QShowEvent* event)
 void TAboutBox::CreateComponents()
 {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About xxx"));
+    setWindowTitle(tr("About xxx"));
     setFixedSize(1008, 248);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -167,10 +168,10 @@ void TAboutBox::CreateComponents()
                                          QStringLiteral("label_version_UpdateDate"), AboutFont(24));
 
     SpeedButton_web = MakeFlatButton(this, "SpeedButton_web", QRect(201, 126, 686, 33));
-    SpeedButton_web->setText(QStringLiteral("More Online information "));
+    SpeedButton_web->setText(tr("More Online information "));
     connect(SpeedButton_web, &QToolButton::clicked, this, [this] { SpeedButton_webClick(); });
 
-    Action_check_for_update = new QAction(QStringLiteral("Check for Update"), this);
+    Action_check_for_update = new QAction(tr("Check for Update"), this);
     Action_check_for_update->setObjectName(QStringLiteral("Action_check_for_update"));
     connect(Action_check_for_update, &QAction::triggered, this, [this] { Action_check_for_updateExecute(); });
     SpeedButton_download = MakeFlatButton(this, "SpeedButton_download", QRect(12, 192, 317, 44));
@@ -204,7 +205,7 @@ void TAboutBox::FormCreate()
     FMaxBuildBytes = qint64(maxBuildMiB > 0 ? maxBuildMiB : kDefaultMaxBuildMiB) << 20;
     texts.UpdateBaseURL = UpdateBaseUrlFor(baseUrl, texts.AppShortName);
 
-    setWindowTitle(QStringLiteral("About %1").arg(texts.AppShortName));
+    setWindowTitle(tr("About %1").arg(texts.AppShortName));
     Image1->setPixmap(QPixmap(QStringLiteral(":/icons/lensorva-128.png")));
     Label_application_short_name->setToolTip(executable.absoluteFilePath());
     Label_application_short_name->setText(texts.AppShortName);
@@ -216,7 +217,7 @@ void TAboutBox::FormCreate()
     label_version_UpdateDate->setText(
         VersionDateLine(texts.LocalVersion, ReleaseDateText(written, LocaleDateSeparator())));
 
-    SetDownloadCaption(QStringLiteral("Checking for updates..."));
+    SetDownloadCaption(tr("Checking for updates..."));
     Action_check_for_update->setEnabled(false);
     if (baseUrl.trimmed().isEmpty()) {
         // No server configured: nothing to ask the network.
@@ -289,7 +290,7 @@ void TAboutBox::SuccessDisplay(const UpdateRecord& record)
     FSuccess = true;
     // What the server sent is shown with its hidden characters made visible.
     const QString shownVersion = DisplayText(texts.OnlineVersion);
-    texts.UpdateStatus = QStringLiteral("Version: ") + shownVersion + QStringLiteral("\r\navailable online");
+    texts.UpdateStatus = tr("Version: ") + shownVersion + tr("\r\navailable online");
     Action_check_for_update->setToolTip(texts.UpdateStatus);
     SpeedButton_web->setText(DisplayText(texts.OnlineWebsite));
     Action_check_for_update->setEnabled(true);
@@ -299,7 +300,7 @@ void TAboutBox::SuccessDisplay(const UpdateRecord& record)
 void TAboutBox::FailureDisplay()
 {
     FSuccess = false;
-    FUnit.Texts.UpdateStatus = QStringLiteral("Web site upgrade not available.");
+    FUnit.Texts.UpdateStatus = tr("Web site upgrade not available.");
     SetDownloadCaption(FUnit.Texts.UpdateStatus);
     Action_check_for_update->setEnabled(false);
 }
@@ -342,8 +343,8 @@ void TAboutBox::SpeedButton_webClick()
 
 TAboutBox::BuildDownload TAboutBox::DownloadBuild(const QString& buildUrl, QIODevice& target)
 {
-    QProgressDialog progress(QStringLiteral("Downloading %1").arg(DisplayText(FUnit.Texts.UpdateFileName)),
-                             QStringLiteral("Cancel"), 0, 0, this);
+    QProgressDialog progress(tr("Downloading %1").arg(DisplayText(FUnit.Texts.UpdateFileName)),
+                             tr("Cancel"), 0, 0, this);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
@@ -385,9 +386,9 @@ void TAboutBox::Action_check_for_updateExecute()
 {
     try {
         TAboutTexts& texts = FUnit.Texts;
-        const QString question = QStringLiteral("File: ") + DisplayText(texts.UpdateFileName) +
-                                 QStringLiteral("\r\nVersion: ") + DisplayText(texts.OnlineVersion) +
-                                 QStringLiteral("\r\ndownload online?");
+        const QString question = tr("File: ") + DisplayText(texts.UpdateFileName) +
+                                 tr("\r\nVersion: ") + DisplayText(texts.OnlineVersion) +
+                                 tr("\r\ndownload online?");
         // Parented, so the question opens above this box, which stays on top.
         const int answer = FOptions.AskYesNoCancel
                                ? FOptions.AskYesNoCancel(question)
@@ -398,7 +399,7 @@ void TAboutBox::Action_check_for_updateExecute()
         const QString fileName = texts.UpdateFileName;
         if (fileName.trimmed().isEmpty())
             return;
-        const QString failure = QStringLiteral("Error while downloading ") + DisplayText(fileName);
+        const QString failure = tr("Error while downloading ") + DisplayText(fileName);
         // The name comes from the server: one plain file name in our folder, nothing else.
         if (!IsAcceptableBuildName(fileName) || fileName == texts.IndexFileName) {
             ShowMessage(failure);
@@ -408,7 +409,7 @@ void TAboutBox::Action_check_for_updateExecute()
         const std::optional<QString> folder = PrepareUpdateFolder(FCacheFolder, &problem);
         const QString target = folder ? QDir(*folder).filePath(fileName) : QString();
         if (folder && !MayTakeName(target))
-            problem = target + QStringLiteral(": is a link, a folder or another kind of file; it was left alone");
+            problem = target + tr(": is a link, a folder or another kind of file; it was left alone");
         std::unique_ptr<PendingDownload> pending =
             folder && problem.isEmpty() ? PendingDownload::Create(*folder, &problem) : nullptr;
         if (!pending) {
@@ -424,7 +425,7 @@ void TAboutBox::Action_check_for_updateExecute()
         if (!download.build.Ok) {
             pending.reset(); // gone before the operator reads why
             ShowMessage(download.build.TooLarge
-                            ? failure + QStringLiteral("\r\nThe file is larger than %1 MiB (MaxBuildMiB in the "
+                            ? failure + tr("\r\nThe file is larger than %1 MiB (MaxBuildMiB in the "
                                                        "section Update of Settings.ini).")
                                             .arg(FMaxBuildBytes >> 20)
                             : failure);

@@ -19,6 +19,7 @@
 #include "camera/control_panel_controller.h"
 #include "camera/control_value_items.h"
 #include "camera/preset_controller.h"
+#include "camera/start_stop_key.h"
 #include "camera/format_list_box.h"
 #include "ipc/remote_control.h"
 #include "platform/capture_stream.h"
@@ -26,6 +27,8 @@
 #include "processing/frame_loop.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
+#include "view/full_screen_view.h"
+#include "view/zoom_keys.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -117,13 +120,13 @@ void TForm1::CreateActionsAndMenus()
         return action;
     };
 
-    Action_Enum = makeAction("Action_Enum", QStringLiteral("Enum"));
+    Action_Enum = makeAction("Action_Enum", tr("Enum"));
     Action_Start = makeAction("Action_Start", QStringLiteral("Action_Start"));
-    Action_Reset_to_Default = makeAction("Action_Reset_to_Default", QStringLiteral("Reset_to_Default"));
+    Action_Reset_to_Default = makeAction("Action_Reset_to_Default", tr("Reset_to_Default"));
     Action_ShowNativePropertyDialog =
-        makeAction("Action_ShowNativePropertyDialog", QStringLiteral("Camera Settings DialogBox"));
+        makeAction("Action_ShowNativePropertyDialog", tr("Camera Settings DialogBox"));
     Action_One_click_Pimple =
-        makeAction("Action_One_click_Pimple", QStringLiteral("One_click_Pimple (一鍵擠痘痘)"));
+        makeAction("Action_One_click_Pimple", tr("One_click_Pimple (一鍵擠痘痘)"));
     connect(Action_Enum, &QAction::triggered, this, [this] { Action_EnumExecute(Action_Enum); });
     // Starting reaches the driver: whatever it throws is shown, never passed to Qt.
     connect(Action_Start, &QAction::triggered, this,
@@ -159,15 +162,15 @@ void TForm1::CreateActionsAndMenus()
         return item;
     };
 
-    Device1 = menuBar()->addMenu(QStringLiteral("&Device"));
+    Device1 = menuBar()->addMenu(tr("&Device"));
     Device1->setObjectName(QStringLiteral("Device1"));
-    Device2 = Device1->addAction(QStringLiteral("&Enumlation"));
+    Device2 = Device1->addAction(tr("&Enumlation"));
     Device2->setObjectName(QStringLiteral("Device2"));
     connect(Device2, &QAction::triggered, this, [this] { Device2Click(Device2); });
-    Start1 = Device1->addAction(QStringLiteral("&Start"));
+    Start1 = Device1->addAction(tr("&Start"));
     Start1->setObjectName(QStringLiteral("Start1"));
     ResettoDefault1 = itemFor(Device1, "ResettoDefault1", Action_Reset_to_Default);
-    Start2 = Device1->addAction(QStringLiteral("Sto&p"));
+    Start2 = Device1->addAction(tr("Sto&p"));
     Start2->setObjectName(QStringLiteral("Start2"));
     // The menu's Start and Stop do what the buttons of the same name do.
     connect(Start1, &QAction::triggered, Action_Start, &QAction::trigger);
@@ -177,17 +180,17 @@ void TForm1::CreateActionsAndMenus()
     ExportControlValues1 = valueItems.exportValues;
     ImportControlValues1 = valueItems.importValues;
     separator(Device1, "N1");
-    Exit1 = Device1->addAction(QStringLiteral("E&xit"));
+    Exit1 = Device1->addAction(tr("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(Exit1); });
 
-    Image2 = menuBar()->addMenu(QStringLiteral("Image"));
+    Image2 = menuBar()->addMenu(tr("Image"));
     Image2->setObjectName(QStringLiteral("Image2"));
-    SaveImage1 = Image2->addAction(QStringLiteral("Save Image"));
+    SaveImage1 = Image2->addAction(tr("Save Image"));
     SaveImage1->setObjectName(QStringLiteral("SaveImage1"));
     SaveImage1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(SaveImage1, &QAction::triggered, this, [this] { SaveImage1Click(SaveImage1); });
-    CopyImagetoClipboard1 = Image2->addAction(QStringLiteral("Copy Image to Clipboard"));
+    CopyImagetoClipboard1 = Image2->addAction(tr("Copy Image to Clipboard"));
     CopyImagetoClipboard1->setObjectName(QStringLiteral("CopyImagetoClipboard1"));
     CopyImagetoClipboard1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     connect(CopyImagetoClipboard1, &QAction::triggered, this,
@@ -199,10 +202,10 @@ void TForm1::CreateActionsAndMenus()
     auto* orientation = new QActionGroup(this);
     orientation->setProperty("GroupIndex", 2);
     orientation->setExclusive(true);
-    Normal1 = radioItem(Image2, orientation, "Normal1", QStringLiteral("Normal"), FlipNone);
-    Mirror1 = radioItem(Image2, orientation, "Mirror1", QStringLiteral("Mirror"), 1);
-    Upsidedown1 = radioItem(Image2, orientation, "Upsidedown1", QStringLiteral("upsidedown"), 0);
-    Rotate180 = radioItem(Image2, orientation, "Rotate180", QStringLiteral("180"), -1);
+    Normal1 = radioItem(Image2, orientation, "Normal1", tr("Normal"), FlipNone);
+    Mirror1 = radioItem(Image2, orientation, "Mirror1", tr("Mirror"), 1);
+    Upsidedown1 = radioItem(Image2, orientation, "Upsidedown1", tr("upsidedown"), 0);
+    Rotate180 = radioItem(Image2, orientation, "Rotate180", tr("180"), -1);
     const std::array<QAction*, 4> orientationItems = {Normal1, Mirror1, Upsidedown1, Rotate180};
     for (size_t i = 0; i < orientationItems.size(); ++i) {
         QAction* item = orientationItems[i];
@@ -216,12 +219,12 @@ void TForm1::CreateActionsAndMenus()
     auto* filters = new QActionGroup(this);
     filters->setProperty("GroupIndex", 3);
     filters->setExclusive(true);
-    NormalColor1 = radioItem(Image2, filters, "NormalColor1", QStringLiteral("NormalColor"), 0);
-    GaussianBlur1 = radioItem(Image2, filters, "GaussianBlur1", QStringLiteral("Gaussian Blur"), 1);
-    BilateralFilter1 = radioItem(Image2, filters, "BilateralFilter1", QStringLiteral("Bilateral Filter"), 2);
-    Binarization1 = radioItem(Image2, filters, "Binarization1", QStringLiteral("Binarization"), 3);
-    EdgeEnhancements1 = radioItem(Image2, filters, "EdgeEnhancements1", QStringLiteral("Edge Enhancements"), 4);
-    EdgeEnhancement1 = radioItem(Image2, filters, "EdgeEnhancement1", QStringLiteral("Defect Detection"), 5);
+    NormalColor1 = radioItem(Image2, filters, "NormalColor1", tr("NormalColor"), 0);
+    GaussianBlur1 = radioItem(Image2, filters, "GaussianBlur1", tr("Gaussian Blur"), 1);
+    BilateralFilter1 = radioItem(Image2, filters, "BilateralFilter1", tr("Bilateral Filter"), 2);
+    Binarization1 = radioItem(Image2, filters, "Binarization1", tr("Binarization"), 3);
+    EdgeEnhancements1 = radioItem(Image2, filters, "EdgeEnhancements1", tr("Edge Enhancements"), 4);
+    EdgeEnhancement1 = radioItem(Image2, filters, "EdgeEnhancement1", tr("Defect Detection"), 5);
     for (QAction* item : {NormalColor1, GaussianBlur1, BilateralFilter1, Binarization1, EdgeEnhancements1,
                           EdgeEnhancement1})
         connect(item, &QAction::triggered, this, [this, item] { NormalColor1Click(item); });
@@ -229,22 +232,24 @@ void TForm1::CreateActionsAndMenus()
     separator(Image2, "N6", 3);
     N7 = itemFor(Image2, "N7", Action_One_click_Pimple);
     N7->setCheckable(true);
-    N7->setToolTip(QStringLiteral("一鍵擠痘痘"));
-    N7->setStatusTip(QStringLiteral("一鍵擠痘痘"));
+    N7->setToolTip(tr("一鍵擠痘痘"));
+    N7->setStatusTip(tr("一鍵擠痘痘"));
     // Merge groups of the image menu: 1 for the commands, 2 orientation, 3 filters.
     for (QAction* item : {SaveImage1, CopyImagetoClipboard1, ShowNativePropertyDialog1})
         item->setProperty("GroupIndex", 1);
     N7->setProperty("GroupIndex", 3);
 
-    Help1 = menuBar()->addMenu(QStringLiteral("&Help"));
+    Help1 = menuBar()->addMenu(tr("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    Information1 = Help1->addAction(QStringLiteral("Information"));
+    Information1 = Help1->addAction(tr("Information"));
     Information1->setObjectName(QStringLiteral("Information1"));
     connect(Information1, &QAction::triggered, this, [this] { Information1Click(Information1); });
     separator(Help1, "N5");
-    Help2 = Help1->addAction(QStringLiteral("&About"));
+    Help2 = Help1->addAction(tr("&About"));
     Help2->setObjectName(QStringLiteral("Help2"));
     connect(Help2, &QAction::triggered, this, [this] { Help2Click(Help2); });
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    Information1->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TForm1::CreateComponents()
@@ -260,10 +265,10 @@ void TForm1::CreateComponents()
     };
     btnEnum = button("btnEnum", Action_Enum->text());
     connect(btnEnum, &QPushButton::clicked, Action_Enum, &QAction::trigger);
-    btnStart = button("btnStart", QStringLiteral("Start"));
+    btnStart = button("btnStart", tr("Start"));
     connect(btnStart, &QPushButton::clicked, Action_Start, &QAction::trigger);
-    btnStop = button("btnStop", QStringLiteral("Stop"));
-    Button1 = button("Button1", QStringLiteral("DialogBox"));
+    btnStop = button("btnStop", tr("Stop"));
+    Button1 = button("Button1", tr("DialogBox"));
     connect(Button1, &QPushButton::clicked, Action_ShowNativePropertyDialog, &QAction::trigger);
 
     cbCamera = new TCameraComboBox(FClientArea);
@@ -301,6 +306,15 @@ void TForm1::CreateComponents()
     connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
 
     FClientArea->OnResize = [this] { LayoutClientArea(); };
+    FStartStopKey = std::make_unique<StartStopKey>(
+        *this, [this] { return FCaptureCtl->Capturing(); }, [this] { Action_Start->trigger(); },
+        [this] { btnStopClick(nullptr); });
+    AddZoomKeys(*this, *FView);
+    FFullScreen = std::make_unique<FullScreenView>(*this, *ScrollBox1, [this] { LayoutClientArea(); });
+    connect(FFullScreen.get(), &FullScreenView::Changed, this, [this](bool onScreen) {
+        if (onScreen)
+            AddZoomKeys(*FFullScreen->Screen(), *FView);
+    });
 }
 
 void TForm1::CreateSidePanel()
@@ -323,15 +337,15 @@ void TForm1::CreateSidePanel()
     pnlSide->setFrameShape(QFrame::StyledPanel);
     pnlSide->setLineWidth(4);
 
-    Label1 = new QLabel(QStringLiteral("Auto"), pnlSide);
+    Label1 = new QLabel(tr("Auto"), pnlSide);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("Auto"), pnlSide);
+    Label2 = new QLabel(tr("Auto"), pnlSide);
     Label2->setObjectName(QStringLiteral("Label2"));
     BitBtn_Pin = new QToolButton(pnlSide);
     BitBtn_Pin->setObjectName(QStringLiteral("BitBtn_Pin"));
     BitBtn_Pin->setIcon(ImageList1Icon(5));
     BitBtn_Pin->setIconSize(QSize(24, 24));
-    BitBtn_Pin->setToolTip(QStringLiteral("Pin the panel open"));
+    BitBtn_Pin->setToolTip(tr("Pin the panel open"));
     SetTag(BitBtn_Pin, 0);
     connect(BitBtn_Pin, &QToolButton::clicked, this, [this] { BitBtn_PinClick(BitBtn_Pin); });
 

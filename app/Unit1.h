@@ -16,6 +16,8 @@ class AboutController;
 class CameraController;
 class CaptureController;
 class ControlPanelController;
+class FullScreenView;
+class StartStopKey;
 class FrameLoop;
 class PresetController;
 class RemoteControl;
@@ -144,6 +146,8 @@ private:
     // The remote control acts through the controllers above, so it ends before them.
     std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
     std::unique_ptr<RemoteControl> FRemote;
+    std::unique_ptr<StartStopKey> FStartStopKey;
+    std::unique_ptr<FullScreenView> FFullScreen; // ends first: gives the view back to the window
 };
 
 } // namespace lensorva

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/fonts.h"
 #include "app/termination.h"
+#include "app/user_language.h"
 #include "platform/termination_signals.h"
 #include "platform/simulated/simulated_backend.h"
 #include "platform/v4l2/v4l2_backend.h"
@@ -54,6 +55,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lensorva-128.png")));
     // One font for the window, its menus, message boxes and dialogs alike.
     QApplication::setFont(lensorva::ApplicationFont());
+    // Before the first widget: every text is looked up when it is made.
+    const lensorva::UserLanguage language;
     const auto terminationSignals = lensorva::TerminationSignals::Install();
     lensorva::TForm1 Form1(makeBackend(options.simulate));
     if (terminationSignals)

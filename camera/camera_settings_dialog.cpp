@@ -44,7 +44,7 @@ TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo
         watchTimer_->start();
     }
     setObjectName(QStringLiteral("CameraSettingsDialog"));
-    setWindowTitle(QStringLiteral("Camera Settings"));
+    setWindowTitle(tr("Camera Settings"));
     setModal(true);
 
     auto* content = new QWidget;
@@ -198,7 +198,7 @@ void TCameraSettingsDialog::Write(unsigned id, long long value)
             status_->clear();
             emit ControlWritten(row.info, value);
         } else {
-            QString text = QStringLiteral("%1: the device did not accept %2")
+            QString text = tr("%1: the device did not accept %2")
                                .arg(QString::fromStdString(row.info.name))
                                .arg(value);
             if (!result.error.empty())

@@ -31,7 +31,7 @@ void CaptureController::Start()
 {
     const std::optional<QString> chosen = FHooks.ChosenFormat();
     if (!chosen) {
-        FLog.ShowMessage(QStringLiteral("請先從列表中選擇一個解析度"));
+        FLog.ShowMessage(tr("請先從列表中選擇一個解析度"));
         return;
     }
     const ParsedFormat format = ParseFormatItem(*chosen);

@@ -1,5 +1,7 @@
 #include "camera/control_catalogue.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <limits>
 
@@ -13,12 +15,12 @@ QString ControlShortName(const QString& name)
 
 QString ControlListHeader()
 {
-    return QStringLiteral("--- 支援的硬體控制參數 ---");
+    return QCoreApplication::translate("ControlCatalogue", "--- 支援的硬體控制參數 ---");
 }
 
 QString ControlRangeText(const QString& name, const ControlRange& range)
 {
-    return QStringLiteral("%1: %2 到 %3 (步進 %4) default %5 flag:%6")
+    return QCoreApplication::translate("ControlCatalogue", "%1: %2 到 %3 (步進 %4) default %5 flag:%6")
         .arg(name)
         .arg(range.Min)
         .arg(range.Max)
@@ -29,23 +31,23 @@ QString ControlRangeText(const QString& name, const ControlRange& range)
 
 QString ControlNotSupportedText(const QString& name)
 {
-    return QStringLiteral("%1: not support").arg(name);
+    return QCoreApplication::translate("ControlCatalogue", "%1: not support").arg(name);
 }
 
 QString VideoProcAmpValueStatus(const QString& name, int value)
 {
-    return QStringLiteral("VideoProcAmp, %1 , value: %2").arg(name).arg(value);
+    return QCoreApplication::translate("ControlCatalogue", "VideoProcAmp, %1 , value: %2").arg(name).arg(value);
 }
 
 QString CameraControlValueStatus(const QString& name, int value)
 {
-    return QStringLiteral("CameraControl, %1 , value: %2").arg(name).arg(value);
+    return QCoreApplication::translate("ControlCatalogue", "CameraControl, %1 , value: %2").arg(name).arg(value);
 }
 
 QString AutoModeStatus(const QString& name, bool automatic)
 {
-    return automatic ? QStringLiteral("Set Auto, %1 ,Auto ").arg(name)
-                     : QStringLiteral("Set Auto, %1 ,Manual ").arg(name);
+    return automatic ? QCoreApplication::translate("ControlCatalogue", "Set Auto, %1 ,Auto ").arg(name)
+                     : QCoreApplication::translate("ControlCatalogue", "Set Auto, %1 ,Manual ").arg(name);
 }
 
 int SnapToStep(int position, int step)
@@ -75,7 +77,7 @@ int SnapToStep(int position, int step)
 
 QString NoPropertyPagesMessage()
 {
-    return QStringLiteral("此設備不支援標準屬性頁。");
+    return QCoreApplication::translate("ControlCatalogue", "此設備不支援標準屬性頁。");
 }
 
 } // namespace lensorva

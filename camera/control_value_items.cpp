@@ -1,6 +1,7 @@
 #include "camera/control_value_items.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace lensorva {
@@ -15,10 +16,10 @@ ControlValueItems AddControlValueItems(QMenu& menu)
         return item;
     };
     ControlValueItems items;
-    items.keep = addItem(QStringLiteral("Keep Control Values"), QStringLiteral("KeepControlValues1"));
+    items.keep = addItem(QCoreApplication::translate("ControlValueItems", "Keep Control Values"), QStringLiteral("KeepControlValues1"));
     items.keep->setCheckable(true);
-    items.exportValues = addItem(QStringLiteral("Export Control Values..."), QStringLiteral("ExportControlValues1"));
-    items.importValues = addItem(QStringLiteral("Import Control Values..."), QStringLiteral("ImportControlValues1"));
+    items.exportValues = addItem(QCoreApplication::translate("ControlValueItems", "Export Control Values..."), QStringLiteral("ExportControlValues1"));
+    items.importValues = addItem(QCoreApplication::translate("ControlValueItems", "Import Control Values..."), QStringLiteral("ImportControlValues1"));
     return items;
 }
 

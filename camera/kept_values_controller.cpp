@@ -30,7 +30,7 @@ namespace {
 
 const QString kSettingSection = QStringLiteral("Controls");
 const QString kSettingKey = QStringLiteral("KeepControlValues");
-const QString kFileFilter = QStringLiteral("Control values (*.ini);;All files (*)");
+const char* const kFileFilter = QT_TRANSLATE_NOOP("lensorva::KeptValuesController", "Control values (*.ini);;All files (*)");
 
 // A file of control values is small; a larger one is not read whole.
 constexpr qint64 kMaxImportSize = 1 << 20;
@@ -358,8 +358,8 @@ void KeptValuesController::ExportControlValues1Click()
 {
     const QString path = FOptions.ChooseControlValuesFile
                              ? FOptions.ChooseControlValuesFile(true)
-                             : QFileDialog::getSaveFileName(&FDialogParent, QStringLiteral("Export Control Values"),
-                                                            QString(), kFileFilter);
+                             : QFileDialog::getSaveFileName(&FDialogParent, tr("Export Control Values"),
+                                                            QString(), tr(kFileFilter));
     if (path.isEmpty())
         return;
     QString error;
@@ -371,8 +371,8 @@ void KeptValuesController::ImportControlValues1Click()
 {
     const QString path = FOptions.ChooseControlValuesFile
                              ? FOptions.ChooseControlValuesFile(false)
-                             : QFileDialog::getOpenFileName(&FDialogParent, QStringLiteral("Import Control Values"),
-                                                            QString(), kFileFilter);
+                             : QFileDialog::getOpenFileName(&FDialogParent, tr("Import Control Values"),
+                                                            QString(), tr(kFileFilter));
     if (path.isEmpty())
         return;
     QString error;

@@ -72,7 +72,7 @@ bool ViewController::Wheel(Qt::MouseButtons buttons, int delta, QPoint mousePos)
     const bool buttonHeld = (buttons & (Qt::LeftButton | Qt::RightButton)) != 0;
     zoomFactor_ = ZoomAfterNotches(zoomFactor_, notches, buttonHeld);
     if (buttonHeld)
-        status_.setPanelText(kZoomPanel, QStringLiteral("reset to 1:1"));
+        status_.setPanelText(kZoomPanel, tr("reset to 1:1"));
 
     const cv::Mat& frame = shown_.Frame();
     if (frame.empty())

@@ -47,6 +47,10 @@ public:
     void MouseMove(int x, int y);
     // A key released anywhere in the window.
     void KeyUp(int key, Qt::KeyboardModifiers modifiers);
+    // Zoom keys: `steps` wheel notches' worth (positive: in), or back to 1:1, around
+    // the middle of the visible part of the picture.
+    void ZoomBySteps(int steps);
+    void ZoomToActualSize();
     void SavePicture();
     void CopyPicture();
 
@@ -64,6 +68,7 @@ public:
 
 private:
     QFileDialog& SavePictureDialog();
+    void ZoomAroundCentre(double zoom);
 
     QWidget& window_;
     TViewImage& image_;

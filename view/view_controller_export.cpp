@@ -16,12 +16,12 @@ namespace lensorva {
 
 namespace {
 
-const QStringList kSavePictureFilters = {
-    QStringLiteral("All (*.jpg *.bmp *.png *.gif)"),
-    QStringLiteral("JPEG Image File (*.jpg)"),
-    QStringLiteral("Bitmaps (*.bmp)"),
-    QStringLiteral("PNG Portable Network Graphics (*.png)"),
-    QStringLiteral("GIF Graphics Interchange Format (*.gif)"),
+const char* const kSavePictureFilters[] = {
+    QT_TRANSLATE_NOOP("lensorva::ViewController", "All (*.jpg *.bmp *.png *.gif)"),
+    QT_TRANSLATE_NOOP("lensorva::ViewController", "JPEG Image File (*.jpg)"),
+    QT_TRANSLATE_NOOP("lensorva::ViewController", "Bitmaps (*.bmp)"),
+    QT_TRANSLATE_NOOP("lensorva::ViewController", "PNG Portable Network Graphics (*.png)"),
+    QT_TRANSLATE_NOOP("lensorva::ViewController", "GIF Graphics Interchange Format (*.gif)"),
 };
 
 constexpr int kSaveQuality = 95;
@@ -36,7 +36,10 @@ QFileDialog& ViewController::SavePictureDialog()
         savePictureDialog_->setObjectName(QStringLiteral("SavePictureDialog1"));
         savePictureDialog_->setAcceptMode(QFileDialog::AcceptSave);
         savePictureDialog_->setFileMode(QFileDialog::AnyFile);
-        savePictureDialog_->setNameFilters(kSavePictureFilters);
+        QStringList filters;
+        for (const char* filter : kSavePictureFilters)
+            filters << tr(filter);
+        savePictureDialog_->setNameFilters(filters);
         savePictureDialog_->setDefaultSuffix(QStringLiteral("bmp"));
         const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         savePictureDialog_->setDirectory(!pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath());
@@ -63,7 +66,7 @@ void ViewController::SavePicture()
     } catch (const std::exception& error) {
         log_.ShowMessage(QString::fromUtf8(error.what()));
     } catch (...) {
-        log_.ShowMessage(QStringLiteral("Unknown error"));
+        log_.ShowMessage(tr("Unknown error"));
     }
     shown_.ResumeLive();
 }

@@ -1,0 +1,332 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>ControlCatalogue</name>
+    <message>
+        <source>--- 支援的硬體控制參數 ---</source>
+        <translation>--- Supported hardware controls ---</translation>
+    </message>
+    <message>
+        <source>%1: %2 到 %3 (步進 %4) default %5 flag:%6</source>
+        <translation>%1: %2 to %3 (step %4) default %5 flags:%6</translation>
+    </message>
+    <message>
+        <source>%1: not support</source>
+        <translation>%1: not supported</translation>
+    </message>
+    <message>
+        <source>VideoProcAmp, %1 , value: %2</source>
+        <translation>Video setting %1: %2</translation>
+    </message>
+    <message>
+        <source>CameraControl, %1 , value: %2</source>
+        <translation>Camera control %1: %2</translation>
+    </message>
+    <message>
+        <source>Set Auto, %1 ,Auto </source>
+        <translation>%1: automatic</translation>
+    </message>
+    <message>
+        <source>Set Auto, %1 ,Manual </source>
+        <translation>%1: manual</translation>
+    </message>
+    <message>
+        <source>此設備不支援標準屬性頁。</source>
+        <translation>This device offers no standard property pages.</translation>
+    </message>
+</context>
+<context>
+    <name>ControlValueItems</name>
+    <message>
+        <source>Keep Control Values</source>
+        <translation>&amp;Keep Control Values</translation>
+    </message>
+    <message>
+        <source>Export Control Values...</source>
+        <translation>Expor&amp;t Control Values...</translation>
+    </message>
+    <message>
+        <source>Import Control Values...</source>
+        <translation>&amp;Import Control Values...</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::CaptureController</name>
+    <message>
+        <source>請先從列表中選擇一個解析度</source>
+        <translation>Please choose a resolution from the list first.</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::KeptValuesController</name>
+    <message>
+        <source>Control values (*.ini);;All files (*)</source>
+        <translation>Control values (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Export Control Values</source>
+        <translation>Export Control Values</translation>
+    </message>
+    <message>
+        <source>Import Control Values</source>
+        <translation>Import Control Values</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::TAboutBox</name>
+    <message>
+        <source>The signature of %1 could not be checked: no publisher key is set (PublicKey in the section Update of Settings.ini). The file was not opened.</source>
+        <translation>The signature of %1 could not be checked: no publisher key is set (PublicKey in the section Update of Settings.ini). The file was not opened.</translation>
+    </message>
+    <message>
+        <source>The signature of %1 could not be checked: the publisher key (PublicKey in the section Update of Settings.ini) is not 64 hexadecimal digits. The file was not opened.</source>
+        <translation>The signature of %1 could not be checked: the publisher key (PublicKey in the section Update of Settings.ini) is not 64 hexadecimal digits. The file was not opened.</translation>
+    </message>
+    <message>
+        <source>The signature of %1 did not verify. The file was not opened.</source>
+        <translation>The signature of %1 did not verify. The file was not opened.</translation>
+    </message>
+    <message>
+        <source>About xxx</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>More Online information </source>
+        <translation>More information online</translation>
+    </message>
+    <message>
+        <source>Check for Update</source>
+        <translation>Check for Updates</translation>
+    </message>
+    <message>
+        <source>About %1</source>
+        <translation>About %1</translation>
+    </message>
+    <message>
+        <source>Checking for updates...</source>
+        <translation>Checking for updates...</translation>
+    </message>
+    <message>
+        <source>Version: </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+available online</source>
+        <translation><byte value="xd"/>
+is available online</translation>
+    </message>
+    <message>
+        <source>Web site upgrade not available.</source>
+        <translation>No update available</translation>
+    </message>
+    <message>
+        <source>Downloading %1</source>
+        <translation>Downloading %1</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>File: </source>
+        <translation>File: </translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+Version: </source>
+        <translation><byte value="xd"/>
+Version: </translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+download online?</source>
+        <translation><byte value="xd"/>
+Download it now?</translation>
+    </message>
+    <message>
+        <source>Error while downloading </source>
+        <translation>Error while downloading </translation>
+    </message>
+    <message>
+        <source>: is a link, a folder or another kind of file; it was left alone</source>
+        <translation>: is a link, a folder or another kind of file; it was left alone</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.ini).</source>
+        <translation><byte value="xd"/>
+The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.ini).</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::TCameraSettingsDialog</name>
+    <message>
+        <source>Camera Settings</source>
+        <translation>Camera Settings</translation>
+    </message>
+    <message>
+        <source>%1: the device did not accept %2</source>
+        <translation>%1: the device did not accept %2</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::TForm1</name>
+    <message>
+        <source>Enum</source>
+        <translation>Enumerate</translation>
+    </message>
+    <message>
+        <source>Reset_to_Default</source>
+        <translation>&amp;Reset to Defaults</translation>
+    </message>
+    <message>
+        <source>Camera Settings DialogBox</source>
+        <translation>Camera Se&amp;ttings...</translation>
+    </message>
+    <message>
+        <source>One_click_Pimple (一鍵擠痘痘)</source>
+        <translation>&amp;One-Click Skin Close-up</translation>
+    </message>
+    <message>
+        <source>&amp;Device</source>
+        <translation>&amp;Device</translation>
+    </message>
+    <message>
+        <source>&amp;Enumlation</source>
+        <translation>&amp;Enumerate</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>Sto&amp;p</source>
+        <translation>Sto&amp;p</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Image</source>
+        <translation>&amp;Image</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>&amp;Save Image...</translation>
+    </message>
+    <message>
+        <source>Copy Image to Clipboard</source>
+        <translation>&amp;Copy Image to Clipboard</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>&amp;Normal</translation>
+    </message>
+    <message>
+        <source>Mirror</source>
+        <translation>&amp;Mirror</translation>
+    </message>
+    <message>
+        <source>upsidedown</source>
+        <translation>&amp;Upside Down</translation>
+    </message>
+    <message>
+        <source>180</source>
+        <translation>&amp;Rotate 180°</translation>
+    </message>
+    <message>
+        <source>NormalColor</source>
+        <translation>No &amp;Filter</translation>
+    </message>
+    <message>
+        <source>Gaussian Blur</source>
+        <translation>&amp;Gaussian Blur</translation>
+    </message>
+    <message>
+        <source>Bilateral Filter</source>
+        <translation>&amp;Bilateral Filter</translation>
+    </message>
+    <message>
+        <source>Binarization</source>
+        <translation>Binari&amp;zation</translation>
+    </message>
+    <message>
+        <source>Edge Enhancements</source>
+        <translation>&amp;Edge Enhancement</translation>
+    </message>
+    <message>
+        <source>Defect Detection</source>
+        <translation>&amp;Defect Detection</translation>
+    </message>
+    <message>
+        <source>一鍵擠痘痘</source>
+        <translation>Close-up preset for skin (Logitech Brio): mirrored 1920x1080, fixed focus</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>&amp;User Guide</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>DialogBox</source>
+        <translation>Camera Settings</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Pin the panel open</source>
+        <translation>Pin the panel open</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::ViewController</name>
+    <message>
+        <source>reset to 1:1</source>
+        <translation>Zoom reset to 1:1</translation>
+    </message>
+    <message>
+        <source>All (*.jpg *.bmp *.png *.gif)</source>
+        <translation>All pictures (*.jpg *.bmp *.png *.gif)</translation>
+    </message>
+    <message>
+        <source>JPEG Image File (*.jpg)</source>
+        <translation>JPEG image (*.jpg)</translation>
+    </message>
+    <message>
+        <source>Bitmaps (*.bmp)</source>
+        <translation>Bitmap (*.bmp)</translation>
+    </message>
+    <message>
+        <source>PNG Portable Network Graphics (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>GIF Graphics Interchange Format (*.gif)</source>
+        <translation>GIF image (*.gif)</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+</context>
+</TS>
