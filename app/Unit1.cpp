@@ -26,6 +26,7 @@
 #include "processing/frame_loop.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
+#include "view/measurements_controller.h"
 
 #include <QAction>
 #include <QActionGroup>
