@@ -9,9 +9,9 @@ namespace lensorva {
 
 // What the exposure and focus read-outs show of one picture.
 //
-// Luminance is Rec. 601: Y = 0.299 R + 0.587 G + 0.114 B, in 14-bit fixed point and
-// rounded, Y = (4899 R + 9617 G + 1868 B + 8192) >> 14 (the weights OpenCV's grey
-// conversion uses, so the figures match a picture converted to grey by it).
+// Luminance is Rec. 601: Y = 0.299 R + 0.587 G + 0.114 B, in 15-bit fixed point and
+// rounded, Y = (9798 R + 19235 G + 3735 B + 16384) >> 15 (exactly what OpenCV's grey
+// conversion computes, so the figures match a picture converted to grey by it).
 //
 // Sharpness is the variance of the Laplacian of the luminance: the 4-neighbour kernel
 // [0 1 0; 1 -4 1; 0 1 0] over every pixel that has all four neighbours (a picture
