@@ -91,7 +91,7 @@ void MeasurementsController::FrameAnalysed(FrameAnalysis& analysis)
     if (analysis.measured) {
         newest_ = analysis.measurement;
         newestAnswers_ = analysis.answers;
-        if (panel_->isVisible())
+        if (measurementsItem_->isChecked())
             panel_->ShowMeasurement(analysis.measurement);
     }
     if (analysis.peakingWritten && peakingItem_->isChecked())
