@@ -2,50 +2,40 @@
 
 #include "processing/frame_measurement.h"
 
+#include <QImage>
+#include <QString>
 #include <QWidget>
-
-#include <optional>
-
-class QLabel;
 
 namespace lensorva {
 
-// The histogram of the picture's luminance.
-class THistogramView : public QWidget {
-    Q_OBJECT
-public:
-    explicit THistogramView(QWidget* parent = nullptr);
-    void SetHistogram(const std::array<uint32_t, 256>* histogram);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::array<uint32_t, 256> histogram_{};
-    bool shown_ = false;
-};
-
 // The exposure and focus read-out over the view's corner: the luminance histogram
-// with the clipped ends in red, the clipping fractions and the sharpness.
+// with the clipped ends in red, the clipping fractions (red when there are any), the
+// sharpness and the mean. Drawn when a measurement arrives (a few times a second) and
+// copied on each repaint, as the panel lies over a view that repaints with every frame.
 class TMeasurementPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TMeasurementPanel(QWidget* parent = nullptr);
 
     void ShowMeasurement(const FrameMeasurement& measurement);
-    // No measurement yet (capture stopped, panel just opened).
+    // No measurement yet (the panel was just opened).
     void ShowNoMeasurement();
 
-    QString FigureText() const;   // sharpness and mean
-    QString ClippingText() const;
+    QString FigureText() const { return figures_; }   // sharpness and mean
+    QString ClippingText() const { return clipping_; }
     // True while the clipping line is shown as a warning.
     bool ClippingWarned() const { return clippingWarned_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
-    THistogramView* histogram_;
-    QLabel* figures_;
-    QLabel* clipping_;
+    void Draw(const FrameMeasurement* measurement);
+
+    QString figures_;
+    QString clipping_;
     bool clippingWarned_ = false;
+    QImage drawn_;
 };
 
 } // namespace lensorva

@@ -109,7 +109,6 @@ void MeasurementsController::MeasurementsToggled(bool shown)
         panel_->ShowMeasurement(*newest_);
     else
         panel_->ShowNoMeasurement();
-    panel_->adjustSize();
     panel_->show();
     panel_->raise();
 }
