@@ -25,9 +25,10 @@
 #include "platform/capture_stream.h"
 #include "platform/reported_errors.h"
 #include "processing/frame_loop.h"
+#include "view/full_screen_view.h"
+#include "view/measurements_controller.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
-#include "view/full_screen_view.h"
 #include "view/zoom_keys.h"
 
 #include <QAction>

@@ -30,6 +30,7 @@ class ViewController;
 class WindowRemoteTarget;
 enum class TDragState;
 struct TJsonValue;
+class MeasurementsController;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
 // and the methods below call into it.
@@ -146,6 +147,8 @@ private:
     // The remote control acts through the controllers above, so it ends before them.
     std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
     std::unique_ptr<RemoteControl> FRemote;
+    // The histogram panel and focus peaking over the view; its measurements feed the remote commands.
+    std::unique_ptr<MeasurementsController> FMeasurements;
     std::unique_ptr<StartStopKey> FStartStopKey;
     std::unique_ptr<FullScreenView> FFullScreen; // ends first: gives the view back to the window
 };

@@ -8,6 +8,8 @@
 #include "camera/format_list_box.h"
 #include "processing/frame_loop.h"
 #include "view/view_controller.h"
+#include "app/settings_paths.h"
+#include "view/measurements_controller.h"
 
 #include <QSignalBlocker>
 
@@ -39,6 +41,8 @@ void TForm1::CreateFrameControllers()
     captureHooks.SaveSettings = [this] { SaveSettings(); };
     FCaptureCtl = std::make_unique<CaptureController>(*FBackend, *FFrameLoop, *btnStart, *btnStop, *this,
                                                       std::move(captureHooks), this);
+    FMeasurements = std::make_unique<MeasurementsController>(*Image2, *ScrollBox1, *image1, *FFrameLoop,
+                                                             SettingsFilePath(FOptions), this);
 }
 
 void TForm1::Action_StartExecute(QObject*)

@@ -7,6 +7,8 @@
 #include "camera/format_list_box.h"
 #include "ipc/remote_control.h"
 #include "processing/frame_loop.h"
+#include "app/measure_target.h"
+#include "ipc/remote_measure.h"
 
 namespace lensorva {
 
@@ -14,6 +16,8 @@ void TForm1::CreateRemoteControl()
 {
     FRemoteTarget = std::make_unique<WindowRemoteTarget>(*lbDetail, *FCaptureCtl, *FControlPanel, *FFrameLoop);
     FRemote = std::make_unique<RemoteControl>(*FRemoteTarget, *this, RemoteOptionsFor(FOptions), this);
+    AddMeasureCommands(*FRemote, std::make_shared<WindowMeasureTarget>(*FMeasurements, *FControlPanel, *FRemoteTarget),
+                       *this);
 }
 
 void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)

@@ -39,6 +39,8 @@
 namespace lensorva::bench {
 namespace {
 
+using test::Widget; // the window's widgets by name, as the tests find them
+
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start)

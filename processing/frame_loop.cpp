@@ -61,6 +61,7 @@ void FrameLoop::StartWork(ICaptureStream& stream)
     auto wake = [this] { QMetaObject::invokeMethod(this, [this] { FrameReady(); }, Qt::QueuedConnection); };
     FFrameWorker = std::make_unique<FrameWorker>(stream, std::move(wake), FFlipMode, FFilterMode);
     FStream = &stream;
+    FFrameWorker->FollowAnalysis(FAnalysis);
     FFrameWorker->Start();
 }
 
@@ -151,6 +152,8 @@ void FrameLoop::LogStreamMessages()
 void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
 {
     FDisplay.ShowPicture(taken, FFrame);
+    if (FFrameAnalysed && (taken.analysis.measured || taken.analysis.peakingWritten))
+        FFrameAnalysed(taken.analysis);
     if (const auto mean = FFrameTiming.AddFrame(GetTickCount()))
         FStatus.setPanelText(1, MeanIntervalText(*mean));
     FLastTickError.clear();

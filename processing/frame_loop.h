@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/capture_stream.h"
+#include "processing/frame_analysis.h"
 #include "processing/frame_timing.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"
@@ -68,6 +69,11 @@ public:
     void SetFlipMode(int mode);
     void SetFilterMode(int mode);
 
+    // What the frame work measures and marks besides the picture (kept across captures),
+    // and who receives it on the GUI thread with each shown frame that carries some.
+    FrameAnalysisSwitches& Analysis() { return FAnalysis; }
+    void OnFrameAnalysed(std::function<void(FrameAnalysis&)> receiver) { FFrameAnalysed = std::move(receiver); }
+
     // The running frame work; null while there is none.
     FrameWorker* Worker() const { return FFrameWorker.get(); }
     // For tests: a frame as if the loop had shown it.
@@ -103,6 +109,8 @@ private:
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
     QPropertyNotifier FTimer1Restarted;
+    FrameAnalysisSwitches FAnalysis; // outlives every worker
+    std::function<void(FrameAnalysis&)> FFrameAnalysed;
 };
 
 } // namespace lensorva

@@ -32,6 +32,7 @@ void swap(FrameWorker::Finished& a, FrameWorker::Finished& b) noexcept
     a.picture.swap(b.picture);
     std::swap(a.pictureWritten, b.pictureWritten);
     a.error.swap(b.error);
+    swap(a.analysis, b.analysis);
 }
 
 FrameWorker::FrameWorker(ICaptureStream& stream, Notify notify, int flipMode, int filterMode)
@@ -188,6 +189,7 @@ void FrameWorker::Run()
 FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filterMode)
 {
     // Every error is reported as the frame's and the next frame tries again.
+    const FrameAnalyser::Plan analysis = analyser_.MeasurementDue();
     try {
         switch (stream_.takeFrame(work.frame)) {
         case ICaptureStream::FrameResult::NoNewFrame:
@@ -208,6 +210,7 @@ FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filt
     }
     try {
         work.pictureWritten = RenderDisplayFrame(work.frame, flipMode, filterMode, work.picture, scratch_);
+        analyser_.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
         work.error.clear();
         return Outcome::Frame;
     } catch (const std::exception& error) {

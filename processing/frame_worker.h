@@ -2,6 +2,7 @@
 
 #include "platform/owned_thread.h"
 #include "processing/display_picture.h"
+#include "processing/frame_analysis.h"
 
 #include <QImage>
 #include <QString>
@@ -37,6 +38,7 @@ public:
         QImage picture;             // the display picture (Format_RGB32)
         bool pictureWritten = false; // false: leave the shown picture as it is
         QString error;
+        FrameAnalysis analysis;      // measurement and focus peaking, when wanted
     };
     // Runs on the worker thread after each finished frame and at the end; coalesced:
     // not again until `Notified()` was called. Called under the worker's lock: it
@@ -58,6 +60,9 @@ public:
     // The modes for the frames taken from now on. A finished frame made under
     // other modes is dropped, and the worker looks for a frame again.
     void SetModes(int flipMode, int filterMode);
+    // What to measure and mark besides the picture; set before Start(). `switches`
+    // must outlive the worker.
+    void FollowAnalysis(const FrameAnalysisSwitches& switches) { analyser_.Follow(&switches); }
 
     // GUI thread: takes the finished frame, if any, into `Taken()`; the buffers
     // `Taken()` held go back to the worker for reuse.
@@ -84,6 +89,7 @@ private:
     std::shared_ptr<Shared> shared_;
     std::atomic<bool> notifyPending_{false};
     RenderScratch scratch_; // worker thread only
+    FrameAnalyser analyser_; // worker thread only
     Finished work_;         // worker thread only
     Finished taken_;        // GUI thread only
     OwnedThread thread_;    // last: stopped before the rest goes

@@ -81,3 +81,20 @@ for resolution in none 1920x1080; do
     wait "$program" 2>/dev/null || true
     rm -rf "$work/run" "$work/config"
 done
+
+# Measurements: the program on the 1080p30 camera with the Measurements panel open
+# (5 measured frames a second) against the same without it, run one after the other.
+for panel in 0 1; do
+    mkdir -p "$work/config/lensorva"
+    printf '[Measurements]\nPanel=%s\nPerSecond=5\n' "$panel" >"$work/config/lensorva/Settings.ini"
+    start_program "$work/cameras.json" 1920x1080
+    sleep 3
+    p0=$(cpu_seconds "$program")
+    sleep "$seconds"
+    p1=$(cpu_seconds "$program")
+    awk -v p="$p1" -v p0="$p0" -v s="$seconds" -v on="$panel" 'BEGIN { p -= p0
+        printf "1080p30 measurements %s: program %.1f%% of a core\n", on ? "on (5/s)" : "off", 100*p/s }'
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+    rm -rf "$work/run" "$work/config"
+done

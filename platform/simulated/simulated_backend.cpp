@@ -2,6 +2,7 @@
 
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/simulated/simulated_focus.h"
 #include "platform/simulated/simulated_monitor.h"
 #include "platform/simulated/simulated_stream.h"
 
@@ -86,6 +87,7 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
         StreamSource source{configPath_, *camera.name, occurrence, camera.fps, {640, 480}};
         if (!camera.formats.empty())
             source.defaultSize = {camera.formats.front().width, camera.formats.front().height};
+        source.blurRadius = FocusBlur(camera, index, controlStore_);
         return std::make_unique<Stream>(std::move(source));
     }
     return nullptr;

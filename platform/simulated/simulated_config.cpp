@@ -109,6 +109,8 @@ Camera readCamera(const json& entry, const std::string& where)
         camera.cameraControl = readControls(*group, ControlGroupKind::CameraControl, where + ".camera_control");
     camera.propertyPages = readBool(entry, "property_pages", true, where);
     camera.busy = readBool(entry, "busy", false, where);
+    if (entry.contains("best_focus"))
+        camera.bestFocus = readInt(entry, "best_focus", where);
     return camera;
 }
 

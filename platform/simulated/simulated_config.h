@@ -23,6 +23,9 @@ struct Camera {
     std::optional<std::map<std::string, ControlRange>> cameraControl;
     bool propertyPages = true;
     bool busy = false;
+    // Where the Focus control is sharp; frames blur with the distance from it. Absent:
+    // frames are always sharp.
+    std::optional<int> bestFocus;
 };
 
 struct Config {

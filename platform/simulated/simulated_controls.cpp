@@ -46,6 +46,7 @@ std::optional<int> propertyOfKey(ControlGroupKind group, const std::string& key)
 
 ControlStore::State ControlStore::get(const Key& key, const ControlRange& range) const
 {
+    const std::lock_guard lock(mutex_);
     if (const auto it = states_.find(key); it != states_.end())
         return it->second;
     return {range.Default, (range.CapsFlags & ControlFlagAuto) ? ControlFlagAuto : ControlFlagManual};
@@ -53,6 +54,7 @@ ControlStore::State ControlStore::get(const Key& key, const ControlRange& range)
 
 void ControlStore::put(const Key& key, State state)
 {
+    const std::lock_guard lock(mutex_);
     states_[key] = state;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -31,6 +32,7 @@ std::optional<int> propertyOfKey(ControlGroupKind group, const std::string& key)
 
 // What the simulated devices hold between writes: the last accepted value and mode of
 // each control. The camera file only describes ranges, and is re-read on every call.
+// Streams read it from their own threads (a camera's focus blurs its frames).
 class ControlStore {
 public:
     struct Key {
@@ -49,6 +51,7 @@ public:
     void put(const Key& key, State state);
 
 private:
+    mutable std::mutex mutex_;
     std::map<Key, State> states_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/simulated/simulated_stream.h"
 
 #include "platform/simulated/simulated_config.h"
+#include "platform/simulated/simulated_focus.h"
 
 #include <cerrno>
 #include <cmath>
@@ -92,6 +93,8 @@ bool Stream::grab(cv::Mat& frame)
         return false;
     }
     FillTestPattern(frame, size_, frameNumber_);
+    if (source_.blurRadius)
+        BlurForFocus(frame, source_.blurRadius(), blurred_);
     ++frameNumber_;
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -26,6 +27,8 @@ struct StreamSource {
     int occurrence = 0;
     double fps = 30.0;
     cv::Size defaultSize{640, 480};
+    // The radius of the box blur over each frame now (0 or none: sharp).
+    std::function<int()> blurRadius{};
 };
 
 // The capture stream of a simulated camera: test-pattern frames of the requested
@@ -75,6 +78,7 @@ private:
     FileStamp checkedStamp_;
     bool present_ = true;
     std::atomic<bool> gone_{false}; // present_ as the reader sees it
+    cv::Mat blurred_;
     CaptureThread thread_{*this};
 };
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "processing/frame_measurement.h"
+
+#include <QImage>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace lensorva {
+
+// What the window wants of the frames besides the picture: set on the GUI thread,
+// read by the frame worker; all of it is off until asked for.
+class FrameAnalysisSwitches {
+public:
+    // Measure frames continuously, at most one per `interval`.
+    void SetMeasuring(bool on) { measuring_.store(on); }
+    bool Measuring() const { return measuring_.load(); }
+    void SetInterval(std::chrono::milliseconds interval) { intervalMs_.store(interval.count()); }
+    std::chrono::milliseconds Interval() const { return std::chrono::milliseconds(intervalMs_.load()); }
+    // Asks for a measurement of the next frame the worker takes, whatever the interval;
+    // the measurement that answers carries this number or a higher one.
+    uint64_t RequestMeasurement() { return requested_.fetch_add(1) + 1; }
+    uint64_t Requested() const { return requested_.load(); }
+    // Mark strong edges over the view.
+    void SetFocusPeaking(bool on) { peaking_.store(on); }
+    bool FocusPeaking() const { return peaking_.load(); }
+
+private:
+    std::atomic<bool> measuring_{false};
+    std::atomic<long long> intervalMs_{200};
+    std::atomic<uint64_t> requested_{0};
+    std::atomic<bool> peaking_{false};
+};
+
+// What a finished frame carries besides its picture; its buffers travel with the
+// frame, so a steady stream allocates nothing.
+struct FrameAnalysis {
+    bool measured = false;
+    FrameMeasurement measurement;
+    uint64_t answers = 0;         // the highest measurement request this one answers
+    bool peakingWritten = false;
+    QImage peaking;               // the focus peaking marks, the picture's size
+};
+
+void swap(FrameAnalysis& a, FrameAnalysis& b) noexcept;
+
+// The worker's side: decides which frames are measured and does the work.
+class FrameAnalyser {
+public:
+    using Clock = std::chrono::steady_clock;
+    // What to do with the frame about to be taken.
+    struct Plan {
+        bool measure = false;
+        uint64_t answers = 0;
+    };
+
+    // The switches to follow; without any, nothing is done.
+    void Follow(const FrameAnalysisSwitches* switches) { switches_ = switches; }
+    // Whether the frame taken now is to be measured: asked before it is decoded, as a
+    // measured picture must be at the frame's full size.
+    Plan MeasurementDue(Clock::time_point now = Clock::now()) const;
+    // Measures `picture` (Format_RGB32) as planned and draws focus peaking when wanted.
+    // OpenCV errors propagate.
+    void Analyse(const QImage& picture, const Plan& plan, FrameAnalysis& out, Clock::time_point now = Clock::now());
+
+private:
+    const FrameAnalysisSwitches* switches_ = nullptr;
+    uint64_t answered_ = 0;
+    bool everMeasured_ = false;
+    Clock::time_point lastMeasured_{};
+    MeasurementScratch scratch_;
+};
+
+} // namespace lensorva
