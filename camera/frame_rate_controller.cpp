@@ -72,7 +72,7 @@ void FrameRateController::ListRates()
     FBox->clear();
     for (const double rate : FRates)
         FBox->addItem(FrameRateText(rate), rate);
-    FBox->setEnabled(!FRates.empty());
+    FBox->setEnabled(FRates.size() > 1);
     if (FRates.empty())
         return;
     const std::optional<double> kept = KeptRate();
