@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QPushButton>
 
 namespace lensorva::test {
 namespace {
@@ -70,8 +71,8 @@ TEST_F(IpcReadbackTest, AWriteAnswersWithWhatTheDeviceKept)
               R"({"VideoProcAmp_Brightness":7,"CameraControl_Focus":40})")
         << "each control once, after the whole request; focus snapped to its step";
     EXPECT_EQ(Member(R"({"command": "LIST_CAMERAS"})", "Applied"), "") << "no value member, no read-back";
-    EXPECT_EQ(Run(R"({"Brightness": 3})").ToJsonText().find(R"("Status":"OK: Parameters updated")"),
-              Run(R"({"Brightness": 3})").ToJsonText().rfind(R"("Status")"))
+    EXPECT_EQ(Run(R"({"Brightness": 3})").ToJsonText(),
+              R"({"Applied":{"VideoProcAmp_Brightness":3},"Status":"OK: Parameters updated"})")
         << "the status still ends the answer";
 }
 
@@ -157,7 +158,12 @@ TEST_F(IpcReadbackTest, TheFrameRateIsChosenKeptAndAppliedOnStart)
     EXPECT_EQ(Statuses(R"({"FrameRate": "fast"})"), QStringList{"Exception: FrameRate must be a positive number"});
     EXPECT_EQ(Statuses(R"({"FrameRate": 0})"), QStringList{"Exception: FrameRate must be a positive number"});
 
-    ASSERT_EQ(Member(R"({"FrameRate": 5})", "Applied"), R"({"FrameRate":5})");
+    // The operator's choice is kept and restarts the capture.
+    Rates().setCurrentIndex(2); // as a pick in the box does, before it reports the activation
+    emit Rates().activated(2);
+    EXPECT_TRUE(LoggedMessages().contains(QStringLiteral("Frame rate: 5 fps")));
+    EXPECT_TRUE(Widget<QPushButton>(*form, "btnStop")->isEnabled()) << "capturing again";
+    ASSERT_EQ(Member(R"({"Brightness": 0})", "Applied"), R"({"VideoProcAmp_Brightness":0})");
     QFile settings(dir.filePath(QStringLiteral("config/lensorva/Settings.ini")));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("[FrameRates]\nserial/B-17 | Res: 64x48 | Format: MJPG=5"));
