@@ -7,6 +7,7 @@
 #include "app/log_memo.h"
 #include "app/outer_size.h"
 #include "app/pointer_position.h"
+#include "app/readback_target.h"
 #include "app/remote_target_facade.h"
 #include "app/settings_paths.h"
 #include "app/side_panel_control.h"
@@ -21,6 +22,7 @@
 #include "camera/preset_controller.h"
 #include "camera/start_stop_key.h"
 #include "camera/format_list_box.h"
+#include "camera/frame_rate_controller.h"
 #include "ipc/remote_control.h"
 #include "platform/capture_stream.h"
 #include "platform/reported_errors.h"
@@ -401,7 +403,11 @@ void TForm1::LayoutClientArea()
     for (int i = 0; i < 4; ++i)
         buttons[i]->setGeometry((i % 2) * (buttonWidth + 4), 4 + (i / 2) * 38, buttonWidth, 34);
     cbCamera->setGeometry(0, 82, kLeftColumnWidth, 32);
-    lbDetail->setGeometry(0, 120, kLeftColumnWidth, std::max(0, height - 120));
+    // The frame rate's row at the foot of the format list.
+    constexpr int kFrameRateRow = 30;
+    lbDetail->setGeometry(0, 120, kLeftColumnWidth, std::max(0, height - 120 - kFrameRateRow - 4));
+    if (FFrameRates)
+        FFrameRates->Place(QRect(0, lbDetail->y() + lbDetail->height() + 4, kLeftColumnWidth, kFrameRateRow));
     PlaceSidePanel();
     FSideScroll->raise();
 }

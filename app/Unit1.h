@@ -19,6 +19,7 @@ class ControlPanelController;
 class FullScreenView;
 class StartStopKey;
 class FrameLoop;
+class FrameRateController;
 class PresetController;
 class RemoteControl;
 class TClientArea;
@@ -27,6 +28,7 @@ class TLogMemo;
 class TPointerPosition;
 class TSidePanelControl;
 class ViewController;
+class WindowReadbackTarget;
 class WindowRemoteTarget;
 enum class TDragState;
 struct TJsonValue;
@@ -144,6 +146,10 @@ private:
     std::unique_ptr<PresetController> FPreset;
     // Zoom, scrolling, read-out and export; it and the window filter calling it end early.
     std::unique_ptr<ViewController> FView;
+    // The frame rate under the format list; the capture asks it only while starting.
+    std::unique_ptr<FrameRateController> FFrameRates;
+    // What the socket's read-back commands read; outlives the remote control.
+    std::unique_ptr<WindowReadbackTarget> FReadbackTarget;
     // The remote control acts through the controllers above, so it ends before them.
     std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
     std::unique_ptr<RemoteControl> FRemote;

@@ -2,6 +2,9 @@
 // lists and the settings, and the window's handlers that forward to them.
 #include "app/Unit1.h"
 
+#include "app/client_area.h"
+#include "app/frame_rate_hooks.h"
+#include "app/settings_paths.h"
 #include "app/status_bar.h"
 #include "camera/camera_combo_box.h"
 #include "camera/capture_controller.h"
@@ -39,10 +42,16 @@ void TForm1::CreateFrameControllers()
         lbDetail->SetItemIndex(-1);
     };
     captureHooks.SaveSettings = [this] { SaveSettings(); };
+    captureHooks.ChosenFrameRate = [this] { return FFrameRates ? FFrameRates->ChosenRate() : std::nullopt; };
     FCaptureCtl = std::make_unique<CaptureController>(*FBackend, *FFrameLoop, *btnStart, *btnStop, *this,
                                                       std::move(captureHooks), this);
     FMeasurements = std::make_unique<MeasurementsController>(*Image2, *ScrollBox1, *image1, *FFrameLoop,
                                                              SettingsFilePath(FOptions), this);
+    FFrameRates = std::make_unique<FrameRateController>(
+        *FBackend, *this, *FClientArea,
+        WindowFrameRateHooks(*FBackend, *cbCamera, *lbDetail, *FCaptureCtl, [this] { return SettingsFilePath(FOptions); }),
+        this);
+    ListRatesOnFormatChange(*FFrameRates, *lbDetail);
 }
 
 void TForm1::Action_StartExecute(QObject*)

@@ -5,9 +5,11 @@
 #include "camera/control_panel_controller.h"
 #include "camera/kept_values_controller.h"
 #include "camera/format_list_box.h"
+#include "camera/frame_rate_controller.h"
 #include "processing/shown_frame.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QSlider>
 
 namespace lensorva {
@@ -98,6 +100,35 @@ bool WindowRemoteTarget::LoadControlValues(const QString& path, QString& error)
 const cv::Mat& WindowRemoteTarget::ShownFrame() const
 {
     return FFrames.Frame();
+}
+
+std::optional<int> WindowRemoteTarget::DeviceValue(RemoteControlGroup group, int property)
+{
+    const auto& controls = group == RemoteControlGroup::VideoProcAmp ? FPanel.VideoProcAmp() : FPanel.CameraControl();
+    if (!controls)
+        return std::nullopt;
+    const std::optional<ControlState> state = controls->Get(property);
+    return state ? std::optional<int>(state->Value) : std::nullopt;
+}
+
+std::optional<double> WindowRemoteTarget::SelectFrameRate(double framesPerSecond)
+{
+    if (!FRates)
+        return std::nullopt;
+    const std::optional<double> previous = FRates->ChosenRate();
+    const std::optional<double> chosen = FRates->SelectNearest(framesPerSecond);
+    if (!chosen)
+        return std::nullopt;
+    // A running capture takes the rate when it starts again, as a new resolution does.
+    if (FCapture.Capturing() && previous != FRates->ChosenRate()) {
+        FCapture.Stop();
+        FCapture.Start();
+        QCoreApplication::processEvents();
+    }
+    if (ICaptureStream* stream = FCapture.Capture())
+        if (const auto running = stream->frameRate())
+            return running;
+    return chosen;
 }
 
 RemoteControlOptions RemoteOptionsFor(const TForm1Options& options)

@@ -7,6 +7,7 @@ namespace lensorva {
 
 class CaptureController;
 class ControlPanelController;
+class FrameRateController;
 class IShownFrame;
 class TFormatListBox;
 struct TForm1Options;
@@ -32,6 +33,11 @@ public:
     bool SaveControlValues(const QString& path, QString& error) override;
     bool LoadControlValues(const QString& path, QString& error) override;
     const cv::Mat& ShownFrame() const override;
+    std::optional<int> DeviceValue(RemoteControlGroup group, int property) override;
+    std::optional<double> SelectFrameRate(double framesPerSecond) override;
+
+    // The frame-rate choice "FrameRate" acts on; without it no rate is offered.
+    void SetFrameRates(FrameRateController& rates) { FRates = &rates; }
 
 private:
     // The control write of the group's panel method.
@@ -41,6 +47,7 @@ private:
     CaptureController& FCapture;
     ControlPanelController& FPanel;
     const IShownFrame& FFrames;
+    FrameRateController* FRates = nullptr;
 };
 
 // The remote control's settings among the window's.

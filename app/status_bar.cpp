@@ -26,6 +26,16 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
         }
         panels_[static_cast<size_t>(i)] = label;
     }
+    frameRate_ = new QLabel(this);
+    frameRate_->setObjectName(QStringLiteral("StatusBar1FrameRate"));
+    frameRate_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frameRate_->setMinimumWidth(70);
+    addPermanentWidget(frameRate_);
+}
+
+void TStatusBar::setFrameRateText(const QString& text)
+{
+    frameRate_->setText(text);
 }
 
 void TStatusBar::setPanelText(int index, const QString& text)

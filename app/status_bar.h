@@ -19,12 +19,14 @@ public:
 
     void setPanelText(int index, const QString& text) override;
     QString panelText(int index) const override;
+    void setFrameRateText(const QString& text) override;
     int panelWidth(int index) const;
 
     static constexpr int PanelCount = 3;
 
 private:
     std::array<QLabel*, PanelCount> panels_{};
+    QLabel* frameRate_ = nullptr; // after the sections, at the bar's end
 };
 
 } // namespace lensorva

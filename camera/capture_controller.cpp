@@ -51,6 +51,9 @@ void CaptureController::Start()
         return;
     }
     RequestCaptureFormat(*FCapture, format);
+    // After the format: the rate belongs to it.
+    if (const std::optional<double> rate = FHooks.ChosenFrameRate ? FHooks.ChosenFrameRate() : std::nullopt)
+        FCapture->setProperty(CapPropFps, *rate);
     FFrames.StartWork(*FCapture); // listens for frames before the stream has any
     FCapture->start();
     FFrames.Begin();

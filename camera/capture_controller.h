@@ -24,6 +24,8 @@ struct CaptureHooks {
     std::function<QString()> CameraName;
     // The text of the chosen format item; nullopt when no format is chosen.
     std::function<std::optional<QString>()> ChosenFormat;
+    // The frame rate to ask for; empty or nullopt: the device's own.
+    std::function<std::optional<double>()> ChosenFrameRate;
     // A camera that cannot be opened leaves neither itself nor a format chosen.
     std::function<void()> ClearChoice;
     // Capture started: the choice is remembered.

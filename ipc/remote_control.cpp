@@ -1,6 +1,8 @@
 #include "ipc/remote_control.h"
 
+#include "ipc/command_error.h"
 #include "ipc/command_text.h"
+#include "ipc/json_build.h"
 #include "ipc/json_writer.h"
 #include "ipc/remote_target.h"
 #include "platform/log_sink.h"
@@ -44,6 +46,9 @@ void RemoteControl::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
 {
     // The resolution first, wherever it stands: later members may need its frames.
     SelectResolution(Req);
+    // The frame rate next: it restarts the capture in the chosen format as well.
+    TJsonValue applied = JsonObject();
+    SelectFrameRate(Req, applied);
 
     TJsonArrayResult list;
     FlattenJSONObject(QString::fromStdString(WriteJson(Req)), list);
@@ -51,6 +56,11 @@ void RemoteControl::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
     WriteControlValues(list);
     WriteAutoModes(list);
     RunRemainingCommands(Req, list, Res);
+
+    // Read back once the whole request acted, so a script sees what the device kept.
+    ReadBackWrittenValues(list, applied);
+    if (!applied.members.empty())
+        Res.AddValue(QStringLiteral("Applied"), applied);
 
     // Reached only when nothing above raised an error.
     Res.AddPair(QStringLiteral("Status"), QStringLiteral("OK: Parameters updated"));
@@ -76,6 +86,21 @@ void RemoteControl::SelectResolution(const TJsonValue& Req)
         QCoreApplication::processEvents();
         return;
     }
+}
+
+void RemoteControl::SelectFrameRate(const TJsonValue& Req, TJsonValue& applied)
+{
+    const TJsonValue* rate = Req.IsObject() ? Req.Find("FrameRate") : nullptr;
+    if (!rate)
+        return;
+    bool number = false;
+    const double framesPerSecond = QString::fromStdString(rate->text).toDouble(&number);
+    if (rate->kind != TJsonValue::Kind::Number || !number || !(framesPerSecond > 0))
+        throw TCommandError(QStringLiteral("FrameRate must be a positive number"));
+    const std::optional<double> taken = FTarget.SelectFrameRate(framesPerSecond);
+    FLog.AppendRawLog(QStringLiteral("setting frame rate: ") + QString::fromStdString(rate->text) +
+                      QStringLiteral(" -> ") + (taken ? QString::number(*taken) : QStringLiteral("none offered")));
+    AddMember(applied, "FrameRate", taken ? JsonNumber(*taken) : JsonNull());
 }
 
 void RemoteControl::ListMembers(const TJsonArrayResult& list)

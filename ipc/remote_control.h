@@ -46,6 +46,10 @@ public:
 
 private:
     void SelectResolution(const TJsonValue& Req);
+    // "FrameRate": a number; adds the rate taken to `applied`.
+    void SelectFrameRate(const TJsonValue& Req, TJsonValue& applied);
+    // What the device holds for each control a value member wrote.
+    void ReadBackWrittenValues(const TJsonArrayResult& list, TJsonValue& applied);
     void ListMembers(const TJsonArrayResult& list);
     void WriteControlValues(const TJsonArrayResult& list);
     void WriteAutoModes(const TJsonArrayResult& list);

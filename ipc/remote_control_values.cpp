@@ -3,10 +3,12 @@
 
 #include "camera/control_catalogue.h"
 #include "ipc/command_text.h"
+#include "ipc/json_build.h"
 #include "ipc/remote_target.h"
 #include "ipc/value_conversion.h"
 #include "platform/log_sink.h"
 
+#include <algorithm>
 #include <span>
 
 namespace lensorva {
@@ -61,6 +63,26 @@ void RemoteControl::WriteControlValues(const TJsonArrayResult& list)
     for (const auto& [key, value] : list) {
         setValues(kVideo, key, value);
         setValues(kCamera, key, value);
+    }
+}
+
+void RemoteControl::ReadBackWrittenValues(const TJsonArrayResult& list, TJsonValue& applied)
+{
+    // Each control once, however many members wrote it.
+    std::vector<const QString*> named;
+    const auto readBack = [&](const ControlGroupTexts& texts, const QString& key) {
+        for (int i = 0; i < static_cast<int>(texts.names.size()); ++i) {
+            if (!NameContains(texts.names[i], key) ||
+                std::find(named.begin(), named.end(), &texts.names[i]) != named.end())
+                continue;
+            named.push_back(&texts.names[i]);
+            const std::optional<int> value = FTarget.DeviceValue(texts.group, i);
+            AddMember(applied, texts.names[i].toStdString(), value ? JsonInteger(*value) : JsonNull());
+        }
+    };
+    for (const auto& [key, value] : list) {
+        readBack(kVideo, key);
+        readBack(kCamera, key);
     }
 }
 

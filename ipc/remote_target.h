@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <opencv2/core/mat.hpp>
 
+#include <optional>
+
 namespace lensorva {
 
 // The two control groups of the panel; a property is the catalogue index within its group.
@@ -38,6 +40,22 @@ public:
 
     // The newest frame shown, oriented and not filtered; empty when there is none.
     virtual const cv::Mat& ShownFrame() const = 0;
+
+    // The value the device holds now for the property; nullopt when it cannot be read.
+    virtual std::optional<int> DeviceValue(RemoteControlGroup group, int property)
+    {
+        (void)group;
+        (void)property;
+        return std::nullopt;
+    }
+    // Chooses the current format's offered rate nearest `framesPerSecond` and restarts a
+    // running capture with it; the rate the capture runs at then (or will run at), nullopt
+    // when the format offers none.
+    virtual std::optional<double> SelectFrameRate(double framesPerSecond)
+    {
+        (void)framesPerSecond;
+        return std::nullopt;
+    }
 };
 
 } // namespace lensorva

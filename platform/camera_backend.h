@@ -55,6 +55,15 @@ public:
     // an index out of range or a device that has gone.
     virtual std::vector<CameraFormat> formats(int index) = 0;
 
+    // The frame rates camera `index` offers for `format`, highest first; empty when the
+    // device does not tell (the stream then runs at the device's own rate).
+    virtual std::vector<double> frameRates(int index, const CameraFormat& format)
+    {
+        (void)index;
+        (void)format;
+        return {};
+    }
+
     // Opens the capture stream of camera `index`; nullptr when it cannot be opened.
     virtual std::unique_ptr<ICaptureStream> openCapture(int index) = 0;
 

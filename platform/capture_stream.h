@@ -12,6 +12,7 @@ namespace lensorva {
 enum CaptureProperty : int {
     CapPropFrameWidth = 3,
     CapPropFrameHeight = 4,
+    CapPropFps = 5,
     CapPropFourcc = 6,
 };
 
@@ -44,6 +45,9 @@ public:
     // `Ended`, from then on, once the stream yielded no frame; `frame` is left alone
     // for `NoNewFrame` and `Ended`.
     virtual FrameResult takeFrame(cv::Mat& frame) = 0;
+    // The frame rate the device settled on once started (read back from it); nullopt
+    // before that, or when the device does not tell.
+    virtual std::optional<double> frameRate() { return std::nullopt; }
     // Why the stream ended, once `takeFrame` said `Ended`; nullopt while it runs or
     // when the reason is not known.
     virtual std::optional<StreamEnd> endReason() { return std::nullopt; }

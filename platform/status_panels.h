@@ -11,6 +11,8 @@ public:
     virtual ~IStatusPanels() = default;
     virtual void setPanelText(int index, const QString& text) = 0;
     virtual QString panelText(int index) const = 0;
+    // The measured frames per second ("30.0 fps") at the bar's end; empty clears it.
+    virtual void setFrameRateText(const QString& text) { (void)text; }
 };
 
 } // namespace lensorva

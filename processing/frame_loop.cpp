@@ -154,14 +154,17 @@ void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
     FDisplay.ShowPicture(taken, FFrame);
     if (FFrameAnalysed && (taken.analysis.measured || taken.analysis.peakingWritten))
         FFrameAnalysed(taken.analysis);
-    if (const auto mean = FFrameTiming.AddFrame(GetTickCount()))
+    if (const auto mean = FFrameTiming.AddFrame(GetTickCount())) {
         FStatus.setPanelText(1, MeanIntervalText(*mean));
+        FStatus.setFrameRateText(MeasuredRateText(*mean));
+    }
     FLastTickError.clear();
 }
 
 void FrameLoop::ShowNoFrame()
 {
     FStatus.setPanelText(1, QString::number(GetTickCount()));
+    FStatus.setFrameRateText({});
     FDisplay.ShowNoPicture();
     Timer1.stop();
 }

@@ -25,6 +25,13 @@ QString MeanIntervalText(double milliseconds)
     return QString::asprintf("%3.1fmS", milliseconds);
 }
 
+QString MeasuredRateText(double milliseconds)
+{
+    if (!(milliseconds > 0))
+        return {};
+    return QString::asprintf("%.1f fps", 1000.0 / milliseconds);
+}
+
 namespace {
 
 int roundHalfToEven(double value)

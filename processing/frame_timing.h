@@ -27,6 +27,9 @@ struct FrameTiming {
 // The status text of a mean interval: "%3.1fmS".
 QString MeanIntervalText(double milliseconds);
 
+// The frames per second a mean interval gives: "%.1f fps"; empty for no interval.
+QString MeasuredRateText(double milliseconds);
+
 // `frame` scaled by `zoom`, each side rounded to the nearest integer, halves to even.
 QSize ZoomedSize(int width, int height, double zoom);
 

@@ -1,4 +1,5 @@
 // lensorva-ctl: sends one JSON request to a running Lensorva and prints its response.
+#include "ctl_tables.h"
 #include "platform/local_socket.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,14 @@ constexpr std::size_t kMaxRequestBytes = 8191;
 // Long enough for a change of format or an image save on a busy machine.
 constexpr double kDefaultTimeoutSeconds = 30;
 
-enum ExitStatus { kResponse = 0, kNoResponse = 1, kUsageError = 2 };
+enum ExitStatus { kResponse = 0, kNoResponse = 1, kUsageError = 2, kErrorAnswer = 3 };
+
+using lensorva::ctl::Query;
 
 void PrintUsage(std::ostream& out)
 {
     out << "Usage: lensorva-ctl [--socket PATH] [--timeout SECONDS] [REQUEST]\n"
+           "       lensorva-ctl [OPTIONS] [--json] --list-controls | --get NAME... | --list-cameras\n"
            "Sends one JSON request to a running Lensorva and prints its response.\n"
            "Without REQUEST the request is read from standard input (at most\n"
            "8191 bytes; a longer one is refused as too long).\n"
@@ -43,6 +48,10 @@ void PrintUsage(std::ostream& out)
            "  --timeout SECONDS  how long to wait for the response (default "
         << kDefaultTimeoutSeconds << "); a request's \"delay_seconds\"\n"
            "                 are added to it\n"
+           "  --list-controls  list the bound camera's controls with the values read from it now\n"
+           "  --get NAME...  the controls whose name contains each NAME (\"Brightness\", \"Focus\")\n"
+           "  --list-cameras list the cameras with their identities and formats (* the chosen one)\n"
+           "  --json         print the answer of the three above as JSON instead of a table\n"
            "  -h, --help     show this help\n"
            "\n"
            "Examples:\n"
@@ -50,11 +59,13 @@ void PrintUsage(std::ostream& out)
            "  lensorva-ctl '{\"Resolution\": \"1920x1080\", \"delay_seconds\": 1,\n"
            "                \"save_path\": \"/tmp/shots/a.png\", \"save file\": true}'\n"
            "  echo '{\"command\": \"RESET_DEFAULT\"}' | lensorva-ctl\n"
+           "  lensorva-ctl --get Brightness Exposure\n"
            "\n"
            "The request is sent only to a program of the same user (or root).\n"
            "On a terminal, control characters of the response are shown escaped (\\u001b).\n"
            "Exit status: 0 a response was printed, 1 no response, 2 usage error or a\n"
-           "request too long.\n";
+           "request too long, 3 a table option's answer carried an error (printed on\n"
+           "standard error).\n";
 }
 
 struct Arguments {
@@ -62,6 +73,9 @@ struct Arguments {
     std::optional<std::string> request;
     double timeoutSeconds = kDefaultTimeoutSeconds;
     bool help = false;
+    Query query = Query::None;
+    std::vector<std::string> names; // of --get
+    bool json = false;
 };
 
 // A positive, finite number of seconds.
@@ -111,8 +125,23 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
                 return std::nullopt;
             }
             arguments.timeoutSeconds = *seconds;
+        } else if (options && (argument == "--list-controls" || argument == "--list-cameras" || argument == "--get")) {
+            if (arguments.query != Query::None) {
+                std::cerr << "lensorva-ctl: one of --list-controls, --get and --list-cameras at a time\n";
+                return std::nullopt;
+            }
+            arguments.query = argument == "--list-controls" ? Query::ListControls
+                              : argument == "--get"         ? Query::GetControls
+                                                            : Query::ListCameras;
+        } else if (options && argument == "--json") {
+            arguments.json = true;
         } else if (options && argument.size() > 1 && argument[0] == '-') {
             std::cerr << "lensorva-ctl: unknown option " << argument << "\n";
+            return std::nullopt;
+        } else if (arguments.query == Query::GetControls) {
+            arguments.names.push_back(argument);
+        } else if (arguments.query != Query::None) {
+            std::cerr << "lensorva-ctl: no request beside --list-controls or --list-cameras\n";
             return std::nullopt;
         } else if (arguments.request) {
             std::cerr << "lensorva-ctl: one request at a time (quote the JSON text)\n";
@@ -120,6 +149,18 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
         } else {
             arguments.request = argument;
         }
+    }
+    if (arguments.query == Query::GetControls && arguments.names.empty()) {
+        std::cerr << "lensorva-ctl: --get needs at least one control name\n";
+        return std::nullopt;
+    }
+    if (arguments.query != Query::None && arguments.request) {
+        std::cerr << "lensorva-ctl: no request beside --list-controls, --get or --list-cameras\n";
+        return std::nullopt;
+    }
+    if (arguments.json && arguments.query == Query::None) {
+        std::cerr << "lensorva-ctl: --json goes with --list-controls, --get or --list-cameras\n";
+        return std::nullopt;
     }
     if (arguments.socket && arguments.socket->empty()) {
         std::cerr << "lensorva-ctl: --socket needs a path\n";
@@ -262,6 +303,21 @@ std::string EscapeControls(const std::string& text)
     return shown;
 }
 
+// Text of several lines as a terminal should show it: each line's control characters escaped.
+std::string EscapeLines(const std::string& text)
+{
+    std::string shown;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        shown += EscapeControls(text.substr(start, end - start));
+        if (end < text.size())
+            shown += '\n';
+        start = end + 1;
+    }
+    return shown;
+}
+
 // The next message, whatever its length; nullopt at the end of the connection or on an error.
 std::optional<std::string> ReceiveMessage(int fd, int& error)
 {
@@ -298,7 +354,9 @@ int main(int argc, char** argv)
         return kResponse;
     }
     std::string request;
-    if (arguments->request) {
+    if (arguments->query != Query::None) {
+        request = lensorva::ctl::QueryRequest(arguments->query, arguments->names);
+    } else if (arguments->request) {
         request = *arguments->request;
     } else {
         const std::optional<std::string> input = ReadRequest(STDIN_FILENO, kMaxRequestBytes);
@@ -382,6 +440,16 @@ int main(int argc, char** argv)
             std::cerr << ": " << std::strerror(error);
         std::cerr << "\n";
         return kNoResponse;
+    }
+    if (arguments->query != Query::None && !arguments->json) {
+        // Names and labels come from the device: a terminal sees their control characters escaped.
+        std::ostringstream table;
+        std::ostringstream errors;
+        const bool answered = lensorva::ctl::PrintQueryAnswer(arguments->query, *response, table, errors);
+        const bool terminal = ::isatty(STDOUT_FILENO);
+        std::cout << (terminal ? EscapeLines(table.str()) : table.str());
+        std::cerr << (::isatty(STDERR_FILENO) ? EscapeLines(errors.str()) : errors.str());
+        return answered ? kResponse : kErrorAnswer;
     }
     std::cout << (::isatty(STDOUT_FILENO) ? EscapeControls(*response) : *response) << "\n";
     return kResponse;

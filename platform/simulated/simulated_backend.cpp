@@ -65,6 +65,20 @@ std::vector<CameraFormat> Backend::formats(int index)
     return found ? found->formats : std::vector<CameraFormat>{};
 }
 
+std::vector<double> Backend::frameRates(int index, const CameraFormat& format)
+{
+    const auto found = camera(index);
+    if (!found)
+        return {};
+    for (std::size_t i = 0; i < found->formats.size(); ++i) {
+        if (found->formats[i] != format)
+            continue;
+        const bool own = i < found->frameRates.size() && !found->frameRates[i].empty();
+        return own ? found->frameRates[i] : std::vector<double>{found->fps};
+    }
+    return {};
+}
+
 std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
     openFailure_ = "no longer present";

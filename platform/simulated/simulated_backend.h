@@ -17,6 +17,7 @@ public:
 
     std::vector<std::string> cameraNames() override;
     std::vector<CameraFormat> formats(int index) override;
+    std::vector<double> frameRates(int index, const CameraFormat& format) override;
     std::unique_ptr<ICaptureStream> openCapture(int index) override;
     std::string openFailure() const override { return openFailure_; }
     std::optional<CameraControlInterfaces> controls(int index) override;

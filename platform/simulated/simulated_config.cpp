@@ -5,6 +5,9 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <functional>
+
 namespace lensorva::simulated {
 
 namespace {
@@ -30,6 +33,27 @@ int readInt(const json& object, const char* key, const std::string& where)
     if (value < INT32_MIN || value > INT32_MAX)
         fail(where + "." + key, "out of range");
     return static_cast<int>(value);
+}
+
+// A format's "fps": one rate or an array of them, each above 0 and up to 1000; highest
+// first, each once. Empty when the format gives none.
+std::vector<double> readFrameRates(const json& format, const std::string& where)
+{
+    const auto it = format.find("fps");
+    if (it == format.end())
+        return {};
+    const json list = it->is_array() ? *it : json::array({*it});
+    std::vector<double> rates;
+    for (const json& rate : list) {
+        if (!rate.is_number() || !(rate.get<double>() > 0) || rate.get<double>() > 1000)
+            fail(where + ".fps", "must be a number between 0 and 1000, or an array of them");
+        rates.push_back(rate.get<double>());
+    }
+    if (rates.empty())
+        fail(where + ".fps", "must name at least one rate");
+    std::sort(rates.begin(), rates.end(), std::greater<>());
+    rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
+    return rates;
 }
 
 std::map<std::string, ControlRange> readControls(const json& group, ControlGroupKind kind,
@@ -81,6 +105,7 @@ Camera readCamera(const json& entry, const std::string& where)
         camera.serial = serial->get<std::string>();
     }
 
+    // Read before the formats, whose rates default to it.
     if (const auto fps = entry.find("fps"); fps != entry.end()) {
         if (!fps->is_number() || fps->get<double>() <= 0 || fps->get<double>() > 1000)
             fail(where + ".fps", "must be a number between 0 and 1000");
@@ -100,6 +125,7 @@ Camera readCamera(const json& entry, const std::string& where)
                 fail(at, "missing text \"fourcc\"");
             camera.formats.push_back({readInt(format, "width", at), readInt(format, "height", at),
                                       fourcc->get<std::string>()});
+            camera.frameRates.push_back(readFrameRates(format, at));
         }
     }
 

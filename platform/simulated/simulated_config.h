@@ -17,6 +17,9 @@ struct Camera {
     std::string serial;              // empty: the device reports none
     double fps = 30.0;
     std::vector<CameraFormat> formats;
+    // The frame rates of each format (same order as `formats`), highest first; a format
+    // the file gives none for offers the camera's `fps` only.
+    std::vector<std::vector<double>> frameRates;
     // Absent group: the device lacks that interface. Keys are the short control
     // names ("Brightness", "Focus", ...).
     std::optional<std::map<std::string, ControlRange>> videoProcAmp;

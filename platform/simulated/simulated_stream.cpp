@@ -48,6 +48,15 @@ void Stream::setProperty(int property, double value)
         size_.width = usable ? static_cast<int>(value) : source_.defaultSize.width;
     else if (property == CapPropFrameHeight)
         size_.height = usable ? static_cast<int>(value) : source_.defaultSize.height;
+    else if (property == CapPropFps && std::isfinite(value) && value > 0 && value <= 1000)
+        source_.fps = value;
+}
+
+std::optional<double> Stream::frameRate()
+{
+    if (!started_)
+        return std::nullopt;
+    return source_.fps;
 }
 
 void Stream::setFrameReadyCallback(std::function<void()> callback)

@@ -45,6 +45,8 @@ public:
     FrameResult takeFrame(cv::Mat& frame) override;
     // Once the camera has left its file: gone, "No such device".
     std::optional<StreamEnd> endReason() override;
+    // The pace asked for with CapPropFps (the camera's own otherwise), once started.
+    std::optional<double> frameRate() override;
 
     // Every property request, in order, as the stream received it.
     const std::vector<std::pair<int, double>>& propertyCalls() const { return propertyCalls_; }

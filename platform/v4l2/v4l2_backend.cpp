@@ -139,6 +139,17 @@ std::vector<CameraFormat> Backend::formats(int index)
     return device ? device->captureFormats() : std::vector<CameraFormat>{};
 }
 
+std::vector<double> Backend::frameRates(int index, const CameraFormat& format)
+{
+    auto device = openCamera(index);
+    if (!device || format.width <= 0 || format.height <= 0)
+        return {};
+    const uint32_t fourcc = device->pixelFormatOfText(format.code);
+    if (!fourcc)
+        return {};
+    return device->frameRates(fourcc, static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height));
+}
+
 std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
     openFailure_.clear();

@@ -25,6 +25,7 @@ public:
     std::string openFailure() const override { return openFailure_; }
     std::optional<CameraControlInterfaces> controls(int index) override;
     std::vector<DeviceControlInfo> deviceControls(int index) override;
+    std::vector<double> frameRates(int index, const CameraFormat& format) override;
     bool setDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
     std::string cameraIdentity(int index) override;

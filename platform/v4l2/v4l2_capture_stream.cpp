@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <linux/videodev2.h>
 #include <sys/eventfd.h>
@@ -17,6 +18,14 @@ namespace {
 std::string sizeText(uint32_t fourcc, uint32_t width, uint32_t height)
 {
     return pixelFormatText(fourcc) + " " + std::to_string(width) + "x" + std::to_string(height);
+}
+
+// "30 fps", "29.97 fps".
+std::string rateText(double framesPerSecond)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g fps", framesPerSecond);
+    return text;
 }
 
 // The device's own code for a requested one: the same code when offered, else
@@ -81,6 +90,10 @@ void CaptureStream::setProperty(int property, double value)
     case CapPropFourcc:
         if (value >= 1 && value <= 4294967295.0)
             fourcc_ = static_cast<uint32_t>(value);
+        break;
+    case CapPropFps:
+        if (value > 0 && value <= 1e6)
+            framesPerSecond_ = value;
         break;
     default:
         break;
@@ -188,6 +201,12 @@ void CaptureStream::fail(const std::string& what)
         finish({false, what + ": " + std::strerror(error)});
 }
 
+std::optional<double> CaptureStream::frameRate()
+{
+    const std::lock_guard lock(mutex_);
+    return frameRate_;
+}
+
 std::optional<StreamEnd> CaptureStream::endReason()
 {
     const std::lock_guard lock(mutex_);
@@ -213,6 +232,26 @@ bool CaptureStream::setUp()
         if (log_)
             log_("Camera: " + device_->path() + ": asked for " + sizeText(code, width, height) +
                  ", the camera delivers " + sizeText(set->fourcc, set->width, set->height) + ".");
+    }
+    // The rate after the format: setting the format resets the device's rate.
+    std::optional<double> rate;
+    if (framesPerSecond_ > 0) {
+        rate = device_->setFrameRate(framesPerSecond_);
+        if (!rate) {
+            if (log_)
+                log_("Camera: " + device_->path() + ": the frame rate " + rateText(framesPerSecond_) +
+                     " cannot be set: " + std::strerror(errno) + ".");
+            rate = device_->frameRate();
+        } else if (std::abs(*rate - framesPerSecond_) > 0.01 && log_) {
+            log_("Camera: " + device_->path() + ": asked for " + rateText(framesPerSecond_) +
+                 ", the camera runs at " + rateText(*rate) + ".");
+        }
+    } else {
+        rate = device_->frameRate();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        frameRate_ = rate;
     }
     if (!CanConvertToBgr(set->fourcc)) {
         finish({false, "frames in " + pixelFormatText(set->fourcc) + " cannot be shown; choose another format"});

@@ -39,6 +39,7 @@ public:
     void start() override;
     FrameResult takeFrame(cv::Mat& frame) override;
     std::optional<StreamEnd> endReason() override;
+    std::optional<double> frameRate() override;
 
     // Waits until a finished buffer waits or the stream ended; false on timeout.
     bool waitForFrame(std::chrono::milliseconds timeout);
@@ -75,6 +76,7 @@ private:
     uint32_t fourcc_ = 0;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
+    double framesPerSecond_ = 0; // 0: the device's own rate
     bool started_ = false;
     std::function<void()> frameReady_; // set before start(), then only read
     FrameConverter converter_;
@@ -87,6 +89,7 @@ private:
     std::optional<Device::PixelFormat> format_;
     std::vector<uint32_t> returned_; // taken frames the capture thread queues again
     std::optional<StreamEnd> end_;
+    std::optional<double> frameRate_; // read back after the format was set
     OwnedThread thread_; // stopped by the destructor before the device goes
 };
 

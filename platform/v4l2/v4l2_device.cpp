@@ -2,7 +2,10 @@
 
 #include "platform/v4l2/v4l2_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <functional>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/videodev2.h>
@@ -215,6 +218,85 @@ std::vector<CameraFormat> Device::captureFormats()
     return formats;
 }
 
+namespace {
+
+double RateOf(const v4l2_fract& interval)
+{
+    return interval.numerator == 0 ? 0.0 : static_cast<double>(interval.denominator) / interval.numerator;
+}
+
+} // namespace
+
+std::vector<double> Device::frameRates(uint32_t fourcc, uint32_t width, uint32_t height)
+{
+    std::vector<double> rates;
+    for (uint32_t index = 0; index < 64; ++index) {
+        v4l2_frmivalenum interval;
+        std::memset(&interval, 0, sizeof interval);
+        interval.index = index;
+        interval.pixel_format = fourcc;
+        interval.width = width;
+        interval.height = height;
+        if (ioctl(VIDIOC_ENUM_FRAMEINTERVALS, &interval) != 0)
+            break;
+        if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
+            rates.push_back(RateOf(interval.discrete));
+            continue;
+        }
+        // The shortest interval is the highest rate.
+        rates.push_back(RateOf(interval.stepwise.min));
+        rates.push_back(RateOf(interval.stepwise.max));
+        break;
+    }
+    std::erase_if(rates, [](double rate) { return !(rate > 0) || !std::isfinite(rate); });
+    std::sort(rates.begin(), rates.end(), std::greater<>());
+    rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
+    return rates;
+}
+
+uint32_t Device::pixelFormatOfText(const std::string& code)
+{
+    for (const uint32_t offered : pixelFormats())
+        if (pixelFormatText(offered) == code)
+            return offered;
+    return 0;
+}
+
+std::optional<double> Device::setFrameRate(double framesPerSecond)
+{
+    if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond)) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    v4l2_streamparm parm;
+    std::memset(&parm, 0, sizeof parm);
+    parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    // Whole rates exactly (1/30); others to a thousandth of a frame (1000/29970).
+    const double whole = std::nearbyint(framesPerSecond);
+    if (whole == framesPerSecond && whole <= 1e6) {
+        parm.parm.capture.timeperframe = {1, static_cast<uint32_t>(whole)};
+    } else {
+        parm.parm.capture.timeperframe = {1000, static_cast<uint32_t>(std::min(framesPerSecond * 1000.0, 4e9))};
+    }
+    if (ioctl(VIDIOC_S_PARM, &parm) != 0)
+        return std::nullopt;
+    return frameRate();
+}
+
+std::optional<double> Device::frameRate()
+{
+    v4l2_streamparm parm;
+    std::memset(&parm, 0, sizeof parm);
+    parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (ioctl(VIDIOC_G_PARM, &parm) != 0)
+        return std::nullopt;
+    const double rate = RateOf(parm.parm.capture.timeperframe);
+    if (!(rate > 0)) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    return rate;
+}
 
 std::vector<CameraFormat> Device::sizesWithoutEnumeration(uint32_t pixelFormat)
 {

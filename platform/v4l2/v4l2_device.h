@@ -72,6 +72,17 @@ public:
         uint32_t bytesPerLine = 0;
         uint32_t sizeImage = 0;
     };
+    // The frame rates the device offers for a code and size (VIDIOC_ENUM_FRAMEINTERVALS),
+    // highest first, each once; a stepwise range gives its two ends. Empty when it tells none.
+    std::vector<double> frameRates(uint32_t fourcc, uint32_t width, uint32_t height);
+    // The code whose text (pixelFormatText) is `code`; 0 when the node offers none.
+    uint32_t pixelFormatOfText(const std::string& code);
+    // VIDIOC_S_PARM with the frame interval of `framesPerSecond`, then VIDIOC_G_PARM: the rate
+    // the driver settled on; nullopt (errno set) when it refuses either.
+    std::optional<double> setFrameRate(double framesPerSecond);
+    // VIDIOC_G_PARM's rate; nullopt (errno set) when it cannot be read.
+    std::optional<double> frameRate();
+
     // VIDIOC_G_FMT; nullopt (errno set) on failure.
     std::optional<PixelFormat> currentFormat();
     // VIDIOC_S_FMT with code and size; the driver's answer, which may differ.

@@ -277,3 +277,46 @@ TEST(LensorvaCtl, SendsNothingToAServerOfAnotherUser)
 
 } // namespace
 } // namespace lensorva::test
+
+namespace lensorva::test {
+namespace {
+
+TEST(LensorvaCtl, ReadsControlsAndCamerasBackAsTablesOrJson)
+{
+    RunningLensorva lensorva(kOneCamera);
+    ASSERT_TRUE(lensorva.Started());
+    ASSERT_EQ(lensorva.Ctl({QStringLiteral(R"({"Brightness": 99})")}).exitCode, 0);
+
+    auto result = lensorva.Ctl({QStringLiteral("--list-controls")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "NAME                     TYPE     VALUE  MIN  MAX  STEP  DEFAULT  AUTO  STATE\n"
+                          "VideoProcAmp_Brightness  integer  64     -64  64   1     0        -     active\n");
+
+    result = lensorva.Ctl({QStringLiteral("--json"), QStringLiteral("--get"), QStringLiteral("Bright")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find(R"("Controls":[{"name":"VideoProcAmp_Brightness","type":"integer","min":-64,"max":64,)"
+                              R"("step":1,"default":0,"value":64,"auto":null,"inactive":false}])"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(ResponseStatuses(result.out), (QStringList{"OK: Controls listed", "OK: Parameters updated"}));
+
+    result = lensorva.Ctl({QStringLiteral("--get"), QStringLiteral("Bright"), QStringLiteral("Focus")});
+    EXPECT_EQ(result.exitCode, 3) << "the answer carried an error";
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "lensorva-ctl: Error: no control matches Focus\n");
+
+    result = lensorva.Ctl({QStringLiteral("--list-cameras")});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, "   INDEX  NAME   IDENTITY  FORMATS\n"
+                          "*  0      Cam A            Res: 640x480 | Format: YUY2 \n"
+                          "                           Res: 320x240 | Format: MJPG \n");
+
+    for (const QStringList& wrong : {QStringList{"--get"}, QStringList{"--list-cameras", "{}"},
+                                     QStringList{"--json"}, QStringList{"--list-controls", "--list-cameras"}}) {
+        result = lensorva.Ctl(wrong);
+        EXPECT_EQ(result.exitCode, 2) << wrong.join(' ').toStdString();
+    }
+}
+
+} // namespace
+} // namespace lensorva::test

@@ -107,12 +107,13 @@ QStringList RunningLensorva::TraceLines() const
 
 namespace {
 
-// Reads the pairs of an object in order, duplicates included.
+// Reads the pairs of an object in order, duplicates included; the members of nested
+// objects and arrays (the read-back answers) are passed over.
 struct PairCollector : nlohmann::json_sax<nlohmann::json> {
     QStringList statuses;
     bool tickLast = false;
     std::string lastKey;
-    int depth = 0;
+    int depth = 0; // objects and arrays open around the current value
     bool null() override { return Value(false); }
     bool boolean(bool) override { return Value(false); }
     bool number_integer(number_integer_t) override { return Value(false); }
@@ -120,24 +121,35 @@ struct PairCollector : nlohmann::json_sax<nlohmann::json> {
     bool number_float(number_float_t, const string_t&) override { return Value(false); }
     bool string(string_t& text) override
     {
-        if (lastKey == "Status")
+        if (depth == 1 && lastKey == "Status")
             statuses << QString::fromStdString(text);
         return Value(false);
     }
     bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override { return ++depth == 1; }
-    bool key(string_t& name) override
+    bool start_object(std::size_t) override
     {
-        lastKey = name;
+        Value(false); // a nested object is a member that is not a tick count
+        ++depth;
         return true;
     }
-    bool end_object() override { return --depth == 0; }
-    bool start_array(std::size_t) override { return false; }
-    bool end_array() override { return false; }
+    bool key(string_t& name) override
+    {
+        if (depth == 1)
+            lastKey = name;
+        return true;
+    }
+    bool end_object() override { return --depth >= 0; }
+    bool start_array(std::size_t) override
+    {
+        Value(false);
+        return ++depth > 1; // the answer itself is an object
+    }
+    bool end_array() override { return --depth >= 1; }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
     bool Value(bool isTick)
     {
-        tickLast = isTick;
+        if (depth == 1)
+            tickLast = isTick;
         return true;
     }
 };
@@ -148,7 +160,7 @@ QStringList ResponseStatuses(const std::string& response, bool* hasTickCount)
 {
     PairCollector collector;
     const bool valid = nlohmann::json::sax_parse(response, &collector);
-    EXPECT_TRUE(valid) << "not a flat JSON object: " << response;
+    EXPECT_TRUE(valid) << "not a JSON object: " << response;
     if (hasTickCount)
         *hasTickCount = valid && collector.tickLast;
     return collector.statuses;

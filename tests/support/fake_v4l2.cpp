@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <linux/videodev2.h>
 #include <sys/eventfd.h>
@@ -229,6 +230,10 @@ int FakeV4l2::ioctl(int fd, unsigned long request, void* arg)
         }
         break;
     }
+    case VIDIOC_ENUM_FRAMEINTERVALS:
+    case VIDIOC_S_PARM:
+    case VIDIOC_G_PARM:
+        return frameRateIoctl(*node, request, arg);
     case VIDIOC_QUERYCTRL:
     case VIDIOC_QUERYMENU:
     case VIDIOC_G_CTRL:
@@ -253,6 +258,66 @@ int FakeV4l2::ioctl(int fd, unsigned long request, void* arg)
     }
     errno = EINVAL;
     return -1;
+}
+
+const std::vector<v4l2_fract>* FakeV4l2::intervalsOf(const Node& node, uint32_t pixelFormat, uint32_t width,
+                                                     uint32_t height) const
+{
+    for (const Format& format : node.formats) {
+        if (format.pixelFormat != pixelFormat)
+            continue;
+        for (const FrameSize& size : format.sizes)
+            if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE && size.width == width && size.height == height)
+                return &size.intervals;
+    }
+    return nullptr;
+}
+
+int FakeV4l2::frameRateIoctl(Node& node, unsigned long request, void* arg)
+{
+    const auto fail = [](int error) {
+        errno = error;
+        return -1;
+    };
+    const auto seconds = [](const v4l2_fract& interval) {
+        return interval.denominator == 0 ? 1e9 : static_cast<double>(interval.numerator) / interval.denominator;
+    };
+    if (request == VIDIOC_ENUM_FRAMEINTERVALS) {
+        auto* interval = static_cast<v4l2_frmivalenum*>(arg);
+        const auto* listed = intervalsOf(node, interval->pixel_format, interval->width, interval->height);
+        if (!listed || interval->index >= listed->size())
+            return fail(EINVAL);
+        interval->type = V4L2_FRMIVAL_TYPE_DISCRETE;
+        interval->discrete = (*listed)[interval->index];
+        return 0;
+    }
+    auto* parm = static_cast<v4l2_streamparm*>(arg);
+    if (parm->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
+        return fail(EINVAL);
+    const PixFormat& current = currentOf(node);
+    const auto* listed = intervalsOf(node, current.pixelFormat, current.width, current.height);
+    if (request == VIDIOC_S_PARM) {
+        if (node.frameRateError)
+            return fail(node.frameRateError);
+        const v4l2_fract asked = parm->parm.capture.timeperframe;
+        node.setIntervals.push_back(asked);
+        // uvcvideo: the nearest listed interval.
+        v4l2_fract taken = asked;
+        if (listed && !listed->empty()) {
+            taken = listed->front();
+            for (const v4l2_fract& candidate : *listed)
+                if (std::abs(seconds(candidate) - seconds(asked)) < std::abs(seconds(taken) - seconds(asked)))
+                    taken = candidate;
+        }
+        node.timePerFrame = taken;
+    }
+    v4l2_fract now = node.timePerFrame;
+    if (now.denominator == 0)
+        now = listed && !listed->empty() ? listed->front() : v4l2_fract{1, 30};
+    std::memset(&parm->parm, 0, sizeof parm->parm);
+    parm->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+    parm->parm.capture.timeperframe = now;
+    return 0;
 }
 
 int FakeV4l2::controlIoctl(int fd, Node& node, unsigned long request, void* arg)
@@ -456,6 +521,7 @@ int FakeV4l2::streamIoctl(int fd, Node& node, unsigned long request, void* arg)
                 return fail(EBUSY);
             node.current = answer;
             node.setFormats.push_back(answer);
+            node.timePerFrame = {0, 0}; // uvcvideo: a new format starts at its default rate
         }
         std::memset(&format->fmt.pix, 0, sizeof format->fmt.pix);
         format->fmt.pix.pixelformat = answer.pixelFormat;

@@ -27,6 +27,7 @@ public:
         uint32_t width = 0, height = 0;              // discrete
         uint32_t minWidth = 0, maxWidth = 0, stepWidth = 0;    // stepwise / continuous
         uint32_t minHeight = 0, maxHeight = 0, stepHeight = 0;
+        std::vector<v4l2_fract> intervals; // discrete frame intervals (seconds per frame), as listed
     };
     struct Format {
         uint32_t pixelFormat = 0;
@@ -65,10 +66,13 @@ public:
         std::vector<ControlWrite> writes;
         uint32_t rowPadding = 0;       // bytes added to each row of raw formats
         uint32_t grantedBuffers = 0;   // 0: as many as asked (up to 32)
+        int frameRateError = 0;        // errno VIDIOC_S_PARM fails with; 0: accepted
 
         // Streaming state, kept by the fake.
         PixFormat current;                  // zero until the first S_FMT/G_FMT: the first format's first size
         std::vector<PixFormat> setFormats;  // every S_FMT answer
+        v4l2_fract timePerFrame{0, 0};      // set by S_PARM; {0, 0}: the size's first interval
+        std::vector<v4l2_fract> setIntervals; // every S_PARM request that reached the camera
         int owner = -1;                     // the descriptor that holds the stream (uvc: one per camera)
         bool streaming = false;
         bool unplugged = false;
@@ -154,6 +158,10 @@ private:
     void fillControlEvent(const Node& node, uint32_t id, uint32_t changes, v4l2_event& event);
 
     int streamIoctl(int fd, Node& node, unsigned long request, void* arg);
+    int frameRateIoctl(Node& node, unsigned long request, void* arg);
+    // The intervals the node lists for a code and size.
+    const std::vector<v4l2_fract>* intervalsOf(const Node& node, uint32_t pixelFormat, uint32_t width,
+                                              uint32_t height) const;
     PixFormat adjust(const Node& node, uint32_t pixelFormat, uint32_t width, uint32_t height) const;
     PixFormat& currentOf(Node& node);
     short pollEvents(int fd);

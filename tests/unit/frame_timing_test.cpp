@@ -43,6 +43,9 @@ TEST(FrameTiming, StatusTextAndZoomedSize)
     EXPECT_EQ(MeanIntervalText(33.3663), QStringLiteral("33.4mS"));
     EXPECT_EQ(MeanIntervalText(1.0), QStringLiteral("1.0mS"));
     EXPECT_EQ(MeanIntervalText(1234.56), QStringLiteral("1234.6mS"));
+    EXPECT_EQ(MeasuredRateText(33.3663), QStringLiteral("30.0 fps"));
+    EXPECT_EQ(MeasuredRateText(6.0), QStringLiteral("166.7 fps"));
+    EXPECT_EQ(MeasuredRateText(0.0), QString()) << "no interval, no rate";
 
     const std::tuple<int, int, double, QSize> cases[] = {
         {640, 480, 10.0, {6400, 4800}}, {1366, 768, 0.1, {137, 77}}, {5, 3, 0.5, {2, 2}}, // 2.5 -> 2, 1.5 -> 2

@@ -39,6 +39,21 @@ TEST(SimulatedConfig, ReadsCamerasWithDefaults)
     EXPECT_EQ(config.trace, "/tmp/trace.log");
 }
 
+TEST(SimulatedConfig, FormatsOfferTheirOwnRatesOrTheCamerasOne)
+{
+    QTemporaryDir dir;
+    const std::string path = test::WriteFile(dir, "rates.json", R"({"cameras": [
+        {"name": "A", "fps": 25, "formats": [{"width": 4, "height": 2, "fourcc": "MJPG", "fps": [15, 60, 15, 7.5]},
+                                            {"width": 2, "height": 2, "fourcc": "MJPG", "fps": 12},
+                                            {"width": 2, "height": 2, "fourcc": "YUY2"}]}]})");
+    simulated::Backend backend(path);
+    EXPECT_EQ(backend.frameRates(0, {4, 2, "MJPG"}), (std::vector<double>{60, 15, 7.5})) << "highest first, once";
+    EXPECT_EQ(backend.frameRates(0, {2, 2, "MJPG"}), (std::vector<double>{12}));
+    EXPECT_EQ(backend.frameRates(0, {2, 2, "YUY2"}), (std::vector<double>{25}));
+    EXPECT_TRUE(backend.frameRates(0, {9, 9, "YUY2"}).empty()) << "no such format";
+    EXPECT_TRUE(backend.frameRates(1, {2, 2, "YUY2"}).empty()) << "no such camera";
+}
+
 TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -65,6 +80,12 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
             "max": 1, "step": 1, "default": 0, "caps": 2}}}]})",
          "cameras[0].camera_control.Focus.min"},
         {R"({"cameras": [{"name": "A", "serial": 1234}]})", "cameras[0].serial"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": 1, "height": 2, "fourcc": "X", "fps": []}]}]})",
+         "cameras[0].formats[0].fps"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": 1, "height": 2, "fourcc": "X", "fps": [30, 0]}]}]})",
+         "cameras[0].formats[0].fps"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": 1, "height": 2, "fourcc": "X", "fps": "30"}]}]})",
+         "cameras[0].formats[0].fps"},
     };
     for (const auto& [text, where] : cases) {
         try {

@@ -436,3 +436,65 @@ TEST(V4l2Streaming, ConverterRefusesWhatItCannotRead)
 
 } // namespace
 } // namespace lensorva
+
+namespace lensorva {
+namespace {
+
+TEST(V4l2FrameRate, RatesAreListedHighestFirstAndTheChosenOneIsSetAfterTheFormat)
+{
+    FakeV4l2::FrameSize large = Discrete(640, 480);
+    large.intervals = {{1, 15}, {1, 30}, {1, 5}, {1, 15}};
+    FakeV4l2::FrameSize small = Discrete(320, 240);
+    small.intervals = {{1, 60}};
+    const auto node = Webcam({{V4L2_PIX_FMT_MJPEG, {large, small}}, {V4L2_PIX_FMT_YUYV, {Discrete(640, 480)}}});
+
+    Camera listing(node);
+    EXPECT_EQ(listing.backend->frameRates(0, {640, 480, "MJPG"}), (std::vector<double>{30, 15, 5}));
+    EXPECT_EQ(listing.backend->frameRates(0, {320, 240, "MJPG"}), (std::vector<double>{60}));
+    EXPECT_TRUE(listing.backend->frameRates(0, {640, 480, "YUY2"}).empty()) << "no intervals listed";
+    EXPECT_TRUE(listing.backend->frameRates(0, {640, 480, "NV12"}).empty()) << "a code the camera lacks";
+
+    struct Case {
+        double asked;       // 0: none asked
+        int refusal;        // errno of S_PARM
+        double runs;        // as read back
+        const char* logged; // part of the one log line; nullptr: none
+    };
+    const Case cases[] = {
+        {0, 0, 15, nullptr},                  // the size's first listed interval
+        {15, 0, 15, nullptr},                 // set and read back
+        {24, 0, 30, "the camera runs at 30"}, // the nearest listed interval
+        {5, EINVAL, 15, "cannot be set"},     // refused: the rate it runs at is read all the same
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.asked) + " " + std::to_string(c.refusal));
+        Camera camera(node);
+        camera.kernel->nodes[kNode].frameRateError = c.refusal;
+        camera.stream = camera.backend->openCapture(0);
+        ASSERT_TRUE(camera.stream);
+        camera.stream->setProperty(CapPropFrameWidth, 640);
+        camera.stream->setProperty(CapPropFrameHeight, 480);
+        camera.stream->setProperty(CapPropFourcc, V4L2_PIX_FMT_MJPEG);
+        if (c.asked > 0)
+            camera.stream->setProperty(CapPropFps, c.asked);
+        EXPECT_FALSE(camera.stream->frameRate()) << "not known before the stream is set up";
+        camera.stream->start();
+        ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
+        EXPECT_EQ(camera.stream->frameRate(), std::optional<double>(c.runs));
+        const auto& intervals = camera.kernel->nodes[kNode].setIntervals;
+        if (c.asked > 0 && !c.refusal) {
+            ASSERT_EQ(intervals.size(), 1u);
+            EXPECT_EQ(intervals[0].denominator / intervals[0].numerator, static_cast<uint32_t>(c.asked));
+        } else {
+            EXPECT_TRUE(intervals.empty());
+        }
+        const auto log = camera.Log();
+        ASSERT_EQ(log.size(), c.logged ? 1u : 0u);
+        if (c.logged) {
+            EXPECT_NE(log[0].find(c.logged), std::string::npos) << log[0];
+        }
+    }
+}
+
+} // namespace
+} // namespace lensorva

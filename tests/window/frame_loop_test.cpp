@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QMenu>
+#include <QLabel>
 #include <QRegularExpression>
 #include <opencv2/imgproc.hpp>
 
@@ -234,6 +235,8 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
     Tick();
     EXPECT_TRUE(meanText.match(Widget<TStatusBar>(window, "StatusBar1")->panelText(1)).hasMatch())
         << Widget<TStatusBar>(window, "StatusBar1")->panelText(1).toStdString();
+    const QString rate = Widget<QLabel>(window, "StatusBar1FrameRate")->text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d fps$")).match(rate).hasMatch()) << rate.toStdString();
 
     Widget<TStatusBar>(window, "StatusBar1")->setPanelText(1, QString());
     for (int i = 0; i < 100; ++i)

@@ -1,0 +1,84 @@
+#include "camera/control_listing.h"
+
+#include "camera/control_catalogue.h"
+#include "platform/camera_backend.h"
+
+#include <memory>
+
+namespace lensorva {
+
+namespace {
+
+// Whether the device flags the catalogue control (not its auto switch) as inactive now.
+bool CatalogueRowInactive(ICameraBackend& backend, const std::vector<DeviceControlInfo>& device, bool cameraControl,
+                          int property)
+{
+    for (const DeviceControlInfo& control : device) {
+        const auto link = backend.catalogueControl(control.id);
+        if (link && link->cameraControl == cameraControl && link->property == property && !link->autoSwitch &&
+            !link->deviceUnits)
+            return control.inactive;
+    }
+    return false;
+}
+
+template <std::size_t N>
+void ListGroup(ICameraBackend& backend, const std::vector<DeviceControlInfo>& device,
+               const std::shared_ptr<IControlInterface>& group, const std::array<const char*, N>& names,
+               bool cameraControl, std::vector<ListedControl>& listed)
+{
+    if (!group)
+        return;
+    for (int property = 0; property < static_cast<int>(N); ++property) {
+        const std::optional<ControlRange> range = group->GetRange(property);
+        if (!range)
+            continue;
+        ListedControl control;
+        control.name = QString::fromLatin1(names[property]);
+        control.minimum = range->Min;
+        control.maximum = range->Max;
+        control.step = range->SteppingDelta;
+        control.defaultValue = range->Default;
+        const std::optional<ControlState> state = group->Get(property);
+        if (state)
+            control.value = state->Value;
+        if (range->CapsFlags & ControlFlagAuto)
+            control.automatic = state ? std::optional<bool>(state->Flags == ControlFlagAuto) : std::nullopt;
+        control.inactive = CatalogueRowInactive(backend, device, cameraControl, property);
+        listed.push_back(std::move(control));
+    }
+}
+
+ListedControl FromDevice(const DeviceControlInfo& info)
+{
+    ListedControl control;
+    control.name = QString::fromStdString(info.name);
+    control.kind = info.kind;
+    control.minimum = info.minimum;
+    control.maximum = info.maximum;
+    control.step = info.step;
+    control.defaultValue = info.defaultValue;
+    control.value = info.value;
+    control.inactive = info.inactive;
+    for (const auto& [value, label] : info.menuItems)
+        control.menu.emplace_back(value, QString::fromStdString(label));
+    return control;
+}
+
+} // namespace
+
+std::vector<ListedControl> ListControls(ICameraBackend& backend, const BoundControls& bound)
+{
+    std::vector<ListedControl> listed;
+    if (bound.camera < 0)
+        return listed;
+    const std::vector<DeviceControlInfo> device = backend.deviceControls(bound.camera);
+    ListGroup(backend, device, bound.videoProcAmp, VideoProcAmpNames, false, listed);
+    ListGroup(backend, device, bound.cameraControl, CameraControlNames, true, listed);
+    for (const DeviceControlInfo& info : device)
+        if (!backend.catalogueControl(info.id))
+            listed.push_back(FromDevice(info));
+    return listed;
+}
+
+} // namespace lensorva

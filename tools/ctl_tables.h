@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace lensorva::ctl {
+
+// The read-back questions lensorva-ctl asks for its table options.
+enum class Query { None, ListControls, GetControls, ListCameras };
+
+// The request of a question ("names": the fragments of --get).
+std::string QueryRequest(Query query, const std::vector<std::string>& names);
+
+// Prints the answer to a question as a table on `out` and its error statuses on `err`;
+// false when the answer is no JSON object or carries an error.
+bool PrintQueryAnswer(Query query, const std::string& response, std::ostream& out, std::ostream& err);
+
+} // namespace lensorva::ctl
