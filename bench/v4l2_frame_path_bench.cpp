@@ -1,10 +1,13 @@
 // The V4L2 frame path on fake-kernel buffers at 1080p: taking a frame (the
-// newest buffer converted to BGR) against the bare decoder or colour conversion
-// on the same bytes, and the allocations of each per frame.
+// newest buffer converted to BGR, or decoded straight into the finished display
+// picture, whole or for a view zoomed out to 1/2) against the bare decoder or colour
+// conversion into BGR on the same bytes, and the allocations of each per frame.
 #include "allocation_counter.h"
 
 #include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
+#include "processing/captured_frame_render.h"
+#include "processing/decode_scale.h"
 #include "support/fake_v4l2.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +60,11 @@ std::vector<uint8_t> Yuyv(const cv::Mat& bgr)
 void BM_V4l2TakeFrame(benchmark::State& state)
 {
     const bool jpeg = state.range(0) == 0;
+    // 0: the BGR frame; 1: the display picture; 2: the display picture at zoom 1/2.
+    const auto path = state.range(1);
+    FrameWorker::Finished finished;
+    CapturedFrameRender render;
+    render.Prepare(finished, FlipNone, FilterNormalColor, DecodeScale(path == 2 ? 0.5 : 1.0, false));
     const cv::Size size(1920, 1080);
     const uint32_t fourcc = jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV;
     const cv::Mat scene = Scene(size);
@@ -85,6 +93,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
 
     cv::Mat ours;
     cv::Mat alone;
+    const auto take = [&] { return path == 0 ? stream.takeFrame(ours) : stream.takeRawFrame(render); };
     const cv::Mat packed(size, CV_8UC2, bytes.data());
     const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());
     const auto baseline = [&] {
@@ -97,7 +106,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     for (int i = 0; i < 2; ++i) {
         kernel->DeliverFrame("/dev/video0", bytes);
         stream.waitForFrame(std::chrono::seconds(5));
-        stream.takeFrame(ours);
+        take();
         baseline();
     }
 
@@ -124,7 +133,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
         const auto start = Clock::now();
         {
             const AllocationScope scope;
-            if (stream.takeFrame(ours) != ICaptureStream::FrameResult::Frame) {
+            if (take() != ICaptureStream::FrameResult::Frame) {
                 state.SkipWithError("no frame");
                 break;
             }
@@ -134,17 +143,27 @@ void BM_V4l2TakeFrame(benchmark::State& state)
         if (round++ % 2 == 0)
             measureBaseline();
         benchmark::DoNotOptimize(ours.data);
+        benchmark::DoNotOptimize(finished.picture.constBits());
         benchmark::DoNotOptimize(alone.data);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["take_ms"] = oursSeconds / n * 1e3;
     state.counters[jpeg ? "imdecode_ms" : "cvtColor_ms"] = baselineSeconds / n * 1e3;
     state.counters["overhead_pct"] = (oursSeconds / baselineSeconds - 1.0) * 100.0;
+    state.counters["ratio"] = oursSeconds / baselineSeconds;
     state.counters["allocs_per_frame"] = static_cast<double>(oursAllocations) / n;
     state.counters["baseline_allocs_per_frame"] = static_cast<double>(baselineAllocations) / n;
 }
-// 0: MJPG, 1: YUYV.
-BENCHMARK(BM_V4l2TakeFrame)->ArgName("yuyv")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// yuyv 0: MJPG, 1: YUYV; path 0: the BGR frame, 1: the display picture, 2: the
+// display picture for a view at zoom 1/2 (MJPG only: raw formats decode whole).
+BENCHMARK(BM_V4l2TakeFrame)
+    ->ArgNames({"yuyv", "path"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace lensorva::bench
