@@ -40,6 +40,7 @@ namespace lensorva::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using test::Widget;
 
 double SecondsSince(Clock::time_point start)
 {

@@ -137,7 +137,9 @@ bool FrameDecoder::DecodeInto(const RawFrame& frame, cv::Mat& target, int denomi
         if (infoOf(frame.fourcc).layout == Layout::Jpeg) {
             if (frame.data == fallbackData_ && frame.bytesUsed == fallbackBytes_)
                 return DecodeJpegFallback(frame, target) && (!upsideDown || (cv::flip(target, target, 0), true));
-            if (jpeg_->Decode(frame.data, frame.bytesUsed, target, upsideDown))
+            // A picture decoded smaller is only looked at, never saved: exactness
+            // matters less there than speed.
+            if (jpeg_->Decode(frame.data, frame.bytesUsed, target, upsideDown, denominator > 1))
                 return true;
             // TurboJPEG read the header but not the rest: OpenCV may still read it whole.
             if (denominator != 1 || !ReadByFallback(frame))

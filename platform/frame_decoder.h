@@ -44,7 +44,8 @@ public:
     std::optional<cv::Size> DecodedSize(const RawFrame& frame, int denominator);
     // Decodes into `target` (CV_8UC3 or CV_8UC4 of `DecodedSize(frame, denominator)`),
     // writing its memory in place, rows upside down when `upsideDown` (a vertical
-    // flip in the same pass). False when the frame cannot be decoded.
+    // flip in the same pass). Whole frames decode exactly as OpenCV's decoder does;
+    // scaled ones with the faster inverse DCT. False when the frame cannot be decoded.
     bool DecodeInto(const RawFrame& frame, cv::Mat& target, int denominator, bool upsideDown);
 
 private:

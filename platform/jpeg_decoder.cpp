@@ -70,7 +70,7 @@ std::optional<cv::Size> JpegDecoder::Size(const uint8_t* data, size_t bytes, int
     return cv::Size(TJSCALED(width, factor), TJSCALED(height, factor));
 }
 
-bool JpegDecoder::Decode(const uint8_t* data, size_t bytes, cv::Mat& target, bool upsideDown)
+bool JpegDecoder::Decode(const uint8_t* data, size_t bytes, cv::Mat& target, bool upsideDown, bool fast)
 {
     if (!handle_ || target.empty() || target.dims != 2 || (target.type() != CV_8UC3 && target.type() != CV_8UC4))
         return false;
@@ -78,7 +78,8 @@ bool JpegDecoder::Decode(const uint8_t* data, size_t bytes, cv::Mat& target, boo
     // The library picks the scaling factor whose result fits the target's size.
     const int result = tjDecompress2(handle_, data, static_cast<unsigned long>(bytes), target.data, target.cols,
                                      static_cast<int>(target.step[0]), target.rows, format,
-                                     upsideDown ? TJFLAG_BOTTOMUP : 0);
+                                     (upsideDown ? TJFLAG_BOTTOMUP : 0) |
+                                         (fast ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : 0));
     return result == 0 || tjGetErrorCode(handle_) == TJERR_WARNING;
 }
 

@@ -23,9 +23,10 @@ public:
     // or the picture is implausibly large.
     std::optional<cv::Size> Size(const uint8_t* data, size_t bytes, int denominator);
     // Decodes into `target` (CV_8UC3 or CV_8UC4, of Size(data, bytes, denominator)),
-    // rows upside down when `upsideDown`. A damaged stream whose decodable part was
-    // written counts as decoded (as the camera's other decoders show it).
-    bool Decode(const uint8_t* data, size_t bytes, cv::Mat& target, bool upsideDown);
+    // rows upside down when `upsideDown`; `fast`: the faster, less exact inverse DCT
+    // and chroma upsampling (pixels may differ by a little). A damaged stream whose
+    // decodable part was written counts as decoded (as other decoders show it).
+    bool Decode(const uint8_t* data, size_t bytes, cv::Mat& target, bool upsideDown, bool fast);
 
 private:
     void* handle_ = nullptr;
