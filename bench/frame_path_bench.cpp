@@ -42,6 +42,7 @@ namespace {
 using test::Widget; // the window's widgets by name, as the tests find them
 
 using Clock = std::chrono::steady_clock;
+using test::Widget;
 
 double SecondsSince(Clock::time_point start)
 {

@@ -1,10 +1,14 @@
 // The V4L2 frame path on fake-kernel buffers at 1080p: taking a frame (the
-// newest buffer converted to BGR) against the bare decoder or colour conversion
-// on the same bytes, and the allocations of each per frame.
+// newest buffer converted to BGR, or decoded straight into the finished display
+// picture, whole or for a view zoomed out to 1/2) against the bare decoder or colour
+// conversion into BGR on the same bytes, and the allocations of each per frame.
 #include "allocation_counter.h"
+#include "camera_scene.h"
 
 #include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
+#include "processing/captured_frame_render.h"
+#include "processing/decode_scale.h"
 #include "support/fake_v4l2.h"
 
 #include <benchmark/benchmark.h>
@@ -24,39 +28,14 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A camera-like picture: gradients, shapes and noise, so JPEG has real work.
-cv::Mat Scene(cv::Size size)
-{
-    cv::Mat frame(size, CV_8UC3);
-    for (int y = 0; y < size.height; ++y)
-        for (int x = 0; x < size.width; ++x)
-            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(60 + 100 * x / size.width),
-                                                  static_cast<uchar>(80 + 90 * y / size.height), 140);
-    cv::circle(frame, {size.width / 3, size.height / 2}, size.height / 4, {40, 40, 200}, cv::FILLED, cv::LINE_AA);
-    cv::putText(frame, "Lensorva 0123456789", {40, size.height - 60}, cv::FONT_HERSHEY_SIMPLEX, 3, {10, 10, 10}, 4);
-    cv::Mat noise(size, CV_8UC3);
-    cv::randn(noise, cv::Scalar::all(128), cv::Scalar::all(6));
-    cv::addWeighted(frame, 1.0, noise, 1.0, -128.0, frame);
-    return frame;
-}
-
-std::vector<uint8_t> Yuyv(const cv::Mat& bgr)
-{
-    cv::Mat yuv;
-    cv::cvtColor(bgr, yuv, cv::COLOR_BGR2YUV);
-    std::vector<uint8_t> bytes(static_cast<size_t>(bgr.cols) * bgr.rows * 2);
-    for (int y = 0; y < bgr.rows; ++y)
-        for (int x = 0; x < bgr.cols; x += 2) {
-            const cv::Vec3b a = yuv.at<cv::Vec3b>(y, x), b = yuv.at<cv::Vec3b>(y, x + 1);
-            uint8_t* p = &bytes[(static_cast<size_t>(y) * bgr.cols + x) * 2];
-            p[0] = a[0], p[1] = a[1], p[2] = b[0], p[3] = a[2];
-        }
-    return bytes;
-}
-
 void BM_V4l2TakeFrame(benchmark::State& state)
 {
     const bool jpeg = state.range(0) == 0;
+    // 0: the BGR frame; 1: the display picture; 2: the display picture at zoom 1/2.
+    const auto path = state.range(1);
+    FrameWorker::Finished finished;
+    CapturedFrameRender render;
+    render.Prepare(finished, FlipNone, FilterNormalColor, DecodeScale(path == 2 ? 0.5 : 1.0, false));
     const cv::Size size(1920, 1080);
     const uint32_t fourcc = jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV;
     const cv::Mat scene = Scene(size);
@@ -85,6 +64,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
 
     cv::Mat ours;
     cv::Mat alone;
+    const auto take = [&] { return path == 0 ? stream.takeFrame(ours) : stream.takeRawFrame(render); };
     const cv::Mat packed(size, CV_8UC2, bytes.data());
     const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());
     const auto baseline = [&] {
@@ -97,7 +77,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     for (int i = 0; i < 2; ++i) {
         kernel->DeliverFrame("/dev/video0", bytes);
         stream.waitForFrame(std::chrono::seconds(5));
-        stream.takeFrame(ours);
+        take();
         baseline();
     }
 
@@ -124,7 +104,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
         const auto start = Clock::now();
         {
             const AllocationScope scope;
-            if (stream.takeFrame(ours) != ICaptureStream::FrameResult::Frame) {
+            if (take() != ICaptureStream::FrameResult::Frame) {
                 state.SkipWithError("no frame");
                 break;
             }
@@ -134,17 +114,27 @@ void BM_V4l2TakeFrame(benchmark::State& state)
         if (round++ % 2 == 0)
             measureBaseline();
         benchmark::DoNotOptimize(ours.data);
+        benchmark::DoNotOptimize(finished.picture.constBits());
         benchmark::DoNotOptimize(alone.data);
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["take_ms"] = oursSeconds / n * 1e3;
     state.counters[jpeg ? "imdecode_ms" : "cvtColor_ms"] = baselineSeconds / n * 1e3;
     state.counters["overhead_pct"] = (oursSeconds / baselineSeconds - 1.0) * 100.0;
+    state.counters["ratio"] = oursSeconds / baselineSeconds;
     state.counters["allocs_per_frame"] = static_cast<double>(oursAllocations) / n;
     state.counters["baseline_allocs_per_frame"] = static_cast<double>(baselineAllocations) / n;
 }
-// 0: MJPG, 1: YUYV.
-BENCHMARK(BM_V4l2TakeFrame)->ArgName("yuyv")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// yuyv 0: MJPG, 1: YUYV; path 0: the BGR frame, 1: the display picture, 2: the
+// display picture for a view at zoom 1/2 (MJPG only: raw formats decode whole).
+BENCHMARK(BM_V4l2TakeFrame)
+    ->ArgNames({"yuyv", "path"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace lensorva::bench

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/raw_frame.h"
+
 #include <opencv2/core/mat.hpp>
 
 #include <functional>
@@ -48,6 +50,17 @@ public:
     // The frame rate the device settled on once started (read back from it); nullopt
     // before that, or when the device does not tell.
     virtual std::optional<double> frameRate() { return std::nullopt; }
+    // Whether the stream can lend its frames as captured (takeRawFrame), for a
+    // reader that decodes them itself straight to where they go.
+    virtual bool lendsRawFrames() const { return false; }
+    // As takeFrame, but hands the newest frame to `reader` in the stream's own
+    // memory, valid during the call only; `NoNewFrame` also when the reader could
+    // not use it. Only for streams that lend their frames.
+    virtual FrameResult takeRawFrame(IRawFrameReader& reader)
+    {
+        (void)reader;
+        return FrameResult::NoNewFrame;
+    }
     // Why the stream ended, once `takeFrame` said `Ended`; nullopt while it runs or
     // when the reason is not known.
     virtual std::optional<StreamEnd> endReason() { return std::nullopt; }

@@ -8,13 +8,6 @@ namespace lensorva {
 
 namespace {
 
-// The picture's pixels as an 8-bit BGRA matrix: Format_RGB32 is B, G, R, 0xFF in memory.
-cv::Mat DisplayPixels(QImage& picture)
-{
-    return cv::Mat(picture.height(), picture.width(), CV_8UC4, picture.bits(),
-                   static_cast<size_t>(picture.bytesPerLine()));
-}
-
 bool IsGreyFilter(int filterMode)
 {
     return filterMode == FilterBinarization || filterMode == FilterEdgeEnhancement ||
@@ -22,6 +15,12 @@ bool IsGreyFilter(int filterMode)
 }
 
 } // namespace
+
+cv::Mat DisplayPixels(QImage& picture)
+{
+    return cv::Mat(picture.height(), picture.width(), CV_8UC4, picture.bits(),
+                   static_cast<size_t>(picture.bytesPerLine()));
+}
 
 bool PrepareDisplayPicture(QImage& picture, cv::Size size)
 {

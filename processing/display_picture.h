@@ -9,6 +9,10 @@ namespace lensorva {
 // storage when it already is one; false when it cannot be had (out of memory).
 bool PrepareDisplayPicture(QImage& picture, cv::Size size);
 
+// The picture's pixels as an 8-bit BGRA matrix over its own memory (Format_RGB32
+// is B, G, R, 0xFF in memory).
+cv::Mat DisplayPixels(QImage& picture);
+
 // Work images a renderer keeps between frames, so a steady stream allocates nothing.
 struct RenderScratch {
     cv::Mat colour; // 8-bit BGR result of a colour filter

@@ -84,7 +84,31 @@ void FrameLoop::End()
 {
     Timer1.stop();
     StopWork();
+    ForgetFrame();
+}
+
+const cv::Mat& FrameLoop::Frame() const
+{
+    if (FFrame.empty() && FFrameRecipe.kind != FrameRecipe::Kind::None) {
+        // A frame that cannot be made stays empty, as a frame that never came; the
+        // callers include Qt's event handlers, which must not see an exception.
+        try {
+            MakeFrame(FFrameRecipe, FFramePicture, FFrame);
+        } catch (...) {
+            FFrame.release();
+        }
+        FFrameRecipe.kind = FrameRecipe::Kind::None;
+        // Let go of the picture, so the frame work can write into it again unshared.
+        FFramePicture = QImage();
+    }
+    return FFrame;
+}
+
+void FrameLoop::ForgetFrame()
+{
     FFrame.release();
+    FFrameRecipe.kind = FrameRecipe::Kind::None;
+    FFramePicture = QImage();
 }
 
 void FrameLoop::FrameReady()
@@ -100,12 +124,13 @@ void FrameLoop::Tick()
     // No stream at all counts as a stream without frames.
     if (!FStream || !FFrameWorker) {
         LogStreamMessages();
-        FFrame.release();
+        ForgetFrame();
         ShowNoFrame();
         return;
     }
     // Modes may also have been set without the menu; they apply from the next frame.
     FFrameWorker->SetModes(FFlipMode, FFilterMode);
+    FFrameWorker->SetViewZoom(FDisplay.ViewZoom());
     FrameWorker::Finished& taken = FFrameWorker->Taken();
     const FrameWorker::Outcome outcome = FFrameWorker->Take();
     if (outcome == FrameWorker::Outcome::None)
@@ -115,7 +140,7 @@ void FrameLoop::Tick()
     case FrameWorker::Outcome::None:
         return;
     case FrameWorker::Outcome::Ended:
-        FFrame.release();
+        ForgetFrame();
         ShowNoFrame();
         // A stream ends by itself only when its camera is gone or failed; the owner
         // says which and why and stops capture, so the device is released at once.
@@ -124,14 +149,20 @@ void FrameLoop::Tick()
         return;
     case FrameWorker::Outcome::Error:
         // The frame stays the loop's frame even when its filter failed.
-        if (!taken.frame.empty())
+        if (!taken.frame.empty()) {
+            FFrameRecipe.kind = FrameRecipe::Kind::None;
+            FFramePicture = QImage();
             std::swap(FFrame, taken.frame);
+        }
         ReportTickError(taken.error);
         return;
     case FrameWorker::Outcome::Frame:
         break;
     }
     std::swap(FFrame, taken.frame);
+    std::swap(FFrameRecipe, taken.recipe);
+    // Shared with the view only while the frame may still be made from it.
+    FFramePicture = FFrameRecipe.kind == FrameRecipe::Kind::FromPicture ? taken.picture : QImage();
     // Qt must not see an exception.
     try {
         ShowFrame(taken);

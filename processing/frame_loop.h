@@ -77,10 +77,15 @@ public:
     // The running frame work; null while there is none.
     FrameWorker* Worker() const { return FFrameWorker.get(); }
     // For tests: a frame as if the loop had shown it.
-    void ReplaceFrameForTest(cv::Mat frame) { FFrame = std::move(frame); }
+    void ReplaceFrameForTest(cv::Mat frame)
+    {
+        ForgetFrame();
+        FFrame = std::move(frame);
+    }
 
     // IShownFrame
-    const cv::Mat& Frame() const override { return FFrame; }
+    // Made on the first call after a frame whose BGR copy was left to its recipe.
+    const cv::Mat& Frame() const override;
     bool Live() const override;
     void PauseLive() override;
     void ResumeLive() override;
@@ -89,6 +94,8 @@ private:
     void FrameReady();
     void ShowFrame(FrameWorker::Finished& taken);
     void ShowNoFrame();
+    // No frame any more: neither the frame nor what it would be made from.
+    void ForgetFrame();
     // Logs the lines the capture stream left in the backend's error channel.
     void LogStreamMessages();
     // Logs an error of the frame work once while it repeats.
@@ -103,7 +110,11 @@ private:
     FrameLoopHooks FHooks;
     ICaptureStream* FStream = nullptr; // the stream the work runs on
     std::unique_ptr<FrameWorker> FFrameWorker;
-    cv::Mat FFrame; // empty: no frame
+    // The shown frame: FFrame, or when that is empty and the recipe says so, made on
+    // request from the recipe and the shown picture (shared with the view until then).
+    mutable cv::Mat FFrame;
+    mutable FrameRecipe FFrameRecipe;
+    mutable QImage FFramePicture;
     int FFlipMode = FlipNone;
     int FFilterMode = 0;
     FrameTiming FFrameTiming;

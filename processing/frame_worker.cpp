@@ -2,6 +2,8 @@
 
 #include "platform/capture_stream.h"
 #include "platform/newest_mailbox.h"
+#include "processing/captured_frame_render.h"
+#include "processing/decode_scale.h"
 #include "processing/frame_error.h"
 
 #include <condition_variable>
@@ -23,6 +25,7 @@ struct FrameWorker::Shared {
     Outcome outcome = Outcome::None; // of the frame in `finished`
     int flipMode = 0;
     int filterMode = 0;
+    double viewZoom = 1.0;
     uint64_t generation = 0; // counts mode changes
 };
 
@@ -33,10 +36,13 @@ void swap(FrameWorker::Finished& a, FrameWorker::Finished& b) noexcept
     std::swap(a.pictureWritten, b.pictureWritten);
     a.error.swap(b.error);
     swap(a.analysis, b.analysis);
+    std::swap(a.frameSize, b.frameSize);
+    std::swap(a.recipe, b.recipe);
 }
 
 FrameWorker::FrameWorker(ICaptureStream& stream, Notify notify, int flipMode, int filterMode)
-    : stream_(stream), notify_(std::move(notify)), shared_(std::make_shared<Shared>())
+    : stream_(stream), notify_(std::move(notify)), shared_(std::make_shared<Shared>()),
+      render_(std::make_unique<CapturedFrameRender>())
 {
     shared_->flipMode = flipMode;
     shared_->filterMode = filterMode;
@@ -101,6 +107,13 @@ void FrameWorker::SetModes(int flipMode, int filterMode)
     s.changed.notify_all();
 }
 
+void FrameWorker::SetViewZoom(double zoom)
+{
+    // A frame decoded at the old scale is still shown, stretched: no need to drop it.
+    const std::lock_guard lock(shared_->mutex);
+    shared_->viewZoom = zoom;
+}
+
 FrameWorker::Outcome FrameWorker::Take()
 {
     Shared& s = *shared_;
@@ -151,9 +164,10 @@ void FrameWorker::Run()
         s.busy = true;
         const int flipMode = s.flipMode;
         const int filterMode = s.filterMode;
+        const double zoom = s.viewZoom;
         const uint64_t generation = s.generation;
         lock.unlock();
-        const Outcome outcome = Process(work_, flipMode, filterMode);
+        const Outcome outcome = Process(work_, flipMode, filterMode, zoom);
         lock.lock();
         s.busy = false;
         if (outcome == Outcome::None || (outcome != Outcome::Ended && generation != s.generation)) {
@@ -186,8 +200,37 @@ void FrameWorker::Run()
     }
 }
 
-FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filterMode)
+FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, int flipMode, int filterMode, double zoom)
 {
+    // A measurement is of the frame's own resolution, so a frame due for one is decoded whole.
+    const FrameAnalyser::Plan analysis = analyser_.MeasurementDue();
+    render_->Prepare(work, flipMode, filterMode, DecodeScale(zoom, analysis.measure));
+    try {
+        switch (stream_.takeRawFrame(*render_)) {
+        case ICaptureStream::FrameResult::NoNewFrame:
+            return Outcome::None;
+        case ICaptureStream::FrameResult::Ended:
+            return Outcome::Ended;
+        case ICaptureStream::FrameResult::Frame:
+            analyser_.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
+            work.error.clear();
+            return Outcome::Frame;
+        }
+    } catch (const std::exception& error) {
+        work.error = OneLineError(error);
+    } catch (...) {
+        work.error = QStringLiteral("unknown error");
+    }
+    // A filter failed: the frame, decoded and oriented, is still the frame.
+    work.pictureWritten = false;
+    work.recipe.kind = FrameRecipe::Kind::None;
+    return Outcome::Error;
+}
+
+FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filterMode, double zoom)
+{
+    if (stream_.lendsRawFrames())
+        return ProcessRaw(work, flipMode, filterMode, zoom);
     // Every error is reported as the frame's and the next frame tries again.
     const FrameAnalyser::Plan analysis = analyser_.MeasurementDue();
     try {
@@ -209,8 +252,10 @@ FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filt
         return Outcome::Error;
     }
     try {
+        work.recipe.kind = FrameRecipe::Kind::None;
         work.pictureWritten = RenderDisplayFrame(work.frame, flipMode, filterMode, work.picture, scratch_);
         analyser_.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
+        work.frameSize = work.frame.size();
         work.error.clear();
         return Outcome::Frame;
     } catch (const std::exception& error) {

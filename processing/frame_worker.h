@@ -3,6 +3,7 @@
 #include "platform/owned_thread.h"
 #include "processing/display_picture.h"
 #include "processing/frame_analysis.h"
+#include "processing/frame_recipe.h"
 
 #include <QImage>
 #include <QString>
@@ -15,6 +16,7 @@
 
 namespace lensorva {
 
+class CapturedFrameRender;
 class ICaptureStream;
 
 // The frame work off the GUI thread: a thread of its own takes the newest frame
@@ -34,11 +36,13 @@ public:
     // What the GUI thread takes; buffers move between the worker and the taker,
     // so a steady stream allocates nothing.
     struct Finished {
-        cv::Mat frame;              // oriented, not filtered
-        QImage picture;             // the display picture (Format_RGB32)
+        cv::Mat frame;              // oriented, not filtered; empty when `recipe` makes it on request
+        QImage picture;             // the display picture (Format_RGB32), smaller than the frame when decoded scaled
         bool pictureWritten = false; // false: leave the shown picture as it is
         QString error;
         FrameAnalysis analysis;      // measurement and focus peaking, when wanted
+        cv::Size frameSize;         // the oriented frame's size, whether or not `frame` was made
+        FrameRecipe recipe;         // how `frame` is made when it is wanted
     };
     // Runs on the worker thread after each finished frame and at the end; coalesced:
     // not again until `Notified()` was called. Called under the worker's lock: it
@@ -63,6 +67,9 @@ public:
     // What to measure and mark besides the picture; set before Start(). `switches`
     // must outlive the worker.
     void FollowAnalysis(const FrameAnalysisSwitches& switches) { analyser_.Follow(&switches); }
+    // The view's zoom for the frames taken from now on: JPEG frames for a view
+    // zoomed out to 1/2, 1/4 or 1/8 are decoded at that scale (see DecodeScale).
+    void SetViewZoom(double zoom);
 
     // GUI thread: takes the finished frame, if any, into `Taken()`; the buffers
     // `Taken()` held go back to the worker for reuse.
@@ -82,7 +89,8 @@ private:
     struct Shared; // outlives the worker while the stream still holds its callback
 
     void Run();
-    Outcome Process(Finished& work, int flipMode, int filterMode);
+    Outcome Process(Finished& work, int flipMode, int filterMode, double zoom);
+    Outcome ProcessRaw(Finished& work, int flipMode, int filterMode, double zoom);
 
     ICaptureStream& stream_;
     Notify notify_;
@@ -90,6 +98,7 @@ private:
     std::atomic<bool> notifyPending_{false};
     RenderScratch scratch_; // worker thread only
     FrameAnalyser analyser_; // worker thread only
+    std::unique_ptr<CapturedFrameRender> render_; // worker thread only; for streams that lend raw frames
     Finished work_;         // worker thread only
     Finished taken_;        // GUI thread only
     OwnedThread thread_;    // last: stopped before the rest goes

@@ -4,14 +4,18 @@
 # from /proc over the same seconds; then the program alone on a 1 fps camera, against
 # the program idle (no capture) as its baseline.
 # Needs xvfb and openbox (development only, not part of the tests).
-# Usage: scripts/bench-view.sh [DISPLAY-NUMBER] [SECONDS]   (defaults :94, 20)
+# Mode mjpg or yuyv instead: the program showing 1080p30 MJPG (or YUYV) frames of the
+# fake V4L2 kernel, against a minimal viewer decoding the same frames with cv::imdecode
+# (or the colour conversion) and cvtColor into a 32-bit picture.
+# Usage: scripts/bench-view.sh [DISPLAY-NUMBER] [SECONDS] [simulated|mjpg|yuyv]   (defaults :94, 20, simulated)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=":${1:-94}"
 seconds="${2:-20}"
+mode="${3:-simulated}"
 build="${LENSORVA_BENCH_BUILD:-build-bench}" # another folder configured with -DLENSORVA_BUILD_BENCH=ON works too
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target lensorva lensorva-ctl lensorva_minimal_viewer >/dev/null
+cmake --build "$build" -j"$(nproc)" --target lensorva lensorva-ctl lensorva_minimal_viewer lensorva_fake_camera >/dev/null
 
 work="$(mktemp -d /tmp/lensorva-bench-view-XXXXXX)"
 pids=()
@@ -47,6 +51,27 @@ start_program() {
     [ "$2" = none ] || "$build"/lensorva-ctl --socket "$work/run/CameraControl_IPC_Server" "{\"Resolution\":\"$2\"}" >/dev/null
     DISPLAY="$display" xdotool search --sync --pid "$program" --onlyvisible windowsize %@ 1900 1040 >/dev/null 2>&1 || true
 }
+
+if [ "$mode" != simulated ]; then
+    format="$(echo "$mode" | tr a-z A-Z)"
+    mkdir -p "$work/run" "$work/config"
+    chmod 700 "$work/run"
+    DISPLAY="$display" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" \
+        "$build"/lensorva_fake_camera program "$format" 1920 1080 30 >/dev/null 2>&1 &
+    program=$!
+    pids+=("$program")
+    DISPLAY="$display" xdotool search --sync --pid "$program" --onlyvisible windowsize %@ 1900 1040 >/dev/null 2>&1 || true
+    DISPLAY="$display" "$build"/lensorva_fake_camera viewer "$format" 1920 1080 30 >/dev/null 2>&1 &
+    viewer=$!
+    pids+=("$viewer")
+    sleep 3 # both settle
+    p0=$(cpu_seconds "$program"); v0=$(cpu_seconds "$viewer")
+    sleep "$seconds"
+    p1=$(cpu_seconds "$program"); v1=$(cpu_seconds "$viewer")
+    awk -v p="$p1" -v p0="$p0" -v v="$v1" -v v0="$v0" -v s="$seconds" -v f="$format" 'BEGIN { p -= p0; v -= v0
+        printf "1080p30 %s (fake kernel): program %.1f%% of a core, minimal viewer %.1f%%, ratio %.2f\n", f, 100*p/s, 100*v/s, p/v }'
+    exit 0
+fi
 
 cat >"$work/cameras.json" <<'JSON'
 {"cameras": [{"name": "Bench Cam", "fps": 30, "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}]}]}

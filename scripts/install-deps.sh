@@ -10,6 +10,7 @@ packages=(
   libudev-dev
   libgif-dev
   libsodium-dev
+  libturbojpeg0-dev  # MJPG frames decoded straight into the display picture
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
   desktop-file-utils appstream man-db groff-base  # checks of the desktop entry, metadata, manual pages

@@ -40,7 +40,8 @@ bool ImagePointToPixel(const TViewImage* Image, int X, int Y, int& PixelX, int& 
         return false;
     // The painted picture has the bitmap's size; making the bitmap just to read it would
     // convert the whole frame on every mouse move after a new one.
-    return PointToPixel(Image->size(), Image->DisplayPicture().size(), X, Y, PixelX, PixelY);
+    // A picture decoded smaller than its frame still reads out the frame's pixels.
+    return PointToPixel(Image->size(), Image->FrameSize(), X, Y, PixelX, PixelY);
 }
 
 } // namespace lensorva

@@ -4,6 +4,7 @@
 
 #include "platform/status_panels.h"
 #include "processing/frame_timing.h"
+#include "processing/image_to_bitmap.h"
 #include "processing/shown_frame.h"
 #include "view/pixel_readout.h"
 #include "view/view_image.h"
@@ -40,6 +41,14 @@ ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& 
         [this](int key, Qt::KeyboardModifiers modifiers) { KeyUp(key, modifiers); });
     // The filter calls into this controller: it goes when the controller does.
     filter->setParent(this);
+    // A picture decoded smaller than its frame (zoomed out) is saved and copied at
+    // the frame's size: the frame, unfiltered then, is that picture whole.
+    image_.SetWholePicture([this] {
+        QImage bitmap;
+        const cv::Mat& frame = shown_.Frame();
+        IplImageToBitmap(&bitmap, &frame);
+        return bitmap;
+    });
     connect(&image_, &TViewImage::MouseMoved, this,
             [this](QPoint position, Qt::MouseButtons) { MouseMove(position.x(), position.y()); });
     connect(&image_, &TViewImage::DragOver, this,
@@ -112,9 +121,11 @@ void ViewController::MouseMove(int x, int y)
 
 void ViewController::ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame)
 {
+    // The frame itself may be made only on request; its size comes with the picture.
+    const cv::Size frameSize = frame.empty() ? taken.frameSize : frame.size();
     if (taken.pictureWritten)
-        image_.SwapPicture(taken.picture);
-    const QSize size = ZoomedSize(frame.cols, frame.rows, zoomFactor_);
+        image_.SwapPicture(taken.picture, QSize(frameSize.width, frameSize.height));
+    const QSize size = ZoomedSize(frameSize.width, frameSize.height, zoomFactor_);
     if (image_.size() != size)
         image_.resize(size);
     image_.update();

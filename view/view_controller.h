@@ -57,6 +57,7 @@ public:
     // IFrameDisplay
     void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override;
     void ShowNoPicture() override;
+    double ViewZoom() const override { return zoomFactor_; }
 
     double ZoomFactor() const { return zoomFactor_; }
     // Sets the factor the next frame is shown at (tests start from a given zoom).

@@ -19,15 +19,21 @@ TViewImage::TViewImage(QWidget* parent) : QWidget(parent), drag_(QApplication::s
 const QImage& TViewImage::Picture() const
 {
     if (!bitmapCurrent_) {
-        bitmap_ = display_.isNull() ? QImage() : display_.convertToFormat(QImage::Format_BGR888);
+        if (display_.isNull())
+            bitmap_ = QImage();
+        else if (display_.size() != FrameSize() && makeWhole_)
+            bitmap_ = makeWhole_();
+        else
+            bitmap_ = display_.convertToFormat(QImage::Format_BGR888);
         bitmapCurrent_ = true;
     }
     return bitmap_;
 }
 
-void TViewImage::SwapPicture(QImage& picture)
+void TViewImage::SwapPicture(QImage& picture, QSize frameSize)
 {
     display_.swap(picture);
+    frameSize_ = frameSize == display_.size() ? QSize() : frameSize;
     bitmapCurrent_ = false;
 }
 
@@ -35,6 +41,11 @@ void TViewImage::FillPicture(const QColor& colour)
 {
     if (display_.isNull())
         return;
+    if (!frameSize_.isEmpty()) {
+        // A picture decoded smaller: the filled one has the frame's size, as it is saved.
+        display_ = QImage(frameSize_, QImage::Format_RGB32);
+        frameSize_ = QSize();
+    }
     display_.fill(colour);
     bitmapCurrent_ = false;
 }

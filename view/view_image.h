@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 namespace lensorva {
 
 // The live view: shows its picture stretched to its own size, nearest-neighbour,
@@ -24,8 +26,15 @@ public:
     // The shown picture as painted: 32-bit (Format_RGB32), converted once per frame.
     const QImage& DisplayPicture() const { return display_; }
     // Shows `picture` (callers then `update()`); `picture` receives the previous
-    // one, so a frame producer can reuse its storage.
-    void SwapPicture(QImage& picture);
+    // one, so a frame producer can reuse its storage. `frameSize`: the size of the
+    // frame it shows, when the picture was made smaller (empty: the picture's own).
+    void SwapPicture(QImage& picture, QSize frameSize = QSize());
+    // The size of the frame shown: what pixel positions and saved pictures refer to.
+    QSize FrameSize() const { return frameSize_.isEmpty() ? display_.size() : frameSize_; }
+    // Makes the shown picture at its frame's size when the display picture is
+    // smaller (a 24-bit bitmap, as Picture()); without one, Picture() is the
+    // display picture as it is.
+    void SetWholePicture(std::function<QImage()> makeWhole) { makeWhole_ = std::move(makeWhole); }
     // Paints the shown picture over with `colour`, keeping its size; nothing without one.
     void FillPicture(const QColor& colour);
 
@@ -45,6 +54,8 @@ private:
     void EndDrag();
 
     QImage display_;
+    QSize frameSize_; // empty: that of display_
+    std::function<QImage()> makeWhole_;
     mutable QImage bitmap_; // made from display_ on request
     mutable bool bitmapCurrent_ = true;
     TDragGesture drag_;

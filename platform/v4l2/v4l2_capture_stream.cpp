@@ -123,7 +123,8 @@ void CaptureStream::start()
     }
 }
 
-ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame)
+template <class Use>
+ICaptureStream::FrameResult CaptureStream::takeWith(Use&& use)
 {
     Device::DoneBuffer taken;
     switch (kept_.take(taken)) {
@@ -148,20 +149,43 @@ ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame)
                        format.bytesPerLine,
                        static_cast<const uint8_t*>(memory.address),
                        std::min<size_t>(taken.bytesUsed, memory.length)};
-    // Raw frames are checked before anything is written, so they convert straight
-    // into the caller's buffer; a JPEG can fail half-way and goes through our own.
-    const bool direct = RawFrameBytes(format.fourcc, format.bytesPerLine, raw.height) > 0;
-    const bool converted = converter_.Convert(raw, direct ? frame : converted_);
+    bool used = false;
+    try {
+        used = use(raw);
+    } catch (...) {
+        giveBack(taken.index);
+        throw;
+    }
+    giveBack(taken.index);
+    return used ? FrameResult::Frame : FrameResult::NoNewFrame; // a damaged frame: the next one will do
+}
+
+void CaptureStream::giveBack(uint32_t index)
+{
     {
         const std::lock_guard lock(mutex_);
-        returned_.push_back(taken.index);
+        returned_.push_back(index);
     }
     wake();
-    if (!converted)
-        return FrameResult::NoNewFrame; // a damaged frame: the next one will do
-    if (!direct)
+}
+
+ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame)
+{
+    bool direct = false;
+    const FrameResult result = takeWith([&](const RawFrame& raw) {
+        // Raw frames are checked before anything is written, so they convert straight
+        // into the caller's buffer; a JPEG can fail half-way and goes through our own.
+        direct = RawFrameBytes(raw.fourcc, raw.bytesPerLine, raw.height) > 0;
+        return converter_.Convert(raw, direct ? frame : converted_);
+    });
+    if (result == FrameResult::Frame && !direct)
         std::swap(frame, converted_);
-    return FrameResult::Frame;
+    return result;
+}
+
+ICaptureStream::FrameResult CaptureStream::takeRawFrame(IRawFrameReader& reader)
+{
+    return takeWith([&](const RawFrame& raw) { return reader.Read(raw); });
 }
 
 bool CaptureStream::waitForFrame(std::chrono::milliseconds timeout)

@@ -38,6 +38,8 @@ public:
     void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
     FrameResult takeFrame(cv::Mat& frame) override;
+    bool lendsRawFrames() const override { return true; }
+    FrameResult takeRawFrame(IRawFrameReader& reader) override;
     std::optional<StreamEnd> endReason() override;
     std::optional<double> frameRate() override;
 
@@ -51,6 +53,9 @@ public:
 
 private:
     CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, int wakeFd, Log log);
+    // Lends the newest finished buffer to `use` and gives it back to the driver.
+    template <class Use>
+    FrameResult takeWith(Use&& use);
     void run(std::stop_token stop);
     bool setUp();
     void receive();
@@ -60,6 +65,8 @@ private:
     // Ends the stream after a failed call: the camera is gone, or `what` failed (errno).
     void fail(const std::string& what);
     void wake();
+    // The buffer at `index` goes back to the driver through the capture thread.
+    void giveBack(uint32_t index);
     // Tells the reader that a frame waits or that the stream ended (capture thread).
     void announce();
     void tearDown();

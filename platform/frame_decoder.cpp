@@ -1,0 +1,243 @@
+#include "platform/frame_decoder.h"
+
+#include "platform/jpeg_decoder.h"
+
+#include <cstring>
+#include <linux/videodev2.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace lensorva {
+
+namespace {
+
+enum class Layout { Unknown, Jpeg, Packed, SemiPlanar, Planar };
+
+struct FormatInfo {
+    Layout layout = Layout::Unknown;
+    int matType = CV_8UC1;
+    int toBgr = -1;  // cv::COLOR_*; -1: a plain copy
+    int toBgrx = -1; // the same into 32 bits
+};
+
+FormatInfo infoOf(uint32_t fourcc)
+{
+    switch (fourcc) {
+    case V4L2_PIX_FMT_MJPEG:
+    case V4L2_PIX_FMT_JPEG:
+        return {Layout::Jpeg};
+    case V4L2_PIX_FMT_YUYV:
+        return {Layout::Packed, CV_8UC2, cv::COLOR_YUV2BGR_YUYV, cv::COLOR_YUV2BGRA_YUYV};
+    case V4L2_PIX_FMT_UYVY:
+        return {Layout::Packed, CV_8UC2, cv::COLOR_YUV2BGR_UYVY, cv::COLOR_YUV2BGRA_UYVY};
+    case V4L2_PIX_FMT_YVYU:
+        return {Layout::Packed, CV_8UC2, cv::COLOR_YUV2BGR_YVYU, cv::COLOR_YUV2BGRA_YVYU};
+    case V4L2_PIX_FMT_GREY:
+        return {Layout::Packed, CV_8UC1, cv::COLOR_GRAY2BGR, cv::COLOR_GRAY2BGRA};
+    case V4L2_PIX_FMT_RGB24:
+        return {Layout::Packed, CV_8UC3, cv::COLOR_RGB2BGR, cv::COLOR_RGB2BGRA};
+    case V4L2_PIX_FMT_BGR24:
+        return {Layout::Packed, CV_8UC3, -1, cv::COLOR_BGR2BGRA};
+    case V4L2_PIX_FMT_NV12:
+        return {Layout::SemiPlanar, CV_8UC1, cv::COLOR_YUV2BGR_NV12, cv::COLOR_YUV2BGRA_NV12};
+    case V4L2_PIX_FMT_NV21:
+        return {Layout::SemiPlanar, CV_8UC1, cv::COLOR_YUV2BGR_NV21, cv::COLOR_YUV2BGRA_NV21};
+    case V4L2_PIX_FMT_YUV420:
+        return {Layout::Planar, CV_8UC1, cv::COLOR_YUV2BGR_I420, cv::COLOR_YUV2BGRA_I420};
+    case V4L2_PIX_FMT_YVU420:
+        return {Layout::Planar, CV_8UC1, cv::COLOR_YUV2BGR_YV12, cv::COLOR_YUV2BGRA_YV12};
+    default:
+        return {};
+    }
+}
+
+// Leaves `bgr` an 8-bit BGR Mat of `size` whose memory nobody else shares.
+void prepare(cv::Mat& bgr, cv::Size size)
+{
+    if (bgr.u && bgr.u->refcount > 1)
+        bgr.release();
+    bgr.create(size, CV_8UC3);
+}
+
+bool validTarget(const cv::Mat& target)
+{
+    return !target.empty() && target.dims == 2 && (target.type() == CV_8UC3 || target.type() == CV_8UC4);
+}
+
+// Converts with `code` into `target`'s own memory (a target of the right size and
+// type is never reallocated); -1 copies.
+void convertInto(const cv::Mat& source, cv::Mat& target, int code)
+{
+    if (code < 0)
+        source.copyTo(target);
+    else
+        cv::cvtColor(source, target, code);
+}
+
+} // namespace
+
+bool CanConvertToBgr(uint32_t fourcc)
+{
+    return infoOf(fourcc).layout != Layout::Unknown;
+}
+
+bool IsJpegFormat(uint32_t fourcc)
+{
+    return infoOf(fourcc).layout == Layout::Jpeg;
+}
+
+size_t RawFrameBytes(uint32_t fourcc, size_t bytesPerLine, int height)
+{
+    switch (infoOf(fourcc).layout) {
+    case Layout::Packed:
+        return bytesPerLine * static_cast<size_t>(height);
+    case Layout::SemiPlanar:
+    case Layout::Planar:
+        return bytesPerLine * static_cast<size_t>(height) * 3 / 2;
+    default:
+        return 0;
+    }
+}
+
+FrameDecoder::FrameDecoder() : jpeg_(std::make_unique<JpegDecoder>()) {}
+
+FrameDecoder::~FrameDecoder() = default;
+
+bool FrameDecoder::Convert(const RawFrame& frame, cv::Mat& bgr)
+{
+    const auto size = DecodedSize(frame, 1);
+    if (!size)
+        return false;
+    prepare(bgr, *size);
+    return DecodeInto(frame, bgr, 1, false);
+}
+
+std::optional<cv::Size> FrameDecoder::DecodedSize(const RawFrame& frame, int denominator)
+{
+    const FormatInfo info = infoOf(frame.fourcc);
+    if (info.layout == Layout::Unknown || !frame.data || frame.width <= 0 || frame.height <= 0)
+        return std::nullopt;
+    if (info.layout != Layout::Jpeg)
+        return cv::Size(frame.width, frame.height);
+    if (frame.bytesUsed == 0)
+        return std::nullopt;
+    if (auto size = jpeg_->Size(frame.data, frame.bytesUsed, denominator))
+        return size;
+    if (ReadByFallback(frame))
+        return fallback_.size();
+    return std::nullopt;
+}
+
+bool FrameDecoder::DecodeInto(const RawFrame& frame, cv::Mat& target, int denominator, bool upsideDown)
+{
+    if (!validTarget(target) || DecodedSize(frame, denominator) != target.size())
+        return false;
+    try {
+        bool decoded = false;
+        if (infoOf(frame.fourcc).layout == Layout::Jpeg) {
+            if (frame.data == fallbackData_ && frame.bytesUsed == fallbackBytes_)
+                return DecodeJpegFallback(frame, target) && (!upsideDown || (cv::flip(target, target, 0), true));
+            // A picture decoded smaller is only looked at, never saved: exactness
+            // matters less there than speed.
+            if (jpeg_->Decode(frame.data, frame.bytesUsed, target, upsideDown, denominator > 1))
+                return true;
+            // TurboJPEG read the header but not the rest: OpenCV may still read it whole.
+            if (denominator != 1 || !ReadByFallback(frame))
+                return false;
+            decoded = DecodeJpegFallback(frame, target);
+        } else {
+            decoded = DecodeRaw(frame, target);
+        }
+        if (decoded && upsideDown)
+            cv::flip(target, target, 0);
+        return decoded;
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+bool FrameDecoder::ReadByFallback(const RawFrame& frame)
+{
+    if (frame.data == fallbackData_ && frame.bytesUsed == fallbackBytes_ && !fallback_.empty())
+        return true;
+    fallbackData_ = nullptr;
+    fallbackBytes_ = 0;
+    try {
+        const cv::Mat encoded(1, static_cast<int>(frame.bytesUsed), CV_8UC1, const_cast<uint8_t*>(frame.data));
+        // A failed decode leaves its target as it was, so it starts empty.
+        fallback_.release();
+        cv::imdecode(encoded, cv::IMREAD_COLOR, &fallback_);
+    } catch (const cv::Exception&) {
+        fallback_.release();
+    }
+    if (fallback_.empty() || fallback_.type() != CV_8UC3)
+        return false;
+    fallbackData_ = frame.data;
+    fallbackBytes_ = frame.bytesUsed;
+    return true;
+}
+
+bool FrameDecoder::DecodeJpegFallback(const RawFrame& frame, cv::Mat& target)
+{
+    // Used once per frame: the same memory may hold another frame next time.
+    fallbackData_ = nullptr;
+    fallbackBytes_ = 0;
+    if (fallback_.size() != target.size() || frame.bytesUsed == 0)
+        return false;
+    convertInto(fallback_, target, target.channels() == 4 ? cv::COLOR_BGR2BGRA : -1);
+    return true;
+}
+
+bool FrameDecoder::DecodeRaw(const RawFrame& frame, cv::Mat& target)
+{
+    const FormatInfo info = infoOf(frame.fourcc);
+    const int code = target.channels() == 4 ? info.toBgrx : info.toBgr;
+    const int elementSize = CV_ELEM_SIZE(info.matType);
+    if (frame.bytesPerLine < static_cast<size_t>(frame.width) * elementSize ||
+        frame.bytesUsed < RawFrameBytes(frame.fourcc, frame.bytesPerLine, frame.height))
+        return false;
+    auto* data = const_cast<uint8_t*>(frame.data);
+    const cv::Size size(frame.width, frame.height);
+    switch (info.layout) {
+    case Layout::Packed: {
+        const cv::Mat raw(size, info.matType, data, frame.bytesPerLine);
+        convertInto(raw, target, code);
+        return true;
+    }
+    case Layout::SemiPlanar: {
+        if (frame.width % 2 || frame.height % 2)
+            return false;
+        // Luma and interleaved chroma share one stride: read in place.
+        const cv::Mat raw(frame.height * 3 / 2, frame.width, CV_8UC1, data, frame.bytesPerLine);
+        convertInto(raw, target, code);
+        return true;
+    }
+    case Layout::Planar: {
+        if (frame.width % 2 || frame.height % 2)
+            return false;
+        const size_t stride = frame.bytesPerLine;
+        if (stride == static_cast<size_t>(frame.width)) {
+            const cv::Mat inPlace(frame.height * 3 / 2, frame.width, CV_8UC1, data);
+            convertInto(inPlace, target, code);
+            return true;
+        }
+        // Padded rows: the conversion expects two chroma rows per luma row of the
+        // packed layout, so pack the three planes first.
+        scratch_.create(frame.height * 3 / 2, frame.width, CV_8UC1);
+        uint8_t* out = scratch_.data;
+        const uint8_t* in = data;
+        for (int row = 0; row < frame.height; ++row, in += stride, out += frame.width)
+            std::memcpy(out, in, static_cast<size_t>(frame.width));
+        const size_t chromaStride = stride / 2;
+        const auto chromaWidth = static_cast<size_t>(frame.width / 2);
+        for (int row = 0; row < frame.height; ++row, in += chromaStride, out += chromaWidth)
+            std::memcpy(out, in, chromaWidth); // both chroma planes, one after the other
+        convertInto(scratch_, target, code);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace lensorva

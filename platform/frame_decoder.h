@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/raw_frame.h"
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace lensorva {
+
+// Whether frames of a pixel format can be shown (decoded to BGR or BGRX).
+bool CanConvertToBgr(uint32_t fourcc);
+
+// Whether frames of a pixel format are JPEG pictures (and so can be decoded scaled).
+bool IsJpegFormat(uint32_t fourcc);
+
+// The bytes a complete raw frame needs; 0 for compressed formats.
+size_t RawFrameBytes(uint32_t fourcc, size_t bytesPerLine, int height);
+
+class JpegDecoder;
+
+// Brings captured frames to 8-bit pixels, 3 channels (BGR) or 4 (BGRX, the byte
+// order of a 32-bit display picture): JPEG by TurboJPEG, scaled down on request,
+// with OpenCV's decoder for what TurboJPEG refuses; raw formats by one colour
+// conversion each. Keeps its scratch buffers, so a steady stream allocates nothing.
+class FrameDecoder {
+public:
+    FrameDecoder();
+    ~FrameDecoder();
+    FrameDecoder(const FrameDecoder&) = delete;
+    FrameDecoder& operator=(const FrameDecoder&) = delete;
+
+    // Into 8-bit BGR at full size, (re)allocating `bgr` when it is shared or of
+    // another size. False when the frame cannot be converted (unknown format, short
+    // or damaged data); `bgr` is then left in an unspecified state.
+    bool Convert(const RawFrame& frame, cv::Mat& bgr);
+
+    // The size `frame` decodes to, shrunk by `denominator` (1, 2, 4 or 8): JPEG
+    // frames decode scaled, other formats (and JPEG frames only OpenCV can read)
+    // only whole. nullopt when the frame cannot be read.
+    std::optional<cv::Size> DecodedSize(const RawFrame& frame, int denominator);
+    // Decodes into `target` (CV_8UC3 or CV_8UC4 of `DecodedSize(frame, denominator)`),
+    // writing its memory in place, rows upside down when `upsideDown` (a vertical
+    // flip in the same pass). Whole frames decode exactly as OpenCV's decoder does;
+    // scaled ones with the faster inverse DCT. False when the frame cannot be decoded.
+    bool DecodeInto(const RawFrame& frame, cv::Mat& target, int denominator, bool upsideDown);
+
+private:
+    bool DecodeRaw(const RawFrame& frame, cv::Mat& target);
+    bool DecodeJpegFallback(const RawFrame& frame, cv::Mat& target);
+    bool ReadByFallback(const RawFrame& frame);
+
+    std::unique_ptr<JpegDecoder> jpeg_;
+    cv::Mat scratch_;  // packed planes of padded 4:2:0 rows
+    cv::Mat fallback_; // a JPEG only OpenCV could read, decoded once
+    const uint8_t* fallbackData_ = nullptr;
+    size_t fallbackBytes_ = 0;
+};
+
+} // namespace lensorva

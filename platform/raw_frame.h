@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace lensorva {
+
+// One captured frame as the camera delivered it, in memory the reader does not own.
+struct RawFrame {
+    uint32_t fourcc = 0; // V4L2_PIX_FMT_*
+    int width = 0;
+    int height = 0;
+    size_t bytesPerLine = 0; // 0 for compressed formats
+    const uint8_t* data = nullptr;
+    size_t bytesUsed = 0;
+};
+
+// Reads a frame in place, while the stream lends its memory; true when it could use it.
+class IRawFrameReader {
+public:
+    virtual ~IRawFrameReader() = default;
+    virtual bool Read(const RawFrame& frame) = 0;
+};
+
+} // namespace lensorva

@@ -1,0 +1,76 @@
+#include "processing/captured_frame_render.h"
+
+#include <opencv2/core.hpp>
+
+namespace lensorva {
+
+void CapturedFrameRender::Prepare(FrameWorker::Finished& work, int flipMode, int filterMode, int denominator)
+{
+    work_ = &work;
+    flipMode_ = flipMode;
+    filterMode_ = filterMode;
+    denominator_ = denominator;
+}
+
+bool CapturedFrameRender::Read(const RawFrame& frame)
+{
+    if (!work_)
+        return false;
+    FrameWorker::Finished& work = *work_;
+    work.recipe.kind = FrameRecipe::Kind::None;
+    work.pictureWritten = false;
+    if (filterMode_ == FilterNormalColor)
+        return ReadUnfiltered(frame, work);
+    if (!decoder_.Convert(frame, work.frame))
+        return false;
+    work.pictureWritten = RenderDisplayFrame(work.frame, flipMode_, filterMode_, work.picture, scratch_);
+    work.frameSize = work.frame.size();
+    return true;
+}
+
+bool CapturedFrameRender::DecodeIntoPicture(const RawFrame& frame, FrameWorker::Finished& work, int denominator)
+{
+    const auto size = decoder_.DecodedSize(frame, denominator);
+    if (!size || !PrepareDisplayPicture(work.picture, *size))
+        return false;
+    cv::Mat pixels = DisplayPixels(work.picture);
+    // A vertical flip costs nothing while decoding; a mirror is one more pass.
+    const bool upsideDown = flipMode_ == 0 || flipMode_ == -1;
+    if (!decoder_.DecodeInto(frame, pixels, denominator, upsideDown))
+        return false;
+    if (flipMode_ == 1 || flipMode_ == -1)
+        cv::flip(pixels, pixels, 1);
+    return true;
+}
+
+bool CapturedFrameRender::ReadUnfiltered(const RawFrame& frame, FrameWorker::Finished& work)
+{
+    // No BGR frame for this one unless someone asks for it.
+    work.frame.release();
+    const bool jpeg = IsJpegFormat(frame.fourcc);
+    int denominator = jpeg ? denominator_ : 1;
+    const auto wholeSize = decoder_.DecodedSize(frame, 1);
+    if (!wholeSize)
+        return false;
+    // What only OpenCV's decoder reads it reads whole: then the picture is whole too.
+    if (!DecodeIntoPicture(frame, work, denominator)) {
+        if (denominator == 1)
+            return false;
+        denominator = 1;
+        if (!DecodeIntoPicture(frame, work, denominator))
+            return false;
+    }
+    work.pictureWritten = true;
+    work.frameSize = *wholeSize;
+    if (work.picture.width() == wholeSize->width && work.picture.height() == wholeSize->height) {
+        work.recipe.kind = FrameRecipe::Kind::FromPicture;
+    } else {
+        work.recipe.kind = FrameRecipe::Kind::FromJpeg;
+        work.recipe.jpeg.assign(frame.data, frame.data + frame.bytesUsed);
+        work.recipe.fourcc = frame.fourcc;
+        work.recipe.flipMode = flipMode_;
+    }
+    return true;
+}
+
+} // namespace lensorva
