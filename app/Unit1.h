@@ -26,6 +26,7 @@ class TPointerPosition;
 class TSidePanelControl;
 class ViewController;
 class WindowRemoteTarget;
+class WindowRaiseTarget;
 enum class TDragState;
 struct TJsonValue;
 
@@ -141,6 +142,8 @@ private:
     std::unique_ptr<PresetController> FPreset;
     // Zoom, scrolling, read-out and export; it and the window filter calling it end early.
     std::unique_ptr<ViewController> FView;
+    // What a second start of the program asks of this window through the remote control.
+    std::unique_ptr<WindowRaiseTarget> FRaiseTarget;
     // The remote control acts through the controllers above, so it ends before them.
     std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
     std::unique_ptr<RemoteControl> FRemote;
