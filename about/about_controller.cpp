@@ -37,7 +37,8 @@ void AboutController::OpenUserGuide()
         }
         // Without an opener (no xdg-utils) Qt only writes to standard error: the
         // operator is told where the guide is instead.
-        if (!QDesktopServices::openUrl(url))
+        const bool opened = FOptions.OpenWithDesktop ? FOptions.OpenWithDesktop(url) : QDesktopServices::openUrl(url);
+        if (!opened)
             FReportError(QCoreApplication::translate("AboutController",
                                                      "No program was found to open the user guide "
                                                      "(the package xdg-utils provides one). The guide is:\n%1")

@@ -5,9 +5,6 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <vector>
-
 #include <sys/stat.h>
 
 namespace lensorva::test {
@@ -33,13 +30,15 @@ public:
             process_.waitForFinished(10000);
         }
     }
-    // True when it ended by itself with status 0 within the time.
+    // True when it ended by itself with status 0, now or within the time.
     bool EndsWithSuccess(int timeoutMs)
     {
-        return process_.waitForFinished(timeoutMs) && process_.exitStatus() == QProcess::NormalExit &&
+        if (process_.state() != QProcess::NotRunning)
+            process_.waitForFinished(timeoutMs);
+        return process_.state() == QProcess::NotRunning && process_.exitStatus() == QProcess::NormalExit &&
                process_.exitCode() == 0;
     }
-    bool Running() const { return process_.state() == QProcess::Running; }
+    bool Running() const { return process_.state() != QProcess::NotRunning; }
     QString ErrorOutput() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
 
 private:
@@ -112,13 +111,15 @@ TEST(OneInstance, OfTwoStartedAtOnceOneOpensAWindow)
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(first.TerminateCleanly());
 
-    std::vector<std::unique_ptr<OtherStart>> starts;
-    for (int i = 0; i < 2; ++i)
-        starts.push_back(std::make_unique<OtherStart>(first, QStringList{}));
-    int ended = 0;
-    for (auto& start : starts)
-        ended += start->EndsWithSuccess(25000) ? 1 : 0;
-    EXPECT_EQ(ended, 1) << "one raises the other's window and ends";
+    OtherStart one(first, {});
+    OtherStart other(first, {});
+    // Until either ends, then a moment for the other to end too if it wrongly would.
+    for (int waited = 0; waited < 25000 && one.Running() && other.Running(); waited += 100)
+        one.EndsWithSuccess(50) || other.EndsWithSuccess(50);
+    one.EndsWithSuccess(2000) || other.EndsWithSuccess(2000);
+    EXPECT_NE(one.Running(), other.Running()) << "one raises the other's window and ends, the other stays";
+    OtherStart& ended = one.Running() ? other : one;
+    EXPECT_TRUE(ended.EndsWithSuccess(0)) << ended.ErrorOutput().toStdString();
     EXPECT_TRUE(first.Request("{}")) << "the other one serves the socket";
 }
 

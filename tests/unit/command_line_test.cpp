@@ -6,6 +6,7 @@ namespace lensorva {
 namespace {
 
 struct CommandLineCase {
+    const char* name;
     std::vector<std::string> arguments;
     CommandLine::Action action;
     bool simulate;
@@ -27,12 +28,14 @@ TEST_P(CommandLineTest, ReadsTheProgramsOwnOptions)
 using Action = CommandLine::Action;
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLineTest,
-    testing::Values(CommandLineCase{{}, Action::Run, false, false},
-                    CommandLineCase{{"--new-instance"}, Action::Run, false, true},
-                    CommandLineCase{{"--simulate", "--new-instance"}, Action::Run, true, true},
-                    CommandLineCase{{"-platform", "offscreen", "--new-instance"}, Action::Run, false, true},
-                    CommandLineCase{{"--new-instances"}, Action::UsageError, false, false},
-                    CommandLineCase{{"--help", "--new-instance"}, Action::Help, false, false}));
+    testing::Values(CommandLineCase{"None", {}, Action::Run, false, false},
+                    CommandLineCase{"NewInstance", {"--new-instance"}, Action::Run, false, true},
+                    CommandLineCase{"BothOptions", {"--simulate", "--new-instance"}, Action::Run, true, true},
+                    CommandLineCase{"AfterQtOptions", {"-platform", "offscreen", "--new-instance"}, Action::Run,
+                                    false, true},
+                    CommandLineCase{"Misspelt", {"--new-instances"}, Action::UsageError, false, false},
+                    CommandLineCase{"HelpFirst", {"--help", "--new-instance"}, Action::Help, false, false}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLine, HelpListsEveryOptionTheParserTakes)
 {

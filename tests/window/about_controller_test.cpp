@@ -84,15 +84,22 @@ TEST_F(AboutControllerTest, AGuideThatCannotBeOpenedIsReportedNotThrown)
 
 TEST_F(AboutControllerTest, WithoutAnOpenerTheGuidesPathIsShown)
 {
-    // The offscreen platform has no desktop opener, as a desktop without xdg-utils.
+    // A desktop without xdg-utils.
     options.OpenUrl = nullptr;
+    QList<QUrl> tried;
+    options.OpenWithDesktop = [&tried](const QUrl& url) {
+        tried << url;
+        return false;
+    };
     AboutController& about = Controller();
+    QDir(dir.path()).mkpath(QStringLiteral("prefix/bin"));
     QDir(dir.path()).mkpath(QStringLiteral("prefix/share/doc/lensorva"));
     const QString installed = dir.filePath(QStringLiteral("prefix/share/doc/lensorva/readme.html"));
     WriteFile(dir, QStringLiteral("prefix/share/doc/lensorva/readme.html"), "<html></html>");
     QDir::setCurrent(dir.path());
 
     about.OpenUserGuide();
+    EXPECT_EQ(tried, QList<QUrl>{QUrl::fromLocalFile(installed)});
     ASSERT_EQ(reported.size(), 1);
     EXPECT_TRUE(reported[0].contains(installed)) << reported[0].toStdString();
     EXPECT_TRUE(reported[0].contains(QStringLiteral("xdg-utils"))) << reported[0].toStdString();
