@@ -1,4 +1,5 @@
 #include "app/Unit1.h"
+#include "lensorva_version.h"
 #include "app/command_line.h"
 #include "app/fonts.h"
 #include "app/single_instance.h"
