@@ -4,6 +4,7 @@
 #include "about/about_unit.h"
 #include "platform/program_paths.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
@@ -30,10 +31,18 @@ void AboutController::OpenUserGuide()
         if (readme.isEmpty())
             return; // like a failed open: not reported
         const QUrl url = QUrl::fromLocalFile(readme);
-        if (FOptions.OpenUrl)
+        if (FOptions.OpenUrl) {
             FOptions.OpenUrl(url);
-        else
-            QDesktopServices::openUrl(url);
+            return;
+        }
+        // Without an opener (no xdg-utils) Qt only writes to standard error: the
+        // operator is told where the guide is instead.
+        const bool opened = FOptions.OpenWithDesktop ? FOptions.OpenWithDesktop(url) : QDesktopServices::openUrl(url);
+        if (!opened)
+            FReportError(QCoreApplication::translate("AboutController",
+                                                     "No program was found to open the user guide "
+                                                     "(the package xdg-utils provides one). The guide is:\n%1")
+                             .arg(QDir::toNativeSeparators(readme)));
     } catch (const std::exception& error) {
         FReportError(QString::fromUtf8(error.what()));
     }

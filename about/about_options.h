@@ -30,6 +30,9 @@ struct AboutOptions {
     std::function<void(const QString&)> ShowMessage;
     // Hands a file or web address to the desktop's opener; empty: QDesktopServices.
     std::function<void(const QUrl&)> OpenUrl;
+    // Without OpenUrl: the desktop's opener for the user guide, false when there is none
+    // (no xdg-utils). Empty: QDesktopServices.
+    std::function<bool(const QUrl&)> OpenWithDesktop;
     // Asks a question with Yes, No and Cancel; returns the QMessageBox::StandardButton
     // chosen. Empty: a modal message box.
     std::function<int(const QString&)> AskYesNoCancel;

@@ -9,6 +9,7 @@
 #include "app/pointer_position.h"
 #include "app/readback_target.h"
 #include "app/remote_target_facade.h"
+#include "app/window_raise_target.h"
 #include "app/settings_paths.h"
 #include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"

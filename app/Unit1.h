@@ -30,6 +30,7 @@ class TSidePanelControl;
 class ViewController;
 class WindowReadbackTarget;
 class WindowRemoteTarget;
+class WindowRaiseTarget;
 enum class TDragState;
 struct TJsonValue;
 class MeasurementsController;
@@ -150,6 +151,8 @@ private:
     std::unique_ptr<FrameRateController> FFrameRates;
     // What the socket's read-back commands read; outlives the remote control.
     std::unique_ptr<WindowReadbackTarget> FReadbackTarget;
+    // What a second start of the program asks of this window through the remote control.
+    std::unique_ptr<WindowRaiseTarget> FRaiseTarget;
     // The remote control acts through the controllers above, so it ends before them.
     std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
     std::unique_ptr<RemoteControl> FRemote;

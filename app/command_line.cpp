@@ -19,6 +19,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             result.simulate = true;
             continue;
         }
+        if (argument == "--new-instance") {
+            result.newInstance = true;
+            continue;
+        }
         // Options of the Qt toolkit itself, some with a value.
         if (argument == "-platform" || argument == "-display" || argument == "-style" ||
             argument == "-qwindowgeometry" || argument == "-qwindowtitle") {
@@ -36,13 +40,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 
 std::string UsageText(const std::string& program)
 {
-    return "Usage: " + program + " [--simulate]\n"
+    return "Usage: " + program + " [--simulate] [--new-instance]\n"
            "Watch and adjust USB video cameras.\n"
            "\n"
            "Options:\n"
-           "  --simulate   use two built-in simulated cameras instead of real ones\n"
-           "  --help       show this help and exit\n"
-           "  --version    show the version and exit\n"
+           "  --simulate       use two built-in simulated cameras instead of real ones\n"
+           "  --new-instance   open another window even when one runs already\n"
+           "                   (its remote control stays off); without it, a second\n"
+           "                   start raises the running window and exits\n"
+           "  --help           show this help and exit\n"
+           "  --version        show the version and exit\n"
            "\n"
            "Environment:\n"
            "  LENSORVA_SIMULATED_CAMERAS   a JSON file of simulated cameras to use\n"

@@ -9,6 +9,8 @@ struct CommandLine {
     enum class Action { Run, Help, Version, UsageError };
     Action action = Action::Run;
     bool simulate = false;
+    // Open a window even when one already runs (without the remote control).
+    bool newInstance = false;
     std::string error;
 };
 

@@ -1,8 +1,11 @@
 #include "app/Unit1.h"
+#include "lensorva_version.h"
 #include "app/command_line.h"
 #include "app/fonts.h"
+#include "app/single_instance.h"
 #include "app/termination.h"
 #include "app/user_language.h"
+#include "platform/local_socket.h"
 #include "platform/termination_signals.h"
 #include "platform/simulated/simulated_backend.h"
 #include "platform/v4l2/v4l2_backend.h"
@@ -22,6 +25,15 @@ std::shared_ptr<lensorva::ICameraBackend> makeBackend(bool simulate)
     if (simulate)
         return std::make_shared<lensorva::simulated::Backend>(":/demo_cameras.json");
     return std::make_shared<lensorva::v4l2::Backend>();
+}
+
+// The socket's path as the remote control will make it; empty when its folder is not ours.
+std::string RemoteControlSocketPath(const lensorva::TForm1Options& options)
+{
+    const lensorva::platform::SocketFolder folder = lensorva::platform::DefaultSocketFolder();
+    if (folder.privateFallback && lensorva::platform::PreparePrivateFolder(folder.path) != 0)
+        return {};
+    return lensorva::platform::SocketPath(folder.path, options.PipeName.toStdString());
 }
 
 } // namespace
@@ -44,21 +56,38 @@ int main(int argc, char* argv[])
         break;
     }
 
+    lensorva::TForm1Options formOptions;
+    lensorva::InstanceStart instance;
+    if (options.newInstance) {
+        // The socket stays with the window that has it.
+        formOptions.StartPipeServer = false;
+    } else if (const std::string socket = RemoteControlSocketPath(formOptions); !socket.empty()) {
+        instance = lensorva::JoinRunningInstance({socket});
+        if (instance.outcome == lensorva::InstanceStart::Outcome::Raised) {
+            std::cerr << "lensorva: already running, its window was raised (--new-instance opens another)\n";
+            return 0;
+        }
+        if (instance.outcome == lensorva::InstanceStart::Outcome::NoAnswer)
+            std::cerr << "lensorva: a running lensorva does not answer on " << socket << "; opening a window anyway\n";
+    }
+
     lensorva::TerminationSignals::Block();
     QApplication application(argc, argv);
     // The library's resources (the demo cameras) need registering in a static build.
     Q_INIT_RESOURCE(lensorva);
     QApplication::setApplicationName(QStringLiteral("lensorva"));
     QApplication::setApplicationVersion(QStringLiteral(LENSORVA_VERSION_STRING));
-    // Ties the window to the installed lensorva.desktop (its name and icon in docks, Wayland's app id).
-    QApplication::setDesktopFileName(QStringLiteral("lensorva"));
+    // Ties the window to the installed desktop entry (its name and icon in docks, Wayland's app id).
+    QApplication::setDesktopFileName(QStringLiteral(LENSORVA_DESKTOP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lensorva-128.png")));
     // One font for the window, its menus, message boxes and dialogs alike.
     QApplication::setFont(lensorva::ApplicationFont());
     // Before the first widget: every text is looked up when it is made.
     const lensorva::UserLanguage language;
     const auto terminationSignals = lensorva::TerminationSignals::Install();
-    lensorva::TForm1 Form1(makeBackend(options.simulate));
+    lensorva::TForm1 Form1(makeBackend(options.simulate), formOptions);
+    if (options.newInstance)
+        Form1.AddLog(QStringLiteral("Remote control off (--new-instance): requests go to the first window"));
     if (terminationSignals)
         QObject::connect(terminationSignals.get(), &lensorva::TerminationSignals::Requested, &Form1,
                          [&Form1](int) { lensorva::EndOnTerminationSignal(Form1); });

@@ -4,6 +4,7 @@
 #include "app/measure_target.h"
 #include "app/readback_target.h"
 #include "app/remote_target_facade.h"
+#include "app/window_raise_target.h"
 #include "camera/camera_combo_box.h"
 #include "camera/capture_controller.h"
 #include "camera/control_panel_controller.h"
@@ -25,6 +26,8 @@ void TForm1::CreateRemoteControl()
     AddReadbackCommands(*FRemote, *FReadbackTarget);
     AddMeasureCommands(*FRemote, std::make_shared<WindowMeasureTarget>(*FMeasurements, *FControlPanel, *FRemoteTarget),
                        *this);
+    FRaiseTarget = std::make_unique<WindowRaiseTarget>(*this);
+    AddWindowCommands(*FRemote, *FRaiseTarget, *this);
 }
 
 void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)

@@ -4,6 +4,7 @@
 #include "app/outer_size.h"
 #include "app/placement.h"
 #include "app/settings_paths.h"
+#include "app/start_format_files.h"
 #include "camera/camera_combo_box.h"
 #include "camera/format_list_box.h"
 #include "platform/ini_file.h"
@@ -130,11 +131,10 @@ void TForm1::LoadSettings()
 
 void TForm1::StartWithSavedResolution()
 {
-    // The per-camera file is provided from outside and may be missing; then
+    // The per-camera files are provided from outside and may be missing; then
     // every position reads as "none".
-    const IniFile ini = IniFile::Load(PerCameraFilePath(FOptions)).value_or(IniFile{});
     const int format =
-        cbCamera->currentIndex() >= 0 ? ini.ReadInteger(cbCamera->currentText(), kResolutionIdx, -1) : -1;
+        cbCamera->currentIndex() >= 0 ? StartFormatFor(StartFormatFiles(FOptions), cbCamera->currentText()) : -1;
     if (format < 0)
         return;
     // A position beyond the list selects nothing, and the start then asks for a format.

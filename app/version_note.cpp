@@ -1,5 +1,7 @@
 // The version note of the executable (read back by ReadFileVersionNote). Linked
 // into the program itself, not the library, so it marks only the program's file.
+#include "lensorva_version.h"
+
 #include <cstdint>
 
 namespace {

@@ -10,9 +10,12 @@ endif()
 set(LENSORVA_FULL_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(LENSORVA_FULL_DOCDIR ${CMAKE_INSTALL_PREFIX}/${LENSORVA_DOCDIR})
 
-execute_process(COMMAND date -u -R -d "${LENSORVA_RELEASE_DATE} 12:00"
-                OUTPUT_VARIABLE LENSORVA_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
-                COMMAND_ERROR_IS_FATAL ANY)
+# The package changelog keeps one entry per release, newest first; a new version needs its own.
+file(STRINGS resources/debian/changelog.in changelog_top LIMIT_COUNT 1)
+if(NOT changelog_top MATCHES "^lensorva \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "resources/debian/changelog.in has no entry for release ${PROJECT_VERSION} at its top: "
+                      "add one (its first line reads: ${changelog_top})")
+endif()
 
 set(LENSORVA_DATA_DIR ${CMAKE_BINARY_DIR}/data)
 set(LENSORVA_METAINFO ${LENSORVA_DATA_DIR}/${LENSORVA_APPSTREAM_ID}.metainfo.xml)
@@ -40,13 +43,24 @@ endforeach()
 add_custom_target(lensorva_compressed_data ALL DEPENDS ${compressed_files})
 
 install(TARGETS ${LENSORVA_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compilers' and C library's identification notes (.comment) serve nobody in an installed program.
+if(CMAKE_OBJCOPY)
+  foreach(program ${LENSORVA_PROGRAMS})
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
+endif()
 
-install(FILES resources/desktop/lensorva.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+# Named after the component id, as AppStream and software centres expect.
+set(LENSORVA_DESKTOP_FILE ${CMAKE_SOURCE_DIR}/resources/desktop/io.github.lensorva.Lensorva.desktop)
+install(FILES ${LENSORVA_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications
+        RENAME ${LENSORVA_APPSTREAM_ID}.desktop)
 install(FILES ${LENSORVA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
 # The relative paths every install must hold; the install test checks each of them.
 set(LENSORVA_INSTALLED_FILES
-  ${CMAKE_INSTALL_DATAROOTDIR}/applications/lensorva.desktop
+  ${CMAKE_INSTALL_DATAROOTDIR}/applications/${LENSORVA_APPSTREAM_ID}.desktop
   ${CMAKE_INSTALL_DATAROOTDIR}/metainfo/${LENSORVA_APPSTREAM_ID}.metainfo.xml
   ${LENSORVA_DOCDIR}/simulated-cameras.md
   ${LENSORVA_DOCDIR}/copyright
@@ -58,11 +72,12 @@ endforeach()
 
 set(icon_dir ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor)
 install(FILES resources/icons/lensorva.svg DESTINATION ${icon_dir}/scalable/apps)
-install(FILES resources/icons/lensorva-128.png DESTINATION ${icon_dir}/128x128/apps RENAME lensorva.png)
-list(APPEND LENSORVA_INSTALLED_FILES
-  ${icon_dir}/scalable/apps/lensorva.svg
-  ${icon_dir}/128x128/apps/lensorva.png
-  ${LENSORVA_DOCDIR}/readme.html)
+list(APPEND LENSORVA_INSTALLED_FILES ${icon_dir}/scalable/apps/lensorva.svg ${LENSORVA_DOCDIR}/readme.html)
+# Panels, menus and task bars ask for the small sizes; a scaled-down SVG blurs there.
+foreach(size 16 24 32 48 64 128)
+  install(FILES resources/icons/lensorva-${size}.png DESTINATION ${icon_dir}/${size}x${size}/apps RENAME lensorva.png)
+  list(APPEND LENSORVA_INSTALLED_FILES ${icon_dir}/${size}x${size}/apps/lensorva.png)
+endforeach()
 
 set(doc_files resources/readme.html docs/simulated-cameras.md resources/debian/copyright
               ${LENSORVA_DATA_DIR}/changelog.gz)
@@ -71,3 +86,8 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/docs/real-cameras.md)
   list(APPEND LENSORVA_INSTALLED_FILES ${LENSORVA_DOCDIR}/real-cameras.md)
 endif()
 install(FILES ${doc_files} DESTINATION ${LENSORVA_DOCDIR})
+
+# The user guide registered with doc-base, so documentation browsers list it.
+configure_file(resources/debian/lensorva.doc-base.in ${LENSORVA_DATA_DIR}/lensorva.doc-base @ONLY)
+install(FILES ${LENSORVA_DATA_DIR}/lensorva.doc-base DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc-base RENAME lensorva)
+list(APPEND LENSORVA_INSTALLED_FILES ${CMAKE_INSTALL_DATAROOTDIR}/doc-base/lensorva)

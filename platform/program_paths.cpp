@@ -7,6 +7,16 @@
 
 namespace lensorva {
 
+namespace {
+
+// "Viewer" for "/opt/Viewer.exe".
+QString ProgramName(const QString& executablePath)
+{
+    return QFileInfo(executablePath).completeBaseName();
+}
+
+} // namespace
+
 QString ProgramFilePath(const QString& chosen)
 {
     return chosen.isEmpty() ? QCoreApplication::applicationFilePath() : chosen;
@@ -16,7 +26,7 @@ QString SettingsFileFor(const QString& configFolder, const QString& executablePa
 {
     const QString folder =
         configFolder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : configFolder;
-    const QString programName = QFileInfo(executablePath).fileName();
+    const QString programName = ProgramName(executablePath);
     return QDir(folder).filePath(programName + QStringLiteral("/Settings.ini"));
 }
 
@@ -28,6 +38,11 @@ QString ControlValuesFolderBeside(const QString& settingsFile)
 QString PerCameraFileFor(const QString& executablePath)
 {
     return executablePath + QStringLiteral(".ini");
+}
+
+QString UserPerCameraFileFor(const QString& settingsFile, const QString& executablePath)
+{
+    return QFileInfo(settingsFile).dir().filePath(ProgramName(executablePath) + QStringLiteral(".ini"));
 }
 
 } // namespace lensorva

@@ -10,7 +10,7 @@ namespace lensorva {
 QString ProgramFilePath(const QString& chosen);
 
 // The per-user settings file: `configFolder` (empty: $XDG_CONFIG_HOME, default
-// ~/.config), a folder named after the executable, then "Settings.ini".
+// ~/.config), a folder named after the executable (without its extension), then "Settings.ini".
 QString SettingsFileFor(const QString& configFolder, const QString& executablePath);
 
 // The folder of the kept control values, one file per camera: "cameras" beside the
@@ -19,5 +19,9 @@ QString ControlValuesFolderBeside(const QString& settingsFile);
 
 // The read-only per-camera file: the executable's path followed by ".ini".
 QString PerCameraFileFor(const QString& executablePath);
+
+// The user's own per-camera file, beside the settings file: the executable's name
+// (without its extension) followed by ".ini".
+QString UserPerCameraFileFor(const QString& settingsFile, const QString& executablePath);
 
 } // namespace lensorva

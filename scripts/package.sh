@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package of Lensorva (Release, installed under /usr) into build-package/.
+# Builds the Debian package of Lensorva (Release, installed under /usr) into build-package/
+# and prints its path as the last line.
 # Arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,5 +13,6 @@ export LDFLAGS="${LDFLAGS-$(dpkg-buildflags --get LDFLAGS)}"
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
       -DLENSORVA_BUILD_TESTS=OFF "$@" >/dev/null
 cmake --build build-package -j"$(nproc)"
-(cd build-package && cpack -G DEB)
-ls -1 build-package/lensorva_*.deb
+(cd build-package && cpack -G DEB) | tee build-package/cpack.log
+# The one package just built (older ones may lie beside it), as the last line.
+sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' build-package/cpack.log | tail -n1

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Lensorva; arguments go to the program.
+# Installs what is missing, builds the programs and starts Lensorva; arguments go to the program.
+# Only what running needs is built here; scripts/test.sh builds the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh
+LENSORVA_BUILD_TARGETS="lensorva lensorva-ctl" scripts/build.sh
 exec build/lensorva "$@"

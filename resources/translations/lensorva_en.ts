@@ -2,6 +2,15 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AboutController</name>
+    <message>
+        <source>No program was found to open the user guide (the package xdg-utils provides one). The guide is:
+%1</source>
+        <translation>No program was found to open the user guide (the package xdg-utils provides one). The guide is:
+%1</translation>
+    </message>
+</context>
+<context>
     <name>ControlCatalogue</name>
     <message>
         <source>--- 支援的硬體控制參數 ---</source>
@@ -52,6 +61,17 @@
     </message>
 </context>
 <context>
+    <name>FrameRateController</name>
+    <message>
+        <source>Frame rate</source>
+        <translation>Frame rate</translation>
+    </message>
+    <message>
+        <source>Frames per second the camera is asked for when the capture starts</source>
+        <translation>Frames per second the camera is asked for when the capture starts</translation>
+    </message>
+</context>
+<context>
     <name>lensorva::CaptureController</name>
     <message>
         <source>請先從列表中選擇一個解析度</source>
@@ -71,6 +91,25 @@
     <message>
         <source>Import Control Values</source>
         <translation>Import Control Values</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::MeasurementsController</name>
+    <message>
+        <source>Measurements</source>
+        <translation>Me&amp;asurements</translation>
+    </message>
+    <message>
+        <source>Focus peaking</source>
+        <translation>Focus &amp;Peaking</translation>
+    </message>
+    <message>
+        <source>Show the histogram, clipping and sharpness of the picture</source>
+        <translation>Show the histogram, clipping and sharpness of the picture</translation>
+    </message>
+    <message>
+        <source>Mark sharp edges over the view (not in saved pictures)</source>
+        <translation>Mark sharp edges over the view (not in saved pictures)</translation>
     </message>
 </context>
 <context>
@@ -296,6 +335,21 @@ The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.in
     <message>
         <source>Pin the panel open</source>
         <translation>Pin the panel open</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::TMeasurementPanel</name>
+    <message>
+        <source>Sharpness %1   Mean %2</source>
+        <translation>Sharpness %1   Mean %2</translation>
+    </message>
+    <message>
+        <source>Clipped: %1% dark, %2% bright</source>
+        <translation>Clipped: %1% dark, %2% bright</translation>
+    </message>
+    <message>
+        <source>No picture measured yet</source>
+        <translation>No picture measured yet</translation>
     </message>
 </context>
 <context>

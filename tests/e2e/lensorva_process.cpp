@@ -56,6 +56,12 @@ bool RunningLensorva::TerminateCleanly()
            process_.exitCode() == 0;
 }
 
+void RunningLensorva::Kill()
+{
+    process_.kill();
+    process_.waitForFinished(10000);
+}
+
 std::string RunningLensorva::SocketPath() const
 {
     return dir_.filePath(QStringLiteral("run/CameraControl_IPC_Server")).toStdString();

@@ -42,6 +42,11 @@ public:
 
     // Sends SIGTERM and waits; true when the program ended by itself with status 0.
     bool TerminateCleanly();
+    // Ends the program with SIGKILL: it leaves its socket and lock files behind.
+    void Kill();
+    // The program's environment: its private folders and simulated cameras.
+    QProcessEnvironment Environment() const { return process_.processEnvironment(); }
+    QString Folder() const { return dir_.path(); }
 
     // The trace lines of device writes so far.
     QStringList TraceLines() const;

@@ -1,4 +1,5 @@
 #include "about/version_string.h"
+#include "lensorva_version.h"
 #include "platform/file_version.h"
 #include "support/test_support.h"
 

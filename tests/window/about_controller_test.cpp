@@ -82,6 +82,29 @@ TEST_F(AboutControllerTest, AGuideThatCannotBeOpenedIsReportedNotThrown)
     EXPECT_EQ(reported, QStringList{QStringLiteral("no opener for readme.html")});
 }
 
+TEST_F(AboutControllerTest, WithoutAnOpenerTheGuidesPathIsShown)
+{
+    // A desktop without xdg-utils.
+    options.OpenUrl = nullptr;
+    QList<QUrl> tried;
+    options.OpenWithDesktop = [&tried](const QUrl& url) {
+        tried << url;
+        return false;
+    };
+    AboutController& about = Controller();
+    QDir(dir.path()).mkpath(QStringLiteral("prefix/bin"));
+    QDir(dir.path()).mkpath(QStringLiteral("prefix/share/doc/lensorva"));
+    const QString installed = dir.filePath(QStringLiteral("prefix/share/doc/lensorva/readme.html"));
+    WriteFile(dir, QStringLiteral("prefix/share/doc/lensorva/readme.html"), "<html></html>");
+    QDir::setCurrent(dir.path());
+
+    about.OpenUserGuide();
+    EXPECT_EQ(tried, QList<QUrl>{QUrl::fromLocalFile(installed)});
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(installed)) << reported[0].toStdString();
+    EXPECT_TRUE(reported[0].contains(QStringLiteral("xdg-utils"))) << reported[0].toStdString();
+}
+
 TEST_F(AboutControllerTest, EachOpeningMakesANewBoxAboveTheWindowAndFreesIt)
 {
     QList<TAboutBox*> shown;

@@ -1,5 +1,6 @@
 // The About box and its update check against a loopback HTTP server.
 #include "about/About.h"
+#include "lensorva_version.h"
 #include "about/about_unit.h"
 #include "support/printers.h"
 #include "support/event_wait.h"

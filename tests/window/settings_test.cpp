@@ -53,6 +53,12 @@ protected:
     IniFile Settings() const { return IniFile::Parse(QByteArray::fromStdString(SettingsText())); }
     // The per-camera file beside the program.
     void WritePerCameraFile(const std::string& text) { WriteFile(dir, "lensorva.ini", text); }
+    // The user's own per-camera file.
+    void WriteUserPerCameraFile(const std::string& text)
+    {
+        QDir().mkpath(dir.filePath("config/lensorva"));
+        WriteFile(dir, "config/lensorva/lensorva.ini", text);
+    }
     void SelectCamera(int index)
     {
         Widget<TCameraComboBox>(*form, "cbCamera")->setCurrentIndex(index);
@@ -272,6 +278,50 @@ TEST_F(SettingsTest, ThePerCameraFileStartsItsFormatWhenTheCameraIsChosen)
     EXPECT_EQ(CaptureSize(), cv::Size(48, 36)) << "the second format runs";
     EXPECT_EQ(Settings().ReadInteger("LastSession", "ResolutionIdx", -1), 1) << "a start saves the session";
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsTest, TheUsersPerCameraFileWinsForACameraBothFilesName)
+{
+    struct Case {
+        const char* name;
+        std::string user;    // the user's file; "" when there is none
+        std::string program; // the one beside the program; "" when there is none
+        int expected;        // the format Camera B starts with, -1 none
+    };
+    const Case cases[] = {
+        {"only the user's file", "[Camera B]\nResolutionIdx=2\n", "", 2},
+        {"only the program's file", "", "[Camera B]\nResolutionIdx=1\n", 1},
+        {"both name the camera", "[camera b]\nResolutionIdx=2\n", "[Camera B]\nResolutionIdx=1\n", 2},
+        {"the user's names another camera", "[Camera A]\nResolutionIdx=1\n", "[Camera B]\nResolutionIdx=1\n", 1},
+        {"the user's gives no number", "[Camera B]\nResolutionIdx=none\n", "[Camera B]\nResolutionIdx=1\n", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dir.filePath("lensorva.ini"));
+        QFile::remove(dir.filePath("config/lensorva/lensorva.ini"));
+        if (!c.user.empty())
+            WriteUserPerCameraFile(c.user);
+        if (!c.program.empty())
+            WritePerCameraFile(c.program);
+        TForm1& window = CreateWindow(Options());
+        SelectCamera(1);
+        EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), c.expected);
+        EXPECT_EQ(static_cast<bool>(Part<CaptureController>(window).Capture()), c.expected >= 0);
+        form.reset();
+        QFile::remove(SettingsPath()); // each case starts without a last session
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsTest, TheSettingsFolderIsNamedWithoutTheProgramsExtension)
+{
+    TForm1Options options = Options();
+    options.ExecutablePath = dir.filePath("Viewer.exe");
+    CreateWindow(options);
+    SelectCamera(1);
+    form->SaveSettings();
+    EXPECT_TRUE(QFile::exists(dir.filePath("config/Viewer/Settings.ini")));
+    EXPECT_FALSE(QDir(dir.filePath("config/Viewer.exe")).exists());
 }
 
 TEST_F(SettingsTest, WhenBothFilesNameAFormatTheLastSessionRunsAlone)

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Takes the screenshots that the AppStream metadata names, under Xvfb from the built-in
+# simulated cameras, into resources/screenshots/ (they are published below the homepage's
+# screenshots/ folder). Needs a build (scripts/build.sh) and xvfb, openbox, xdotool and
+# imagemagick. Usage: scripts/take-screenshots.sh [DISPLAY NUMBER, default 97]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+display=:${1:-97}
+out=resources/screenshots
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  # The program first, the X server last.
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp &
+pids+=($!)
+sleep 1
+DISPLAY=$display openbox &
+pids+=($!)
+mkdir -m 0700 "$tmp/run" "$tmp/config"
+export DISPLAY=$display XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config LANG=C.UTF-8
+build/lensorva --simulate &
+pids+=($!)
+ctl() { build/lensorva-ctl --timeout 20 "$1" >/dev/null; }
+for _ in $(seq 100); do
+  [[ -S $tmp/run/CameraControl_IPC_Server ]] && break
+  sleep 0.1
+done
+window=$(xdotool search --sync --onlyvisible --class lensorva | head -n1)
+xdotool windowactivate --sync "$window"
+xdotool key --window "$window" super+Up 2>/dev/null || true
+
+# The first camera's 1280x720 format, its controls moved a little.
+ctl '{"Resolution": "1280x720", "Brightness": 20, "Contrast": 40, "delay_seconds": 2}'
+import -window "$window" "$out/main-window.png"
+
+# The 640x480 format, contrast raised and automatic white balance.
+ctl '{"Resolution": "640x480", "Contrast": 60, "Sharpness": 5, "auto_WhiteBalance": "true", "delay_seconds": 2}'
+import -window "$window" "$out/second-format.png"
+echo "screenshots in $out"

@@ -1,0 +1,48 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace lensorva {
+namespace {
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    CommandLine::Action action;
+    bool simulate;
+    bool newInstance;
+};
+
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLineTest, ReadsTheProgramsOwnOptions)
+{
+    std::vector<std::string> arguments{"lensorva"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const CommandLine options = ParseCommandLine(arguments);
+    EXPECT_EQ(options.action, GetParam().action);
+    EXPECT_EQ(options.simulate, GetParam().simulate);
+    EXPECT_EQ(options.newInstance, GetParam().newInstance);
+}
+
+using Action = CommandLine::Action;
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineTest,
+    testing::Values(CommandLineCase{"None", {}, Action::Run, false, false},
+                    CommandLineCase{"NewInstance", {"--new-instance"}, Action::Run, false, true},
+                    CommandLineCase{"BothOptions", {"--simulate", "--new-instance"}, Action::Run, true, true},
+                    CommandLineCase{"AfterQtOptions", {"-platform", "offscreen", "--new-instance"}, Action::Run,
+                                    false, true},
+                    CommandLineCase{"Misspelt", {"--new-instances"}, Action::UsageError, false, false},
+                    CommandLineCase{"HelpFirst", {"--help", "--new-instance"}, Action::Help, false, false}),
+    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpListsEveryOptionTheParserTakes)
+{
+    const std::string usage = UsageText("lensorva");
+    for (const char* option : {"--simulate", "--new-instance", "--help", "--version"})
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+} // namespace
+} // namespace lensorva
