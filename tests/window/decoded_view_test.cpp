@@ -12,6 +12,7 @@
 #include "support/window_widgets.h"
 #include "view/pixel_readout.h"
 #include "view/view_controller.h"
+#include "view/measurements_controller.h"
 #include "view/view_image.h"
 
 #include <QPushButton>
@@ -140,6 +141,24 @@ TEST_F(DecodedViewTest, AStoppedCaptureLeavesAWhitePictureOfTheFramesSize)
     const QImage& bitmap = Part<TViewImage>(*form).Picture();
     ASSERT_EQ(bitmap.size(), QSize(kSize.width, kSize.height)) << "saved at the frame's size, as before";
     EXPECT_EQ(cv::countNonZero(BitmapPixels(bitmap).reshape(1) != 255), 0) << "white";
+}
+
+TEST_F(DecodedViewTest, AFrameDueForMeasurementIsDecodedWholeWhileTheOthersStaySmall)
+{
+    MeasurementsController& measurements = Part<MeasurementsController>(*form);
+    Zoom(0.25);
+    const uint64_t ticket = measurements.RequestMeasurement();
+    const cv::Mat whole = Show(Scene(1));
+    const std::optional<FrameMeasurement> measured = measurements.MeasurementFor(ticket);
+    ASSERT_TRUE(measured);
+    EXPECT_EQ(measured->width, kSize.width) << "a measurement is of the frame's own resolution";
+    EXPECT_EQ(measured->height, kSize.height);
+    cv::Mat grey;
+    cv::cvtColor(whole, grey, cv::COLOR_BGR2GRAY);
+    EXPECT_NEAR(measured->mean, cv::mean(grey)[0], 1e-9) << "of the exact whole decode";
+
+    Show(Scene(2));
+    EXPECT_EQ(Part<TViewImage>(*form).DisplayPicture().size(), QSize(80, 60)) << "nothing due: decoded small again";
 }
 
 } // namespace
