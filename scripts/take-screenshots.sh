@@ -25,7 +25,7 @@ sleep 1
 DISPLAY=$display openbox &
 pids+=($!)
 mkdir -m 0700 "$tmp/run" "$tmp/config"
-export DISPLAY=$display XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config LANG=C.UTF-8
+export DISPLAY=$display XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config LANG=en_US.UTF-8  # the window as an English desktop shows it
 build/lensorva --simulate &
 pids+=($!)
 ctl() { build/lensorva-ctl --timeout 20 "$1" >/dev/null; }
