@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     false, true},
                     CommandLineCase{"Misspelt", {"--new-instances"}, Action::UsageError, false, false},
                     CommandLineCase{"HelpFirst", {"--help", "--new-instance"}, Action::Help, false, false}),
-    [](const testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CommandLineCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(CommandLine, HelpListsEveryOptionTheParserTakes)
 {
