@@ -23,4 +23,15 @@ QString OneLineError(const std::exception& error)
     return parts.join(u' ');
 }
 
+QString CurrentOneLineError()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return OneLineError(error);
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
 } // namespace lensorva

@@ -10,4 +10,8 @@ namespace lensorva {
 // long function signature), its lines joined and its "> " quoting dropped.
 QString OneLineError(const std::exception& error);
 
+// The same line for the exception being handled (call it only inside a catch block);
+// "unknown error" for one that is no std::exception.
+QString CurrentOneLineError();
+
 } // namespace lensorva

@@ -166,10 +166,8 @@ void FrameLoop::Tick()
     // Qt must not see an exception.
     try {
         ShowFrame(taken);
-    } catch (const std::exception& error) {
-        ReportTickError(OneLineError(error));
     } catch (...) {
-        ReportTickError(QStringLiteral("unknown error"));
+        ReportTickError(CurrentOneLineError());
     }
 }
 

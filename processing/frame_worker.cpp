@@ -216,10 +216,8 @@ FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, int flipMode, int f
             work.error.clear();
             return Outcome::Frame;
         }
-    } catch (const std::exception& error) {
-        work.error = OneLineError(error);
     } catch (...) {
-        work.error = QStringLiteral("unknown error");
+        work.error = CurrentOneLineError();
     }
     // A filter failed: the frame, decoded and oriented, is still the frame.
     work.pictureWritten = false;
@@ -242,13 +240,9 @@ FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filt
         case ICaptureStream::FrameResult::Frame:
             break;
         }
-    } catch (const std::exception& error) {
-        work.frame.release(); // no telling what the stream left in it
-        work.error = OneLineError(error);
-        return Outcome::Error;
     } catch (...) {
-        work.frame.release();
-        work.error = QStringLiteral("unknown error");
+        work.frame.release(); // no telling what the stream left in it
+        work.error = CurrentOneLineError();
         return Outcome::Error;
     }
     try {
@@ -258,10 +252,8 @@ FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filt
         work.frameSize = work.frame.size();
         work.error.clear();
         return Outcome::Frame;
-    } catch (const std::exception& error) {
-        work.error = OneLineError(error);
     } catch (...) {
-        work.error = QStringLiteral("unknown error");
+        work.error = CurrentOneLineError();
     }
     work.pictureWritten = false;
     return Outcome::Error;
