@@ -16,24 +16,24 @@ class AboutController;
 class CameraController;
 class CaptureController;
 class ControlPanelController;
-class FullScreenView;
-class StartStopKey;
 class FrameLoop;
 class FrameRateController;
+class FullScreenView;
+class MeasurementsController;
 class PresetController;
 class RemoteControl;
+class StartStopKey;
 class TClientArea;
 class TJsonResponse;
 class TLogMemo;
 class TPointerPosition;
 class TSidePanelControl;
 class ViewController;
+class WindowRaiseTarget;
 class WindowReadbackTarget;
 class WindowRemoteTarget;
-class WindowRaiseTarget;
 enum class TDragState;
 struct TJsonValue;
-class MeasurementsController;
 
 // The main window. A thin owner: each subsystem's logic lives in its own folder,
 // and the methods below call into it.
