@@ -2,6 +2,7 @@
 // Frames of a camera-like scene for the frame-path benchmarks: gradients, a shape,
 // text and noise, so JPEG has real work; and the YUYV bytes a camera would send.
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <cstdint>
@@ -36,6 +37,16 @@ inline std::vector<uint8_t> Yuyv(const cv::Mat& bgr)
             uint8_t* p = &bytes[(static_cast<size_t>(y) * bgr.cols + x) * 2];
             p[0] = a[0], p[1] = a[1], p[2] = b[0], p[3] = a[2];
         }
+    return bytes;
+}
+
+// What a camera sends of `scene`: a JPEG frame (quality 90) or its YUYV bytes.
+inline std::vector<uint8_t> CameraBytes(const cv::Mat& scene, bool jpeg)
+{
+    if (!jpeg)
+        return Yuyv(scene);
+    std::vector<uint8_t> bytes;
+    cv::imencode(".jpg", scene, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
     return bytes;
 }
 

@@ -39,11 +39,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     const cv::Size size(1920, 1080);
     const uint32_t fourcc = jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV;
     const cv::Mat scene = Scene(size);
-    std::vector<uint8_t> bytes;
-    if (jpeg)
-        cv::imencode(".jpg", scene, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
-    else
-        bytes = Yuyv(scene);
+    std::vector<uint8_t> bytes = CameraBytes(scene, jpeg);
 
     auto kernel = std::make_shared<test::FakeV4l2>();
     test::FakeV4l2::FrameSize frameSize;

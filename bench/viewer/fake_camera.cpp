@@ -80,11 +80,7 @@ int main(int argc, char** argv)
     const cv::Size size(std::atoi(argv[3]), std::atoi(argv[4]));
     const auto interval = std::chrono::microseconds(1000000 / std::max(1, std::atoi(argv[5])));
     const cv::Mat scene = Scene(size);
-    std::vector<uint8_t> bytes;
-    if (jpeg)
-        cv::imencode(".jpg", scene, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
-    else
-        bytes = Yuyv(scene);
+    const std::vector<uint8_t> bytes = CameraBytes(scene, jpeg);
 
     if (!program) {
         Viewer viewer(bytes, jpeg, size);
