@@ -28,8 +28,8 @@
 
 namespace {
 
+using lensorva::bench::CameraBytes;
 using lensorva::bench::Scene;
-using lensorva::bench::Yuyv;
 
 class Viewer : public QWidget {
 public:
