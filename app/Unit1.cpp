@@ -11,6 +11,7 @@
 #include "app/remote_target_facade.h"
 #include "app/window_raise_target.h"
 #include "app/settings_paths.h"
+#include "app/side_panel.h"
 #include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"
 #include "app/status_bar.h"
@@ -304,9 +305,10 @@ void TForm1::CreateComponents()
     CreateFrameControllers();
     tmrAnimate = new QTimer(this);
     tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
-    tmrAnimate->setInterval(8);
+    tmrAnimate->setInterval(SidePanelTickMs);
     FPointer = new TPointerPosition(this);
     FSidePanel = new TSidePanelControl(this, FSideScroll, pnlSide, tmrAnimate);
+    FPointer->SetOnEvent([this] { FSidePanel->Wake(); });
     connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
 
     FClientArea->OnResize = [this] { LayoutClientArea(); };

@@ -63,8 +63,10 @@ bool TPointerPosition::eventFilter(QObject* watched, QEvent* event)
         known_ = false;
         break;
     default:
-        break;
+        return false;
     }
+    if (onEvent_)
+        onEvent_();
     return false;
 }
 

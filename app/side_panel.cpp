@@ -18,7 +18,8 @@ int NextSidePanelWidth(int width, int target)
     return width;
 }
 
-int SidePanelIntent::Target(QPoint global, QPoint client, int panelWidth, int clientHeight, bool dragging)
+int SidePanelIntent::Target(QPoint global, QPoint client, int panelWidth, int clientHeight,
+                            const std::function<bool()>& dragging)
 {
     lastGlobal_ = global;
     if (waitingForMove_) {
@@ -31,8 +32,7 @@ int SidePanelIntent::Target(QPoint global, QPoint client, int panelWidth, int cl
     // The pointer that comes over the panel takes over from the key: leaving then closes it.
     if (near)
         keyOpen_ = false;
-    const bool held = dragging && panelWidth > 0;
-    target_ = near || keyOpen_ || held ? SidePanelOpenWidth : 0;
+    target_ = near || keyOpen_ || (panelWidth > 0 && dragging()) ? SidePanelOpenWidth : 0;
     return target_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 
+#include <functional>
 #include <optional>
 
 namespace lensorva {
@@ -9,6 +10,14 @@ namespace lensorva {
 constexpr int SidePanelOpenWidth = 600;
 constexpr int SidePanelStep = 100;
 constexpr int SidePanelMargin = 10;
+// The animation's tick while the panel or the pointer moves.
+constexpr int SidePanelTickMs = 8;
+// Its tick once the panel has stayed where it is going for `SidePanelTicksBeforeRest`
+// ticks with no mouse event: the pointer comes back with events that wake the
+// animation at once, and a pointer no event reports (another program's window over
+// this one) is still seen within this time.
+constexpr int SidePanelRestTickMs = 100;
+constexpr int SidePanelTicksBeforeRest = 25;
 
 // Whether the mouse at client position (x, y) keeps the panel open.
 bool IsNearSidePanel(int x, int y, int panelWidth, int clientHeight);
@@ -25,8 +34,11 @@ int NextSidePanelWidth(int width, int target);
 class SidePanelIntent {
 public:
     // One tick: `global` is the pointer on the screen, `client` the same point in
-    // the window's client area; `dragging`: a button holds something in the panel.
-    int Target(QPoint global, QPoint client, int panelWidth, int clientHeight, bool dragging);
+    // the window's client area; `dragging` says whether a button holds something in
+    // the panel. Finding that out walks the panel's widgets, so it is asked only when
+    // the answer decides the target (an open panel the pointer and the key have left).
+    int Target(QPoint global, QPoint client, int panelWidth, int clientHeight,
+               const std::function<bool()>& dragging);
     // The key: closes a panel that is open or opening, opens one that is not.
     void Toggle();
 

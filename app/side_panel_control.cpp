@@ -30,16 +30,32 @@ TSidePanelControl::TSidePanelControl(QWidget* window, QScrollArea* scroll, QWidg
 int TSidePanelControl::Target(QPoint global, QPoint client, int clientHeight)
 {
     // The scroll area's width: its scroll bar, when it shows, counts as part of the panel.
-    return intent_.Target(global, client, scroll_->width(), clientHeight, Dragging());
+    return intent_.Target(global, client, scroll_->width(), clientHeight, [this] { return Dragging(); });
 }
 
 void TSidePanelControl::Toggle()
 {
     if (animation_->isActive()) {
         intent_.Toggle();
+        Wake();
         return;
     }
     panel_->resize(panel_->width() > 0 ? 0 : SidePanelOpenWidth, panel_->height());
+}
+
+void TSidePanelControl::TickDone(bool arrived)
+{
+    quietTicks_ = arrived ? quietTicks_ + 1 : 0;
+    const int interval = quietTicks_ >= SidePanelTicksBeforeRest ? SidePanelRestTickMs : SidePanelTickMs;
+    if (animation_->interval() != interval)
+        animation_->setInterval(interval); // a stopped (pinned) animation stays stopped
+}
+
+void TSidePanelControl::Wake()
+{
+    quietTicks_ = 0;
+    if (animation_->interval() != SidePanelTickMs)
+        animation_->setInterval(SidePanelTickMs);
 }
 
 bool TSidePanelControl::Dragging() const

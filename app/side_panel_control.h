@@ -30,6 +30,11 @@ public:
     // What the key does: an unpinned panel opens or closes step by step, a pinned one
     // at once (it stays pinned).
     void Toggle();
+    // After each tick: whether the panel has reached the width it moves towards. A panel
+    // that stays there lets the animation rest (SidePanelRestTickMs).
+    void TickDone(bool arrived);
+    // The pointer did something, or the key was pressed: ticks come at full pace again.
+    void Wake();
     // Follows each change of the panel's shown width: while it is 0, no widget of the
     // panel takes the keyboard focus (Tab passes it by), and one that had it gives it up.
     void FollowWidth(int width);
@@ -46,6 +51,7 @@ private:
     QAction* toggle_;
     SidePanelIntent intent_;
     bool focusLocked_ = false;
+    int quietTicks_ = 0;
 };
 
 } // namespace lensorva

@@ -24,6 +24,7 @@ void TForm1::tmrAnimateTimer()
     if (width != pnlSide->width())
         pnlSide->resize(width, pnlSide->height());
     PlaceSidePanel();
+    FSidePanel->TickDone(width == SideTargetWidth);
 }
 
 void TForm1::BitBtn_PinClick(QObject*)
@@ -34,6 +35,7 @@ void TForm1::BitBtn_PinClick(QObject*)
         tmrAnimate->stop();
     } else {
         BitBtn_Pin->setIcon(ImageList1Icon(5));
+        FSidePanel->Wake();
         tmrAnimate->start();
         pnlSide->resize(0, pnlSide->height());
         PlaceSidePanel();

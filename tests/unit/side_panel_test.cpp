@@ -67,8 +67,17 @@ TEST_P(SidePanelIntentTest, TargetsFollowThePointerOnlyOnceItMoved)
             intent.Toggle();
             continue;
         }
-        EXPECT_EQ(intent.Target(step.global, step.client, step.width, 900, step.dragging), step.expected)
+        bool asked = false;
+        const auto dragging = [&] {
+            asked = true;
+            return step.dragging;
+        };
+        EXPECT_EQ(intent.Target(step.global, step.client, step.width, 900, dragging), step.expected)
             << "step " << i;
+        // Finding out about a drag walks the panel's widgets: never for a closed panel.
+        if (step.width == 0) {
+            EXPECT_FALSE(asked) << "step " << i;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "app/image_list.h"
+#include "app/side_panel.h"
 #include "app/status_bar.h"
 #include "app/tag.h"
 #include "camera/camera_combo_box.h"
@@ -147,6 +148,37 @@ TEST_F(SidePanelTest, APointerRestingAtTheEdgeOpensThePanelOnlyOnceItMoves)
 
     PointerAt(QPoint(6, 300));
     EXPECT_TRUE(WaitForWidth(600));
+}
+
+TEST_F(SidePanelTest, ASettledPanelLetsTheAnimationRestUntilThePointerOrTheKeyComes)
+{
+    TForm1& window = ShownWindow();
+    auto* animation = Widget<QTimer>(window, "tmrAnimate");
+    PointerAt(QPoint(1200, 300));
+    ASSERT_TRUE(WaitUntil([&] { return animation->interval() == SidePanelRestTickMs; }, 2000))
+        << "a closed panel and a still pointer: the animation slows down";
+    EXPECT_TRUE(animation->isActive());
+
+    PointerAt(QPoint(5, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(animation->interval(), SidePanelTickMs) << "the pointer's event wakes it at once";
+    EXPECT_TRUE(WaitForWidth(600));
+
+    PointerAt(QPoint(1200, 300));
+    ASSERT_TRUE(WaitForWidth(0));
+    ASSERT_TRUE(WaitUntil([&] { return animation->interval() == SidePanelRestTickMs; }, 2000));
+    QTest::keyClick(window.windowHandle(), Qt::Key_F9);
+    EXPECT_EQ(animation->interval(), SidePanelTickMs) << "so does the key";
+    EXPECT_TRUE(WaitForWidth(600));
+
+    // Pinned while resting, unpinned: back at full pace.
+    PointerAt(QPoint(5, 300));
+    ASSERT_TRUE(WaitUntil([&] { return animation->interval() == SidePanelRestTickMs; }, 2000))
+        << "open over the pointer, which stays";
+    window.BitBtn_PinClick(Widget<QToolButton>(window, "BitBtn_Pin"));
+    window.BitBtn_PinClick(Widget<QToolButton>(window, "BitBtn_Pin"));
+    EXPECT_TRUE(animation->isActive());
+    EXPECT_EQ(animation->interval(), SidePanelTickMs);
 }
 
 TEST_F(SidePanelTest, DraggingThePanelsScrollBarKeepsItOpen)
