@@ -1,6 +1,7 @@
 #include "platform/frame_decoder.h"
 
 #include "platform/jpeg_decoder.h"
+#include "platform/serial_colour.h"
 
 #include <cstring>
 #include <linux/videodev2.h>
@@ -72,6 +73,15 @@ void convertInto(const cv::Mat& source, cv::Mat& target, int code)
         source.copyTo(target);
     else
         cv::cvtColor(source, target, code);
+}
+
+// The same for a source whose rows convert one by one, on this thread.
+void convertRowsInto(const cv::Mat& source, cv::Mat& target, int code)
+{
+    if (code < 0)
+        source.copyTo(target);
+    else
+        ConvertRowsHere(source, target, code);
 }
 
 } // namespace
@@ -184,7 +194,7 @@ bool FrameDecoder::DecodeJpegFallback(const RawFrame& frame, cv::Mat& target)
     fallbackBytes_ = 0;
     if (fallback_.size() != target.size() || frame.bytesUsed == 0)
         return false;
-    convertInto(fallback_, target, target.channels() == 4 ? cv::COLOR_BGR2BGRA : -1);
+    convertRowsInto(fallback_, target, target.channels() == 4 ? cv::COLOR_BGR2BGRA : -1);
     return true;
 }
 
@@ -201,7 +211,7 @@ bool FrameDecoder::DecodeRaw(const RawFrame& frame, cv::Mat& target)
     switch (info.layout) {
     case Layout::Packed: {
         const cv::Mat raw(size, info.matType, data, frame.bytesPerLine);
-        convertInto(raw, target, code);
+        convertRowsInto(raw, target, code);
         return true;
     }
     case Layout::SemiPlanar: {

@@ -1,5 +1,6 @@
 #include "processing/display_picture.h"
 
+#include "platform/serial_colour.h"
 #include "processing/image_process.h"
 
 #include <opencv2/imgproc.hpp>
@@ -38,7 +39,7 @@ bool RenderDisplayFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& pi
         if (!PrepareDisplayPicture(picture, frame.size()))
             return false;
         cv::Mat target = DisplayPixels(picture);
-        cv::cvtColor(frame, target, cv::COLOR_BGR2BGRA);
+        ConvertRowsHere(frame, target, cv::COLOR_BGR2BGRA);
         return true;
     }
     OrientInPlace(frame, flipMode);
@@ -49,12 +50,12 @@ bool RenderDisplayFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& pi
     if (IsGreyFilter(filterMode)) {
         // The grey result goes straight to 32 bits: the same pixels as grey -> BGR -> BGRA.
         ApplyGreyFilter(filterMode, frame, scratch.grey);
-        cv::cvtColor(scratch.grey, target, cv::COLOR_GRAY2BGRA);
+        ConvertRowsHere(scratch.grey, target, cv::COLOR_GRAY2BGRA);
     } else if (filterMode == FilterGaussianBlur || filterMode == FilterBilateral) {
         ApplyFilter(filterMode, frame, scratch.colour, scratch.grey);
-        cv::cvtColor(scratch.colour, target, cv::COLOR_BGR2BGRA);
+        ConvertRowsHere(scratch.colour, target, cv::COLOR_BGR2BGRA);
     } else {
-        cv::cvtColor(frame, target, cv::COLOR_BGR2BGRA);
+        ConvertRowsHere(frame, target, cv::COLOR_BGR2BGRA);
     }
     return true;
 }
