@@ -1,7 +1,9 @@
 // The V4L2 frame path on fake-kernel buffers at 1080p: taking a frame (the
 // newest buffer converted to BGR, or decoded straight into the finished display
-// picture, whole or for a view zoomed out to 1/2) against the bare decoder or colour
-// conversion into BGR on the same bytes, and the allocations of each per frame.
+// picture, whole or for a view zoomed out to 1/2, 1/4, 1/8) against the bare decoder
+// or colour conversion into BGR on the same bytes, and the allocations of each per
+// frame. At 1/8 only the DC coefficients are transformed: what is left is reading
+// the entropy-coded data, which no scale skips.
 #include "allocation_counter.h"
 #include "camera_scene.h"
 
@@ -31,11 +33,12 @@ double SecondsSince(Clock::time_point start)
 void BM_V4l2TakeFrame(benchmark::State& state)
 {
     const bool jpeg = state.range(0) == 0;
-    // 0: the BGR frame; 1: the display picture; 2: the display picture at zoom 1/2.
+    // 0: the BGR frame; 1: the display picture; 2, 3, 4: the display picture at zoom 1/2, 1/4, 1/8.
     const auto path = state.range(1);
     FrameWorker::Finished finished;
     CapturedFrameRender render;
-    render.Prepare(finished, FlipNone, FilterNormalColor, DecodeScale(path == 2 ? 0.5 : 1.0, false));
+    const double zoom = path >= 2 ? 1.0 / (1 << (path - 1)) : 1.0;
+    render.Prepare(finished, FlipNone, FilterNormalColor, DecodeScale(zoom, false));
     const cv::Size size(1920, 1080);
     const uint32_t fourcc = jpeg ? V4L2_PIX_FMT_MJPEG : V4L2_PIX_FMT_YUYV;
     const cv::Mat scene = Scene(size);
@@ -121,13 +124,15 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     state.counters["allocs_per_frame"] = static_cast<double>(oursAllocations) / n;
     state.counters["baseline_allocs_per_frame"] = static_cast<double>(baselineAllocations) / n;
 }
-// yuyv 0: MJPG, 1: YUYV; path 0: the BGR frame, 1: the display picture, 2: the
-// display picture for a view at zoom 1/2 (MJPG only: raw formats decode whole).
+// yuyv 0: MJPG, 1: YUYV; path 0: the BGR frame, 1: the display picture, 2, 3, 4: the
+// display picture for a view at zoom 1/2, 1/4, 1/8 (MJPG only: raw formats decode whole).
 BENCHMARK(BM_V4l2TakeFrame)
     ->ArgNames({"yuyv", "path"})
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({0, 2})
+    ->Args({0, 3})
+    ->Args({0, 4})
     ->Args({1, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
