@@ -14,9 +14,15 @@ void FillTestPattern(cv::Mat& frame, cv::Size size, unsigned long long frameNumb
 {
     frame.create(size, CV_8UC3);
     const auto red = static_cast<uchar>(frameNumber % 256);
+    // Row y repeats row y - 256: only the first 256 rows are worked out pixel by pixel.
+    const size_t rowBytes = static_cast<size_t>(size.width) * 3;
     for (int y = 0; y < size.height; ++y) {
         uchar* pixel = frame.ptr<uchar>(y);
-        const auto green = static_cast<uchar>(y % 256);
+        if (y >= 256) {
+            std::memcpy(pixel, frame.ptr<uchar>(y - 256), rowBytes);
+            continue;
+        }
+        const auto green = static_cast<uchar>(y);
         for (int x = 0; x < size.width; ++x, pixel += 3) {
             pixel[0] = static_cast<uchar>(x % 256);
             pixel[1] = green;

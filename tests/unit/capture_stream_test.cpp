@@ -87,11 +87,11 @@ TEST(SimulatedStream, PatternCarriesPositionAndFrameNumber)
     simulated::FillTestPattern(frame, {300, 260}, 513);
     ASSERT_EQ(frame.type(), CV_8UC3);
     ASSERT_EQ(frame.size(), cv::Size(300, 260));
-    const std::tuple<int, int> points[] = {{0, 0}, {255, 1}, {256, 2}, {299, 259}, {17, 256}};
-    for (const auto& [x, y] : points) {
-        const auto pixel = frame.at<cv::Vec3b>(y, x);
-        EXPECT_EQ(pixel, cv::Vec3b(x % 256, y % 256, 513 % 256)) << x << "," << y;
-    }
+    int wrong = 0;
+    for (int y = 0; y < frame.rows; ++y)
+        for (int x = 0; x < frame.cols; ++x)
+            wrong += frame.at<cv::Vec3b>(y, x) != cv::Vec3b(x % 256, y % 256, 513 % 256);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(SimulatedStream, FramesArePacedAtTheCamerasRateAndCountedFromZero)
