@@ -7,12 +7,16 @@
 # Mode mjpg or yuyv instead: the program showing 1080p30 MJPG (or YUYV) frames of the
 # fake V4L2 kernel, against a minimal viewer decoding the same frames with cv::imdecode
 # (or the colour conversion) and cvtColor into a 32-bit picture.
-# Usage: scripts/bench-view.sh [DISPLAY-NUMBER] [SECONDS] [simulated|mjpg|yuyv]   (defaults :94, 20, simulated)
+# RUNS repeats the side-by-side measurement (fresh processes each time) and prints the
+# median ratio: single runs spread by about +-10 % on a 2-core machine.
+# Usage: scripts/bench-view.sh [DISPLAY-NUMBER] [SECONDS] [simulated|mjpg|yuyv] [RUNS]
+#        (defaults :94, 20, simulated, 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=":${1:-94}"
 seconds="${2:-20}"
 mode="${3:-simulated}"
+runs="${4:-1}"
 build="${LENSORVA_BENCH_BUILD:-build-bench}" # another folder configured with -DLENSORVA_BUILD_BENCH=ON works too
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target lensorva lensorva-ctl lensorva_minimal_viewer lensorva_fake_camera >/dev/null
@@ -52,43 +56,52 @@ start_program() {
     DISPLAY="$display" xdotool search --sync --pid "$program" --onlyvisible windowsize %@ 1900 1040 >/dev/null 2>&1 || true
 }
 
-if [ "$mode" != simulated ]; then
-    format="$(echo "$mode" | tr a-z A-Z)"
-    mkdir -p "$work/run" "$work/config"
-    chmod 700 "$work/run"
-    DISPLAY="$display" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" \
-        "$build"/lensorva_fake_camera program "$format" 1920 1080 30 >/dev/null 2>&1 &
-    program=$!
-    pids+=("$program")
-    DISPLAY="$display" xdotool search --sync --pid "$program" --onlyvisible windowsize %@ 1900 1040 >/dev/null 2>&1 || true
-    DISPLAY="$display" "$build"/lensorva_fake_camera viewer "$format" 1920 1080 30 >/dev/null 2>&1 &
+# Starts the program and the minimal viewer side by side ($program, $viewer).
+start_pair() {
+    if [ "$mode" = simulated ]; then
+        start_program "$work/cameras.json" 1920x1080
+        DISPLAY="$display" "$build"/lensorva_minimal_viewer "$work/cameras.json" "Bench Cam" 1920 1080 &
+    else
+        mkdir -p "$work/run" "$work/config"
+        chmod 700 "$work/run"
+        DISPLAY="$display" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" \
+            "$build"/lensorva_fake_camera program "$format" 1920 1080 30 >/dev/null 2>&1 &
+        program=$!
+        pids+=("$program")
+        DISPLAY="$display" xdotool search --sync --pid "$program" --onlyvisible windowsize %@ 1900 1040 >/dev/null 2>&1 || true
+        DISPLAY="$display" "$build"/lensorva_fake_camera viewer "$format" 1920 1080 30 >/dev/null 2>&1 &
+    fi
     viewer=$!
     pids+=("$viewer")
+}
+
+format="$(echo "$mode" | tr a-z A-Z)"
+label="$format (fake kernel)"
+[ "$mode" = simulated ] && label=neutral
+cat >"$work/cameras.json" <<'JSON'
+{"cameras": [{"name": "Bench Cam", "fps": 30, "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}]}]}
+JSON
+ratios=()
+for _ in $(seq "$runs"); do
+    start_pair
     sleep 3 # both settle
     p0=$(cpu_seconds "$program"); v0=$(cpu_seconds "$viewer")
     sleep "$seconds"
     p1=$(cpu_seconds "$program"); v1=$(cpu_seconds "$viewer")
-    awk -v p="$p1" -v p0="$p0" -v v="$v1" -v v0="$v0" -v s="$seconds" -v f="$format" 'BEGIN { p -= p0; v -= v0
-        printf "1080p30 %s (fake kernel): program %.1f%% of a core, minimal viewer %.1f%%, ratio %.2f\n", f, 100*p/s, 100*v/s, p/v }'
-    exit 0
+    line="$(awk -v p="$p1" -v p0="$p0" -v v="$v1" -v v0="$v0" -v s="$seconds" -v l="$label" 'BEGIN { p -= p0; v -= v0
+        printf "1080p30 %s: program %.1f%% of a core, minimal viewer %.1f%%, ratio %.3f\n", l, 100*p/s, 100*v/s, p/v }')"
+    echo "$line"
+    ratios+=("${line##* }")
+    kill "$program" "$viewer"
+    wait "$program" "$viewer" 2>/dev/null || true
+    rm -rf "$work/run" "$work/config"
+done
+if [ "$runs" -gt 1 ]; then
+    printf '%s\n' "${ratios[@]}" | sort -g | awk '{ r[NR] = $1 } END {
+        m = NR % 2 ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2
+        printf "median ratio of %d runs: %.3f\n", NR, m }'
 fi
-
-cat >"$work/cameras.json" <<'JSON'
-{"cameras": [{"name": "Bench Cam", "fps": 30, "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}]}]}
-JSON
-start_program "$work/cameras.json" 1920x1080
-DISPLAY="$display" "$build"/lensorva_minimal_viewer "$work/cameras.json" "Bench Cam" 1920 1080 &
-viewer=$!
-pids+=("$viewer")
-sleep 3 # both settle
-p0=$(cpu_seconds "$program"); v0=$(cpu_seconds "$viewer")
-sleep "$seconds"
-p1=$(cpu_seconds "$program"); v1=$(cpu_seconds "$viewer")
-awk -v p="$p1" -v p0="$p0" -v v="$v1" -v v0="$v0" -v s="$seconds" 'BEGIN { p -= p0; v -= v0
-    printf "1080p30 neutral: program %.1f%% of a core, minimal viewer %.1f%%, ratio %.2f\n", 100*p/s, 100*v/s, p/v }'
-kill "$program" "$viewer"
-wait "$program" "$viewer" 2>/dev/null || true
-rm -rf "$work/run" "$work/config"
+[ "$mode" = simulated ] || exit 0
 
 cat >"$work/slow.json" <<'JSON'
 {"cameras": [{"name": "Slow Cam", "fps": 1, "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}]}]}
