@@ -33,6 +33,19 @@ void WindowTest::WriteCameras(const std::string& json)
     std::rename(temporary.c_str(), camerasPath.c_str());
 }
 
+void WindowTest::WriteTracedCameras(std::string json)
+{
+    json.replace(json.find("TRACE"), 5, tracePath);
+    WriteCameras(json);
+}
+
+QStringList WindowTest::TakeTrace()
+{
+    const QString text = QString::fromStdString(ReadFile(tracePath));
+    QFile::remove(QString::fromStdString(tracePath));
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
 TForm1Options WindowTest::DefaultOptions()
 {
     TForm1Options options;

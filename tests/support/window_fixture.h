@@ -20,6 +20,11 @@ class WindowTest : public testing::Test {
 protected:
     // Writes the camera file (replacing it atomically, like an editor would).
     void WriteCameras(const std::string& json);
+    // The same for a file whose "TRACE" placeholder names `tracePath`, where the
+    // simulated cameras record every device write.
+    void WriteTracedCameras(std::string json);
+    // The device writes recorded since the last call.
+    QStringList TakeTrace();
     // Builds the window; the camera file must exist (or be absent on purpose).
     TForm1& CreateWindow(TForm1Options options = DefaultOptions());
     static TForm1Options DefaultOptions();
@@ -33,6 +38,7 @@ protected:
 
     QTemporaryDir dir;
     std::string camerasPath;
+    std::string tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
     std::unique_ptr<TForm1> form;
 };
 

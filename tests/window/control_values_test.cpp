@@ -43,8 +43,7 @@ protected:
 
     void UseCameras(std::string json)
     {
-        json.replace(json.find("TRACE"), 5, tracePath);
-        WriteCameras(json);
+        WriteTracedCameras(std::move(json));
     }
 
     // "Keep Control Values" as stored in the settings before the window starts.
@@ -77,13 +76,6 @@ protected:
         return Start();
     }
 
-    QStringList TakeTrace()
-    {
-        const QString text = QString::fromStdString(ReadFile(tracePath));
-        QFile::remove(QString::fromStdString(tracePath));
-        return text.split(u'\n', Qt::SkipEmptyParts);
-    }
-
     QStringList ControlValueLines() const { return LoggedMessages().filter(QStringLiteral("Control values")); }
 
     QString CamerasFolder() const { return dir.filePath("config/lensorva/cameras"); }
@@ -114,7 +106,6 @@ protected:
         Cam(CameraControl_Focus)->setValue(135);
     }
 
-    std::string tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
     QStringList messages;
     QString chosenFile;
     std::function<void(TCameraSettingsDialog&)> runDialog;

@@ -57,14 +57,6 @@ protected:
         return CreateWindow(std::move(options));
     }
 
-    // The device writes since the last call.
-    QStringList TakeTrace()
-    {
-        const QString text = QString::fromStdString(ReadFile(tracePath));
-        QFile::remove(QString::fromStdString(tracePath));
-        return text.split(u'\n', Qt::SkipEmptyParts);
-    }
-
     QStringList Params() const
     {
         QStringList lines;
@@ -82,7 +74,6 @@ protected:
         form->cbCameraChange(Widget<TCameraComboBox>(*form, "cbCamera"));
     }
 
-    std::string tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
     QStringList messages;
 };
 

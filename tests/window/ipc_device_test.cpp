@@ -40,22 +40,11 @@ class IpcDeviceTest : public IpcWindowTest {
 protected:
     void SetUp() override
     {
-        tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
-        std::string cameras = kCamera;
-        cameras.replace(cameras.find("TRACE"), 5, tracePath);
-        WriteCameras(cameras);
+        WriteTracedCameras(kCamera);
         TForm1Options options = DefaultOptions();
         options.ShowMessage = [this](const QString& text) { messages << text; };
         CreateWindow(options);
         TakeTrace();
-    }
-
-    // The device writes since the last call.
-    QStringList TakeTrace()
-    {
-        const QString text = QString::fromStdString(ReadFile(tracePath));
-        QFile::remove(QString::fromStdString(tracePath));
-        return text.split(u'\n', Qt::SkipEmptyParts);
     }
 
     // The frame a saved file holds, and whether it shows the camera's pattern (left to
@@ -74,7 +63,6 @@ protected:
         return true;
     }
 
-    std::string tracePath;
     QStringList messages;
 };
 

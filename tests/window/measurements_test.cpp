@@ -66,10 +66,7 @@ class MeasurementsTest : public IpcWindowTest {
 protected:
     void SetUp() override
     {
-        tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
-        std::string cameras = kFocusCamera;
-        cameras.replace(cameras.find("TRACE"), 5, tracePath);
-        WriteCameras(cameras);
+        WriteTracedCameras(kFocusCamera);
         CreateWindow();
     }
 
@@ -96,7 +93,6 @@ protected:
 
     MeasurementsController& Measurements() { return Part<MeasurementsController>(*form); }
 
-    std::string tracePath;
 };
 
 TEST_F(MeasurementsTest, MeasureAnswersTheNextFramesExactHistogram)

@@ -37,7 +37,6 @@ class PresetTest : public WindowTest {
 protected:
     TForm1& Create(const std::string& brioName, bool brioHasFullHd = true)
     {
-        tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
         WriteCameras(Cameras(brioName, tracePath, brioHasFullHd));
         TForm1Options options = DefaultOptions();
         options.Pause = [this](int ms) { pauses << ms; };
@@ -59,7 +58,6 @@ protected:
     }
     int LinesEqualTo(const QString& text) const { return static_cast<int>(LogLines().count(text)); }
 
-    std::string tracePath;
     QList<int> pauses;
     QStringList messages;
 };

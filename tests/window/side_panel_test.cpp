@@ -49,9 +49,7 @@ protected:
     // A shown, active window on the traced camera, its start-up writes taken.
     TForm1& ShownWindow(QSize size = QSize(1600, 1000))
     {
-        std::string json = kTracedCamera;
-        json.replace(json.find("TRACE"), 5, tracePath);
-        WriteCameras(json);
+        WriteTracedCameras(kTracedCamera);
         TForm1& window = CreateWindow();
         window.show();
         window.activateWindow();
@@ -60,14 +58,6 @@ protected:
         QCoreApplication::processEvents();
         TakeTrace();
         return window;
-    }
-
-    // The device writes since the last call.
-    QStringList TakeTrace()
-    {
-        const QString text = QString::fromStdString(ReadFile(tracePath));
-        QFile::remove(QString::fromStdString(tracePath));
-        return text.split(u'\n', Qt::SkipEmptyParts);
     }
 
     // Puts the pointer at `client` (the window's client coordinates).
@@ -104,7 +94,6 @@ protected:
             QTest::keyClick(form->windowHandle(), key);
     }
 
-    std::string tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
 };
 
 TEST_F(SidePanelTest, PinFreezesThePanelAndUnpinningClosesIt)
