@@ -3,6 +3,7 @@
 
 #include "camera/camera_controller.h"
 #include "camera/capture_controller.h"
+#include "camera/control_panel_controller.h"
 #include "camera/format_list_box.h"
 
 namespace lensorva {
@@ -14,6 +15,8 @@ void TForm1::CreateCameraController()
     hooks.stopCapture = [this] { btnStopClick(nullptr); };
     hooks.startCapture = [this] { Action_StartExecute(lbDetail); };
     hooks.loadCameraControls = [this](int cameraIndex) { LoadCameraControls(cameraIndex); };
+    hooks.boundCameraId = [this] { return FControlPanel->BoundCameraId(); };
+    hooks.cameraMoved = [this](int cameraIndex) { FControlPanel->CameraMoved(cameraIndex); };
     hooks.startWithSavedResolution = [this] { StartWithSavedResolution(); };
     hooks.loadSettings = [this] { LoadSettings(); };
     const CameraDelays delays{FOptions.CameraSwitchDelayMs, FOptions.ArrivalRescanDelayMs};

@@ -29,13 +29,27 @@ std::optional<ControlRange> WindowMeasureTarget::FocusRange()
 
 void WindowMeasureTarget::SetFocusManual()
 {
-    FRemote.SetAutoBox(RemoteControlGroup::CameraControl, CameraControl_Focus, false);
-    FRemote.WriteAutoWithSliderValue(RemoteControlGroup::CameraControl, CameraControl_Focus, false);
+    FRemote.WriteAutoMode(RemoteControlGroup::CameraControl, CameraControl_Focus, false);
 }
 
 void WindowMeasureTarget::WriteFocus(int value)
 {
-    FRemote.WriteValueThenMoveSlider(RemoteControlGroup::CameraControl, CameraControl_Focus, value);
+    FRemote.WriteValue(RemoteControlGroup::CameraControl, CameraControl_Focus, value);
+}
+
+std::optional<ControlState> WindowMeasureTarget::FocusState()
+{
+    return FRemote.DeviceState(RemoteControlGroup::CameraControl, CameraControl_Focus);
+}
+
+void WindowMeasureTarget::RestoreFocus(const ControlState& state)
+{
+    FPanel.RestoreRow(true, CameraControl_Focus, state);
+}
+
+std::string WindowMeasureTarget::BoundCameraId() const
+{
+    return FPanel.BoundCameraId();
 }
 
 } // namespace lensorva

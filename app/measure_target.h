@@ -23,6 +23,9 @@ public:
     std::optional<ControlRange> FocusRange() override;
     void SetFocusManual() override;
     void WriteFocus(int value) override;
+    std::optional<ControlState> FocusState() override;
+    void RestoreFocus(const ControlState& state) override;
+    std::string BoundCameraId() const override;
 
 private:
     MeasurementsController& FMeasurements;

@@ -8,29 +8,9 @@
 #include "camera/frame_rate_controller.h"
 #include "processing/shown_frame.h"
 
-#include <QCheckBox>
 #include <QCoreApplication>
-#include <QSlider>
 
 namespace lensorva {
-
-namespace {
-
-QSlider* SliderOf(const ControlRows& rows, RemoteControlGroup group, int property)
-{
-    const auto row = static_cast<std::size_t>(property);
-    return group == RemoteControlGroup::VideoProcAmp ? rows.videoProcAmpSliders.at(row)
-                                                     : rows.cameraControlSliders.at(row);
-}
-
-QCheckBox* AutoBoxOf(const ControlRows& rows, RemoteControlGroup group, int property)
-{
-    const auto row = static_cast<std::size_t>(property);
-    return group == RemoteControlGroup::VideoProcAmp ? rows.videoProcAmpBoxes.at(row)
-                                                     : rows.cameraControlBoxes.at(row);
-}
-
-} // namespace
 
 QStringList WindowRemoteTarget::FormatItems() const
 {
@@ -55,31 +35,14 @@ void WindowRemoteTarget::StartCapture()
     FCapture.Start();
 }
 
-void WindowRemoteTarget::WriteControl(RemoteControlGroup group, int property, int value, bool automatic)
+void WindowRemoteTarget::WriteValue(RemoteControlGroup group, int property, int value)
 {
-    if (group == RemoteControlGroup::VideoProcAmp)
-        FPanel.SetVideoProcAmpValue(property, value, automatic);
-    else
-        FPanel.SetCameraControlValue(property, value, automatic);
+    FPanel.ApplyRowValue(group == RemoteControlGroup::CameraControl, property, value);
 }
 
-void WindowRemoteTarget::WriteValueThenMoveSlider(RemoteControlGroup group, int property, int value)
+void WindowRemoteTarget::WriteAutoMode(RemoteControlGroup group, int property, bool automatic)
 {
-    WriteControl(group, property, value, false);
-    if (QSlider* slider = SliderOf(FPanel.Rows(), group, property))
-        slider->setValue(value);
-}
-
-void WindowRemoteTarget::SetAutoBox(RemoteControlGroup group, int property, bool automatic)
-{
-    if (QCheckBox* box = AutoBoxOf(FPanel.Rows(), group, property))
-        box->setChecked(automatic);
-}
-
-void WindowRemoteTarget::WriteAutoWithSliderValue(RemoteControlGroup group, int property, bool automatic)
-{
-    const QSlider* slider = SliderOf(FPanel.Rows(), group, property);
-    WriteControl(group, property, slider ? slider->value() : 0, automatic);
+    FPanel.ApplyRowMode(group == RemoteControlGroup::CameraControl, property, automatic);
 }
 
 void WindowRemoteTarget::ResetToDefaults()
@@ -102,13 +65,15 @@ const cv::Mat& WindowRemoteTarget::ShownFrame() const
     return FFrames.Frame();
 }
 
-std::optional<int> WindowRemoteTarget::DeviceValue(RemoteControlGroup group, int property)
+std::optional<ControlState> WindowRemoteTarget::DeviceState(RemoteControlGroup group, int property)
 {
     const auto& controls = group == RemoteControlGroup::VideoProcAmp ? FPanel.VideoProcAmp() : FPanel.CameraControl();
-    if (!controls)
-        return std::nullopt;
-    const std::optional<ControlState> state = controls->Get(property);
-    return state ? std::optional<int>(state->Value) : std::nullopt;
+    return controls ? controls->Get(property) : std::nullopt;
+}
+
+bool WindowRemoteTarget::BoundCameraGone()
+{
+    return FPanel.BoundCameraId() != std::string() && !FPanel.BoundCameraConnected();
 }
 
 std::optional<double> WindowRemoteTarget::SelectFrameRate(double framesPerSecond)

@@ -26,23 +26,20 @@ public:
     void SelectFormat(int index) override;
     void StopCapture() override;
     void StartCapture() override;
-    void WriteValueThenMoveSlider(RemoteControlGroup group, int property, int value) override;
-    void SetAutoBox(RemoteControlGroup group, int property, bool automatic) override;
-    void WriteAutoWithSliderValue(RemoteControlGroup group, int property, bool automatic) override;
+    void WriteValue(RemoteControlGroup group, int property, int value) override;
+    void WriteAutoMode(RemoteControlGroup group, int property, bool automatic) override;
     void ResetToDefaults() override;
     bool SaveControlValues(const QString& path, QString& error) override;
     bool LoadControlValues(const QString& path, QString& error) override;
     const cv::Mat& ShownFrame() const override;
-    std::optional<int> DeviceValue(RemoteControlGroup group, int property) override;
+    std::optional<ControlState> DeviceState(RemoteControlGroup group, int property) override;
+    bool BoundCameraGone() override;
     std::optional<double> SelectFrameRate(double framesPerSecond) override;
 
     // The frame-rate choice "FrameRate" acts on; without it no rate is offered.
     void SetFrameRates(FrameRateController& rates) { FRates = &rates; }
 
 private:
-    // The control write of the group's panel method.
-    void WriteControl(RemoteControlGroup group, int property, int value, bool automatic);
-
     TFormatListBox& FFormats;
     CaptureController& FCapture;
     ControlPanelController& FPanel;

@@ -67,13 +67,28 @@ void CameraController::EnumerateCameras()
     }
 }
 
+int CameraController::boundCameraPosition()
+{
+    const std::string bound = hooks_.boundCameraId ? hooks_.boundCameraId() : std::string();
+    if (bound.empty())
+        return -1;
+    for (int index = 0; index < cbCamera_.count(); ++index)
+        if (backend_.cameraId(index) == bound)
+            return index;
+    return -1;
+}
+
 void CameraController::Action_EnumExecute()
 {
     const int previous = cbCamera_.currentIndex();
     EnumerateCameras();
-    if (previous >= 0 && previous < cbCamera_.count()) {
+    // A camera plugged in ahead of the bound one moves it down the list: follow it.
+    int chosen = boundCameraPosition();
+    if (chosen < 0 && previous >= 0 && previous < cbCamera_.count())
+        chosen = previous;
+    if (chosen >= 0) {
         const QSignalBlocker blocker(cbCamera_);
-        cbCamera_.setCurrentIndex(previous);
+        cbCamera_.setCurrentIndex(chosen);
     }
     const int selected = cbCamera_.currentIndex();
     if (selected >= 0) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace lensorva {
 
@@ -22,6 +23,10 @@ struct CameraHooks {
     // Starts capturing the camera and format selected in the lists.
     std::function<void()> startCapture;
     std::function<void(int cameraIndex)> loadCameraControls;
+    // The stable id of the camera whose controls are bound (empty: none), and the news
+    // that it now stands at another position of the list.
+    std::function<std::string()> boundCameraId;
+    std::function<void(int cameraIndex)> cameraMoved;
     // Selects the format last used with the selected camera and starts it.
     std::function<void()> startWithSavedResolution;
     // Restores the window's placement and the last session.
@@ -47,8 +52,9 @@ public:
     // --- camera list and format list ---
     // Fills the camera list, selecting the first camera, without raising a change.
     void EnumerateCameras();
-    // Lists the cameras again, keeping the selected position while it exists, and
-    // shows that camera's formats and controls.
+    // Lists the cameras again, keeping the bound camera selected wherever it now stands
+    // (else the selected position while it exists), and shows that camera's formats and
+    // controls.
     void Action_EnumExecute();
     // The operator chose another camera (or typed into the list).
     void cbCameraChange();
@@ -61,6 +67,11 @@ public:
     void RegisterUSBNotification();
     void WMDeviceChange(unsigned EventCode);
     void RescanAfterArrival();
+    // Lists the cameras again after one was unplugged, so that no entry stands for
+    // another camera; the bound camera stays selected wherever it now stands, and
+    // when it was the one unplugged, nothing is selected (its controls answer that
+    // the camera is gone).
+    void RefreshAfterRemoval();
     // Stops listening and drops the re-scans still pending; arrivals after this
     // are logged but start nothing.
     void CloseDeviceNotification();
@@ -72,6 +83,8 @@ private:
     void connectLists();
     bool capturing() const;
     void loadCameraControls(int index);
+    // The list position of the bound camera; -1 when it is not listed (or none is bound).
+    int boundCameraPosition();
 
     ICameraBackend& backend_;
     ILogSink& log_;

@@ -2,6 +2,8 @@
 #include "camera/camera_controller.h"
 
 #include "camera/arrival_scheduler.h"
+#include "camera/camera_combo_box.h"
+#include "camera/format_list_box.h"
 #include "platform/camera_backend.h"
 #include "platform/device_monitor.h"
 #include "platform/log_sink.h"
@@ -40,6 +42,8 @@ void CameraController::WMDeviceChange(unsigned EventCode)
         FArrivals->Schedule(std::chrono::milliseconds(std::max(0, delays_.arrivalRescanMs)));
     } else if (EventCode == DBT_DEVICEREMOVECOMPLETE) {
         log_.AddLog(QStringLiteral("USB Event: Device Removed (DBT_DEVICEREMOVECOMPLETE). No action taken."));
+        if (!closed_)
+            RefreshAfterRemoval();
     }
 }
 
@@ -51,6 +55,26 @@ void CameraController::RescanAfterArrival()
         Action_EnumExecute();
         if (hooks_.loadSettings)
             hooks_.loadSettings();
+    } catch (const std::exception& error) {
+        log_.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void CameraController::RefreshAfterRemoval()
+{
+    try {
+        const int selected = cbCamera_.currentIndex();
+        const bool bound = hooks_.boundCameraId && !hooks_.boundCameraId().empty();
+        EnumerateCameras();
+        const int position = boundCameraPosition();
+        {
+            const QSignalBlocker blocker(cbCamera_);
+            cbCamera_.setCurrentIndex(bound ? position : std::min(selected, cbCamera_.count() - 1));
+        }
+        if (bound && hooks_.cameraMoved)
+            hooks_.cameraMoved(position);
+        if (bound && position < 0)
+            lbDetail_.clear(); // the formats of a camera that is gone
     } catch (const std::exception& error) {
         log_.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
     }

@@ -87,59 +87,50 @@ bool IsOwnEnabled(const QWidget* widget)
 
 namespace {
 
-// A row showing a kept value: range from the device, value and mode as kept. The box
-// offers the mode only where the control has both, as after a load.
-void ShowKept(QSlider* slider, QCheckBox* box, const ControlRange& range, const KeptControl& kept)
+// A row showing what the device holds: range from the device, value and mode as given,
+// without raising the row's handlers. The box offers the mode only where the control
+// has both.
+void ShowState(QSlider* slider, QCheckBox* box, const ControlRange& range, const KeptControl& state)
 {
     const QSignalBlocker blockSlider(slider);
     const QSignalBlocker blockBox(box);
     slider->setMinimum(range.Min);
     slider->setMaximum(range.Max);
     SetTrackBarStep(slider, range.SteppingDelta);
-    slider->setValue(kept.value);
+    slider->setValue(state.value);
     slider->setToolTip(QString::number(slider->value()));
     const bool bothModes = range.CapsFlags == kBothModes;
     box->setEnabled(bothModes);
-    box->setChecked(bothModes && kept.automatic);
+    box->setChecked(bothModes && state.automatic);
     slider->setEnabled(true);
+}
+
+// What the device holds for a control; a device that cannot say is taken to hold its
+// default, automatic where it offers both modes (what a device comes up with).
+KeptControl HeldState(IControlInterface& group, int property, const ControlRange& range)
+{
+    if (const auto state = group.Get(property))
+        return {state->Value, state->Flags == ControlFlagAuto};
+    return {range.Default, range.CapsFlags == kBothModes};
 }
 
 } // namespace
 
 void LoadControlGroup(IControlInterface& group, std::span<const char* const> names,
-                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes,
-                      QListWidget* list, std::span<const std::optional<KeptControl>> kept)
+                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes, QListWidget* list)
 {
     for (size_t i = 0; i < names.size(); ++i) {
         const QString name = QString::fromLatin1(names[i]);
-        QSlider* slider = sliders[i];
-        QCheckBox* box = boxes[i];
-        const auto range = group.GetRange(static_cast<int>(i));
+        const int property = static_cast<int>(i);
+        const auto range = group.GetRange(property);
         if (!range) {
             list->addItem(ControlNotSupportedText(name));
-            slider->setEnabled(false);
-            box->setEnabled(false);
+            sliders[i]->setEnabled(false);
+            boxes[i]->setEnabled(false);
             continue;
         }
         list->addItem(ControlRangeText(name, *range));
-        if (i < kept.size() && kept[i]) {
-            ShowKept(slider, box, *range, *kept[i]);
-            continue;
-        }
-        // Each of these can move the position (clamping), which writes it on the way.
-        slider->setMinimum(range->Min);
-        slider->setMaximum(range->Max);
-        SetTrackBarStep(slider, range->SteppingDelta);
-        slider->setValue(range->Default);
-        slider->setToolTip(QString::number(range->Default));
-        if (range->CapsFlags == kBothModes) {
-            box->setEnabled(true);
-            box->setChecked(true);
-        } else {
-            box->setChecked(false);
-            box->setEnabled(false);
-        }
-        slider->setEnabled(true);
+        ShowState(sliders[i], boxes[i], *range, HeldState(group, property, *range));
     }
 }
 
@@ -151,21 +142,29 @@ void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> slide
         const auto range = group.GetRange(property);
         if (!range)
             continue;
-        sliders[i]->setValue(range->Default);
         const bool automatic = range->CapsFlags == kBothModes;
+        {
+            const QSignalBlocker blockSlider(sliders[i]);
+            sliders[i]->setValue(range->Default);
+        }
+        if (boxes[i]->isChecked() != automatic) {
+            const QSignalBlocker blockBox(boxes[i]);
+            boxes[i]->setChecked(automatic);
+            sliders[i]->setToolTip(QString::number(sliders[i]->value()));
+        }
+        // The end state in one write: the default, in the mode the reset chooses.
         group.Set(property, range->Default, ControlWriteFlags(automatic));
-        boxes[i]->setChecked(automatic);
     }
 }
 
-void ShowKeptControls(IControlInterface& group, std::span<const std::optional<KeptControl>> kept,
-                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes)
+void ShowControlStates(IControlInterface& group, std::span<const std::optional<KeptControl>> states,
+                       std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes)
 {
-    for (size_t i = 0; i < kept.size() && i < sliders.size(); ++i) {
-        if (!kept[i])
+    for (size_t i = 0; i < states.size() && i < sliders.size(); ++i) {
+        if (!states[i])
             continue;
         if (const auto range = group.GetRange(static_cast<int>(i)))
-            ShowKept(sliders[i], boxes[i], *range, *kept[i]);
+            ShowState(sliders[i], boxes[i], *range, *states[i]);
     }
 }
 

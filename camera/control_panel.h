@@ -43,21 +43,19 @@ int RowTag(const QObject* sender);
 // Whether the widget itself is enabled, whatever its parents are.
 bool IsOwnEnabled(const QWidget* widget);
 
-// Lists the controls of one group in `list` and configures their rows from the device.
-// Every change of a slider or box raises its handler, as an operator's change would.
-// A row with a kept value (`kept`, empty for none) shows that value and mode instead of
-// the default, without raising its handlers: the device holds them already.
+// Lists the controls of one group in `list` and shows in each row what the device holds
+// now (value and mode), without raising the rows' handlers: binding a camera writes nothing.
 void LoadControlGroup(IControlInterface& group, std::span<const char* const> names,
-                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes,
-                      QListWidget* list, std::span<const std::optional<KeptControl>> kept = {});
+                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes, QListWidget* list);
 
-// Shows kept values in the rows of the controls the group offers, without raising the
-// rows' handlers (the values are on the device already).
-void ShowKeptControls(IControlInterface& group, std::span<const std::optional<KeptControl>> kept,
-                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes);
+// Shows the given states in the rows of the controls the group offers, without raising
+// the rows' handlers (the device holds them already).
+void ShowControlStates(IControlInterface& group, std::span<const std::optional<KeptControl>> states,
+                       std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes);
 
 // Puts every control of the group whose range can be read back to its default: auto
-// mode where the control offers both modes, manual otherwise.
+// mode where the control offers both modes, manual otherwise. One write per control;
+// the rows follow without raising their handlers.
 void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> sliders,
                        std::span<QCheckBox* const> boxes);
 

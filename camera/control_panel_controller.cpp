@@ -3,7 +3,6 @@
 #include "camera/camera_settings_dialog.h"
 #include "camera/control_catalogue.h"
 #include "camera/control_panel.h"
-#include "camera/control_readback.h"
 #include "camera/control_track_bar.h"
 #include "platform/camera_backend.h"
 #include "platform/device_settings.h"
@@ -14,7 +13,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace lensorva {
 
@@ -89,32 +91,43 @@ const ControlRows& ControlPanelController::BuildRows(QWidget& panel, QLabel& vid
 void ControlPanelController::LoadCameraControls(int CameraIndex)
 {
     FParams.clear();
-    FBinding.videoProcAmp.reset();
-    FBinding.cameraControl.reset();
-    FBinding.camera = -1;
+    FBinding = ControlBinding{};
     auto interfaces = CameraIndex < 0 ? std::optional<CameraControlInterfaces>() : FBackend.controls(CameraIndex);
     if (!interfaces) { // no camera, or no such camera (any more)
         FKeptValues->RestoreControlValues(-1);
         return;
     }
     FBinding.camera = CameraIndex;
+    FBinding.cameraId = FBackend.cameraId(CameraIndex);
     FBinding.videoProcAmp = std::move(interfaces->videoProcAmp);
     FBinding.cameraControl = std::move(interfaces->cameraControl);
-    // Kept values reach the device before the panel is loaded; their rows show what the
-    // device then holds (it may have refused one).
-    const std::optional<ControlValues> kept = FKeptValues->RestoreControlValues(CameraIndex);
-    // The loader's own writes (defaults) are not the operator's.
-    const PauseKeeping pause = FKeptValues->PauseKeepingWrites();
+    // Kept values are the only writes of a bind; the rows then show what the device holds.
+    FKeptValues->RestoreControlValues(CameraIndex);
+    ShowBoundControls();
+}
+
+void ControlPanelController::ShowBoundControls()
+{
+    FParams.clear();
     FParams.addItem(ControlListHeader());
-    // Local references: the rows' handlers write through the binding while this runs.
+    // Local references: the binding may be replaced while a row is shown.
     if (const auto group = FBinding.videoProcAmp)
-        LoadControlGroup(*group, VideoProcAmpNames, FRows.videoProcAmpSliders, FRows.videoProcAmpBoxes, &FParams,
-                         kept ? ReadKeptControlStates(*group, kept->videoProcAmp)
-                              : std::vector<std::optional<KeptControl>>());
+        LoadControlGroup(*group, VideoProcAmpNames, FRows.videoProcAmpSliders, FRows.videoProcAmpBoxes, &FParams);
     if (const auto group = FBinding.cameraControl)
-        LoadControlGroup(*group, CameraControlNames, FRows.cameraControlSliders, FRows.cameraControlBoxes, &FParams,
-                         kept ? ReadKeptControlStates(*group, kept->cameraControl)
-                              : std::vector<std::optional<KeptControl>>());
+        LoadControlGroup(*group, CameraControlNames, FRows.cameraControlSliders, FRows.cameraControlBoxes, &FParams);
+}
+
+void ControlPanelController::CameraMoved(int CameraIndex)
+{
+    FBinding.camera = CameraIndex;
+}
+
+bool ControlPanelController::BoundCameraConnected() const
+{
+    const auto reachable = [](const std::shared_ptr<IControlInterface>& group) {
+        return !group || group->connected();
+    };
+    return FBinding.camera >= 0 && reachable(FBinding.videoProcAmp) && reachable(FBinding.cameraControl);
 }
 
 void ControlPanelController::SetVideoProcAmpValue(int Property, int Value, bool Auto)
@@ -133,59 +146,93 @@ void ControlPanelController::SetCameraControlValue(int Property, int Value, bool
 
 void ControlPanelController::VideoProcAmpTrackBarChange(QObject* Sender)
 {
-    auto* slider = qobject_cast<QSlider*>(Sender);
     const int index = RowTag(Sender);
-    if (!slider || !IsRow(FRows.videoProcAmpSliders, index))
-        return;
-    // A snapped position raises this handler again before this run goes on.
-    slider->setValue(SnapToStep(slider->value(), TrackBarStep(slider)));
-    QCheckBox* box = FRows.videoProcAmpBoxes[static_cast<size_t>(index)];
-    if (IsOwnEnabled(box))
-        box->setChecked(false);
-    const QString name = QString::fromLatin1(VideoProcAmpNames[static_cast<size_t>(index)]);
-    FStatus.setPanelText(kStatusPanel, VideoProcAmpValueStatus(name, slider->value()));
-    SetVideoProcAmpValue(index, slider->value(), box->isChecked());
+    if (auto* slider = qobject_cast<QSlider*>(Sender); slider && IsRow(FRows.videoProcAmpSliders, index))
+        ApplyRowValue(false, index, slider->value());
 }
 
 void ControlPanelController::CameraControlTrackBarChange(QObject* Sender)
 {
-    auto* slider = qobject_cast<QSlider*>(Sender);
     const int index = RowTag(Sender);
-    if (!slider || !IsRow(FRows.cameraControlSliders, index))
-        return;
-    const QString name = QString::fromLatin1(CameraControlNames[static_cast<size_t>(index)]);
-    FStatus.setPanelText(kStatusPanel, CameraControlValueStatus(name, slider->value()));
-    slider->setValue(SnapToStep(slider->value(), TrackBarStep(slider)));
-    QCheckBox* box = FRows.cameraControlBoxes[static_cast<size_t>(index)];
-    if (IsOwnEnabled(box))
-        box->setChecked(false);
-    SetCameraControlValue(index, slider->value(), box->isChecked());
+    if (auto* slider = qobject_cast<QSlider*>(Sender); slider && IsRow(FRows.cameraControlSliders, index))
+        ApplyRowValue(true, index, slider->value());
 }
 
 void ControlPanelController::VideoProcAmpAutoClick(QObject* Sender)
 {
-    auto* box = qobject_cast<QCheckBox*>(Sender);
     const int index = RowTag(Sender);
-    if (!box || !IsRow(FRows.videoProcAmpBoxes, index))
-        return;
-    const QString name = QString::fromLatin1(VideoProcAmpNames[static_cast<size_t>(index)]);
-    FStatus.setPanelText(kStatusPanel, AutoModeStatus(name, box->isChecked()));
-    QSlider* slider = FRows.videoProcAmpSliders[static_cast<size_t>(index)];
-    SetVideoProcAmpValue(index, slider->value(), box->isChecked());
-    slider->setToolTip(QString::number(slider->value()));
+    if (auto* box = qobject_cast<QCheckBox*>(Sender); box && IsRow(FRows.videoProcAmpBoxes, index))
+        ApplyRowMode(false, index, box->isChecked());
 }
 
 void ControlPanelController::CameraControlAutoClick(QObject* Sender)
 {
-    auto* box = qobject_cast<QCheckBox*>(Sender);
     const int index = RowTag(Sender);
-    if (!box || !IsRow(FRows.cameraControlBoxes, index))
-        return;
-    const QString name = QString::fromLatin1(CameraControlNames[static_cast<size_t>(index)]);
-    FStatus.setPanelText(kStatusPanel, AutoModeStatus(name, box->isChecked()));
-    QSlider* slider = FRows.cameraControlSliders[static_cast<size_t>(index)];
-    SetCameraControlValue(index, slider->value(), box->isChecked());
-    slider->setToolTip(QString::number(slider->value()));
+    if (auto* box = qobject_cast<QCheckBox*>(Sender); box && IsRow(FRows.cameraControlBoxes, index))
+        ApplyRowMode(true, index, box->isChecked());
+}
+
+// The row's slider, box and catalogue name.
+ControlPanelController::Row ControlPanelController::RowOf(bool CameraGroup, int Property) const
+{
+    const auto row = static_cast<size_t>(Property);
+    if (CameraGroup)
+        return {FRows.cameraControlSliders.at(row), FRows.cameraControlBoxes.at(row),
+                QString::fromLatin1(CameraControlNames.at(row))};
+    return {FRows.videoProcAmpSliders.at(row), FRows.videoProcAmpBoxes.at(row),
+            QString::fromLatin1(VideoProcAmpNames.at(row))};
+}
+
+void ControlPanelController::WriteRow(bool CameraGroup, int Property, int Value, bool Auto)
+{
+    if (CameraGroup)
+        SetCameraControlValue(Property, Value, Auto);
+    else
+        SetVideoProcAmpValue(Property, Value, Auto);
+}
+
+// A new value for a row, however it came (slider, socket, sweep, preset): clamped to the
+// row's range and snapped to its step before anything is written, the row set to it
+// without raising its handlers again, and one write of the final value and mode. Moving
+// a value takes the control out of auto mode where the operator can choose the mode.
+void ControlPanelController::ApplyRowValue(bool CameraGroup, int Property, int Value)
+{
+    const Row row = RowOf(CameraGroup, Property);
+    const int clamped = std::clamp(Value, row.slider->minimum(), row.slider->maximum());
+    const int snapped =
+        std::clamp(SnapToStep(clamped, TrackBarStep(row.slider)), row.slider->minimum(), row.slider->maximum());
+    {
+        const QSignalBlocker block(row.slider);
+        row.slider->setValue(snapped);
+    }
+    bool toManual = false;
+    if (IsOwnEnabled(row.box) && row.box->isChecked()) {
+        const QSignalBlocker block(row.box);
+        row.box->setChecked(false);
+        row.slider->setToolTip(QString::number(snapped));
+        toManual = true;
+    }
+    // The camera group's status ends on the mode it left, the other group's on its value.
+    if (CameraGroup)
+        FStatus.setPanelText(kStatusPanel, toManual ? AutoModeStatus(row.name, false)
+                                                    : CameraControlValueStatus(row.name, snapped));
+    else
+        FStatus.setPanelText(kStatusPanel, VideoProcAmpValueStatus(row.name, snapped));
+    WriteRow(CameraGroup, Property, snapped, row.box->isChecked());
+}
+
+// A new mode for a row: the box set to it without raising its handler again, and one
+// write of the slider's value with that mode.
+void ControlPanelController::ApplyRowMode(bool CameraGroup, int Property, bool Automatic)
+{
+    const Row row = RowOf(CameraGroup, Property);
+    {
+        const QSignalBlocker block(row.box);
+        row.box->setChecked(Automatic);
+    }
+    FStatus.setPanelText(kStatusPanel, AutoModeStatus(row.name, Automatic));
+    WriteRow(CameraGroup, Property, row.slider->value(), Automatic);
+    row.slider->setToolTip(QString::number(row.slider->value()));
 }
 
 void ControlPanelController::ResetToDefault()
@@ -231,6 +278,21 @@ void ControlPanelController::ShowSettingsDialog()
     ShowControlsAfterDialog();
 }
 
+void ControlPanelController::RestoreRow(bool CameraGroup, int Property, const ControlState& State)
+{
+    const bool automatic = State.Flags == ControlFlagAuto;
+    if (!automatic) {
+        ApplyRowValue(CameraGroup, Property, State.Value);
+        return;
+    }
+    const Row row = RowOf(CameraGroup, Property);
+    {
+        const QSignalBlocker block(row.slider);
+        row.slider->setValue(State.Value);
+    }
+    ApplyRowMode(CameraGroup, Property, true);
+}
+
 // The controls listed again after the settings dialog. What the operator set there is
 // on the device: the rows show the device's values and modes, read from it, and nothing
 // is written (neither defaults nor kept values). A camera that changed meanwhile (a
@@ -245,16 +307,9 @@ void ControlPanelController::ShowControlsAfterDialog()
         LoadCameraControls(cameraIndex);
         return;
     }
-    FParams.clear();
     FBinding.videoProcAmp = std::move(interfaces->videoProcAmp);
     FBinding.cameraControl = std::move(interfaces->cameraControl);
-    FParams.addItem(ControlListHeader());
-    if (const auto group = FBinding.videoProcAmp)
-        LoadControlGroup(*group, VideoProcAmpNames, FRows.videoProcAmpSliders, FRows.videoProcAmpBoxes, &FParams,
-                         ReadControlStates(*group, FRows.videoProcAmpSliders, FRows.videoProcAmpBoxes));
-    if (const auto group = FBinding.cameraControl)
-        LoadControlGroup(*group, CameraControlNames, FRows.cameraControlSliders, FRows.cameraControlBoxes, &FParams,
-                         ReadControlStates(*group, FRows.cameraControlSliders, FRows.cameraControlBoxes));
+    ShowBoundControls();
 }
 
 } // namespace lensorva

@@ -7,9 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
+class QSlider;
 class QWidget;
 
 namespace lensorva {
@@ -60,17 +63,37 @@ public:
     void CameraControlTrackBarChange(QObject* Sender);
     void VideoProcAmpAutoClick(QObject* Sender);
     void CameraControlAutoClick(QObject* Sender);
+    // One operation on a row, from any source: the value clamped and snapped to the row
+    // (or the mode), the row shown, and one write to the device.
+    void ApplyRowValue(bool CameraGroup, int Property, int Value);
+    void ApplyRowMode(bool CameraGroup, int Property, bool Automatic);
+    // Puts a row back to a value and mode the device held, in one write.
+    void RestoreRow(bool CameraGroup, int Property, const ControlState& State);
     void ResetToDefault();
     void ShowSettingsDialog();
 
     // The bound camera (-1: none) and its groups (null: the camera lacks one).
     int BoundCamera() const { return FBinding.camera; }
+    // The bound camera's stable id (see ICameraBackend::cameraId); empty: none.
+    const std::string& BoundCameraId() const { return FBinding.cameraId; }
+    // The bound camera is now at another position of the camera list.
+    void CameraMoved(int CameraIndex);
+    // A camera is bound and its device is still there.
+    bool BoundCameraConnected() const;
     const std::shared_ptr<IControlInterface>& VideoProcAmp() const { return FBinding.videoProcAmp; }
     const std::shared_ptr<IControlInterface>& CameraControl() const { return FBinding.cameraControl; }
 
     KeptValuesController& KeptValues() { return *FKeptValues; }
 
 private:
+    struct Row {
+        QSlider* slider;
+        QCheckBox* box;
+        QString name;
+    };
+    Row RowOf(bool CameraGroup, int Property) const;
+    void WriteRow(bool CameraGroup, int Property, int Value, bool Auto);
+    void ShowBoundControls();
     void ShowControlsAfterDialog();
 
     ICameraBackend& FBackend;

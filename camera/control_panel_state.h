@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -24,7 +25,8 @@ struct ControlRows {
 
 // The camera whose controls the panel is bound to, and its two control groups.
 struct ControlBinding {
-    int camera = -1; // -1: none
+    int camera = -1; // -1: none; its position in the camera list
+    std::string cameraId; // what the binding follows when the list changes
     std::shared_ptr<IControlInterface> videoProcAmp;
     std::shared_ptr<IControlInterface> cameraControl;
 };

@@ -338,11 +338,11 @@ bool KeptValuesController::LoadControlValuesFile(const QString& Path, QString& E
         report = ApplyControlValues(*values, videoProcAmp.get(), cameraControl.get(),
                                     DeviceOf(FBackend, FBinding.camera));
         if (videoProcAmp)
-            ShowKeptControls(*videoProcAmp, report.applied.videoProcAmp, FRows.videoProcAmpSliders,
-                             FRows.videoProcAmpBoxes);
+            ShowControlStates(*videoProcAmp, ReadKeptControlStates(*videoProcAmp, report.applied.videoProcAmp),
+                              FRows.videoProcAmpSliders, FRows.videoProcAmpBoxes);
         if (cameraControl)
-            ShowKeptControls(*cameraControl, report.applied.cameraControl, FRows.cameraControlSliders,
-                             FRows.cameraControlBoxes);
+            ShowControlStates(*cameraControl, ReadKeptControlStates(*cameraControl, report.applied.cameraControl),
+                              FRows.cameraControlSliders, FRows.cameraControlBoxes);
     }
     if (FControlValues && FControlValues->RecordAll(report.applied))
         FlushControlValues();

@@ -58,7 +58,8 @@ void RemoteControl::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
     RunRemainingCommands(Req, list, Res);
 
     // Read back once the whole request acted, so a script sees what the device kept.
-    ReadBackWrittenValues(list, applied);
+    if (ReadBackWrittenValues(list, applied))
+        Res.AddPair(QStringLiteral("Status"), QStringLiteral("Error: camera not connected"));
     if (!applied.members.empty())
         Res.AddValue(QStringLiteral("Applied"), applied);
 

@@ -48,8 +48,9 @@ private:
     void SelectResolution(const TJsonValue& Req);
     // "FrameRate": a number; adds the rate taken to `applied`.
     void SelectFrameRate(const TJsonValue& Req, TJsonValue& applied);
-    // What the device holds for each control a value member wrote.
-    void ReadBackWrittenValues(const TJsonArrayResult& list, TJsonValue& applied);
+    // What the device holds for each control a value or auto member wrote; true when
+    // they were meant for a camera that has gone (nothing is read back then).
+    bool ReadBackWrittenValues(const TJsonArrayResult& list, TJsonValue& applied);
     void ListMembers(const TJsonArrayResult& list);
     void WriteControlValues(const TJsonArrayResult& list);
     void WriteAutoModes(const TJsonArrayResult& list);

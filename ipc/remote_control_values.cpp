@@ -57,7 +57,7 @@ void RemoteControl::WriteControlValues(const TJsonArrayResult& list)
             if (!NameContains(texts.names[i], key))
                 continue;
             FLog.AppendRawLog(NameLine(texts.valueLine, texts.names[i], value));
-            FTarget.WriteValueThenMoveSlider(texts.group, i, StrToInt(value));
+            FTarget.WriteValue(texts.group, i, StrToInt(value));
         }
     };
     for (const auto& [key, value] : list) {
@@ -66,24 +66,40 @@ void RemoteControl::WriteControlValues(const TJsonArrayResult& list)
     }
 }
 
-void RemoteControl::ReadBackWrittenValues(const TJsonArrayResult& list, TJsonValue& applied)
+bool RemoteControl::ReadBackWrittenValues(const TJsonArrayResult& list, TJsonValue& applied)
 {
-    // Each control once, however many members wrote it.
-    std::vector<const QString*> named;
-    const auto readBack = [&](const ControlGroupTexts& texts, const QString& key) {
+    // Each control once, however many members wrote it; auto members under "auto_<name>".
+    std::vector<std::pair<const QString*, bool>> named;
+    bool wrote = false;
+    const bool gone = FTarget.BoundCameraGone();
+    const auto readBack = [&](const ControlGroupTexts& texts, const QString& fragment, bool mode) {
         for (int i = 0; i < static_cast<int>(texts.names.size()); ++i) {
-            if (!NameContains(texts.names[i], key) ||
-                std::find(named.begin(), named.end(), &texts.names[i]) != named.end())
+            if (!NameContains(texts.names[i], fragment))
                 continue;
-            named.push_back(&texts.names[i]);
-            const std::optional<int> value = FTarget.DeviceValue(texts.group, i);
-            AddMember(applied, texts.names[i].toStdString(), value ? JsonInteger(*value) : JsonNull());
+            wrote = true;
+            const std::pair<const QString*, bool> entry(&texts.names[i], mode);
+            if (gone || std::find(named.begin(), named.end(), entry) != named.end())
+                continue;
+            named.push_back(entry);
+            const std::optional<ControlState> state = FTarget.DeviceState(texts.group, i);
+            if (mode)
+                AddMember(applied, "auto_" + texts.names[i].toStdString(),
+                          state ? JsonBool(state->Flags == ControlFlagAuto) : JsonNull());
+            else
+                AddMember(applied, texts.names[i].toStdString(), state ? JsonInteger(state->Value) : JsonNull());
         }
     };
     for (const auto& [key, value] : list) {
-        readBack(kVideo, key);
-        readBack(kCamera, key);
+        readBack(kVideo, key, false);
+        readBack(kCamera, key, false);
     }
+    for (const auto& [key, value] : list) {
+        if (const std::optional<QString> fragment = AutoFragment(key)) {
+            readBack(kCamera, *fragment, true);
+            readBack(kVideo, *fragment, true);
+        }
+    }
+    return wrote && gone;
 }
 
 void RemoteControl::WriteAutoModes(const TJsonArrayResult& list)
@@ -100,9 +116,8 @@ void RemoteControl::WriteAutoModes(const TJsonArrayResult& list)
             for (int i = 0; i < static_cast<int>(texts->names.size()); ++i) {
                 if (!NameContains(texts->names[i], *fragment))
                     continue;
-                FTarget.SetAutoBox(texts->group, i, automatic);
                 FLog.AppendRawLog(NameLine(texts->autoLine, texts->names[i], value));
-                FTarget.WriteAutoWithSliderValue(texts->group, i, automatic);
+                FTarget.WriteAutoMode(texts->group, i, automatic);
             }
         }
     }

@@ -183,17 +183,31 @@ void FocusSweep(IMeasureTarget& target, ILogSink& log, RemoteCommandContext& con
     if (!plan.error.isEmpty())
         return fail(plan.error);
 
+    // What Focus held before: a sweep that ends early puts it back.
+    const std::optional<ControlState> before = target.FocusState();
+    const std::string camera = target.BoundCameraId();
+    const auto endEarly = [&](const QString& why) {
+        fail(why);
+        if (!before || target.BoundCameraId() != camera)
+            return;
+        target.RestoreFocus(*before);
+        log.AddLog(QStringLiteral("Command FOCUS_SWEEP: Focus set back to %1 (%2)")
+                       .arg(before->Value)
+                       .arg(before->Flags == ControlFlagAuto ? QStringLiteral("auto") : QStringLiteral("manual")));
+    };
     if (range->CapsFlags & ControlFlagAuto)
         target.SetFocusManual();
     TJsonValue sweep = JsonArray();
     std::optional<std::pair<int, double>> best;
     for (const int focus : plan.positions) {
+        if (target.BoundCameraId() != camera)
+            return endEarly(QStringLiteral("the camera changed"));
         target.WriteFocus(focus);
         if (!WaitFully(context, plan.settleMs))
-            return fail(QStringLiteral("sweep ended early"));
+            return endEarly(QStringLiteral("sweep ended early"));
         const std::optional<FrameMeasurement> measurement = FreshMeasurement(target, context);
         if (!measurement)
-            return fail(QStringLiteral("no frame at Focus %1").arg(focus));
+            return endEarly(QStringLiteral("no frame at Focus %1").arg(focus));
         TJsonValue& item = AddItem(sweep, JsonObject());
         AddMember(item, "focus", JsonInteger(focus));
         AddMember(item, "sharpness", JsonNumber(measurement->sharpness));
@@ -201,6 +215,8 @@ void FocusSweep(IMeasureTarget& target, ILogSink& log, RemoteCommandContext& con
         if (!best || measurement->sharpness > best->second)
             best = std::make_pair(focus, measurement->sharpness);
     }
+    if (target.BoundCameraId() != camera)
+        return endEarly(QStringLiteral("the camera changed"));
     target.WriteFocus(best->first);
     context.response.AddPair(kStatus, QStringLiteral("OK: Focus swept"));
     context.response.AddValue(QStringLiteral("Sweep"), sweep);

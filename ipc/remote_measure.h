@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace lensorva {
 
@@ -28,6 +29,12 @@ public:
     virtual void SetFocusManual() = 0;
     // Writes Focus, as a `"Focus": value` member of a request does.
     virtual void WriteFocus(int value) = 0;
+    // What the bound camera's Focus holds now; nullopt when it cannot be read.
+    virtual std::optional<ControlState> FocusState() { return std::nullopt; }
+    // Puts Focus back to a value and mode it held, in one write.
+    virtual void RestoreFocus(const ControlState& state) { (void)state; }
+    // The bound camera's stable id: a sweep never goes on with another camera.
+    virtual std::string BoundCameraId() const { return {}; }
 };
 
 // Adds the commands MEASURE (the next frame's histogram, clipping, mean and sharpness)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/camera_controls.h"
+
 #include <QString>
 #include <QStringList>
 #include <opencv2/core/mat.hpp>
@@ -24,13 +26,13 @@ public:
     virtual void StopCapture() = 0;
     virtual void StartCapture() = 0;
 
-    // Writes `value` to the device as sent (not clamped), then moves the property's
-    // slider to it: the slider clamps, and when it moves its change handler writes again.
-    virtual void WriteValueThenMoveSlider(RemoteControlGroup group, int property, int value) = 0;
-    // Checks or clears the property's auto box; its change handler writes when it changes.
-    virtual void SetAutoBox(RemoteControlGroup group, int property, bool automatic) = 0;
-    // Writes the auto flag with the value the property's slider shows (0 without a slider).
-    virtual void WriteAutoWithSliderValue(RemoteControlGroup group, int property, bool automatic) = 0;
+    // The property's new value: clamped to the control's range and snapped to its step
+    // first, shown in its row, and written to the device once (in manual mode where the
+    // row offers the choice).
+    virtual void WriteValue(RemoteControlGroup group, int property, int value) = 0;
+    // The property's new auto mode: shown in its row and written once, with the value the
+    // row shows.
+    virtual void WriteAutoMode(RemoteControlGroup group, int property, bool automatic) = 0;
     // Sets every control to its device default, as the reset action does.
     virtual void ResetToDefaults() = 0;
 
@@ -41,13 +43,16 @@ public:
     // The newest frame shown, oriented and not filtered; empty when there is none.
     virtual const cv::Mat& ShownFrame() const = 0;
 
-    // The value the device holds now for the property; nullopt when it cannot be read.
-    virtual std::optional<int> DeviceValue(RemoteControlGroup group, int property)
+    // The value and mode the device holds now for the property; nullopt when it cannot be read.
+    virtual std::optional<ControlState> DeviceState(RemoteControlGroup group, int property)
     {
         (void)group;
         (void)property;
         return std::nullopt;
     }
+    // False when a camera is bound but its device has gone (unplugged): writes meant for
+    // it reach nothing.
+    virtual bool BoundCameraGone() { return false; }
     // Chooses the current format's offered rate nearest `framesPerSecond` and restarts a
     // running capture with it; the rate the capture runs at then (or will run at), nullopt
     // when the format offers none.

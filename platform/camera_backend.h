@@ -86,6 +86,11 @@ public:
     // and a restart (a USB serial, else the port); empty when nothing does.
     virtual std::string cameraIdentity(int index) { (void)index; return {}; }
 
+    // What the program follows camera `index` by while it is listed: its identity, else
+    // what addresses the device now (its node), so that a camera plugged in ahead of it,
+    // or one of the same name, is never taken for it. Empty for no such camera.
+    virtual std::string cameraId(int index) { return cameraIdentity(index); }
+
     // The catalogue control behind a control of the settings dialog; nullopt for a
     // control the catalogue does not have.
     virtual std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId)

@@ -70,6 +70,8 @@ public:
         (void)property;
         return std::nullopt;
     }
+    // False once the device has gone (unplugged): writes can no longer reach it.
+    virtual bool connected() { return true; }
 };
 
 // A control of the device's own settings dialog.

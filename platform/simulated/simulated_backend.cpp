@@ -12,6 +12,20 @@
 
 namespace lensorva::simulated {
 
+namespace {
+
+// Whether the camera of that key is in the file.
+bool holdsCamera(const Config& config, const std::string& key)
+{
+    std::map<std::string, int> seen;
+    for (const Camera& camera : config.cameras)
+        if (camera.name && cameraKey(camera, seen[*camera.name]++) == key)
+            return true;
+    return false;
+}
+
+} // namespace
+
 Backend::Backend(std::string configPath) : configPath_(std::move(configPath)) {}
 
 Config Backend::load()
@@ -36,18 +50,29 @@ std::optional<std::string> Backend::takeError()
     return std::exchange(error_, std::nullopt);
 }
 
-std::optional<Camera> Backend::camera(int index)
+std::optional<Backend::Located> Backend::locate(int index)
 {
     if (index < 0)
         return std::nullopt;
+    Config config = load();
     int position = 0;
-    for (auto& camera : load().cameras) {
+    std::map<std::string, int> seen; // how many cameras of each name came before
+    for (auto& camera : config.cameras) {
         if (!camera.name)
             continue;
-        if (position++ == index)
-            return std::move(camera);
+        const int occurrence = seen[*camera.name]++;
+        if (position++ == index) {
+            std::string key = cameraKey(camera, occurrence);
+            return Located{std::move(camera), occurrence, std::move(key), std::move(config.trace)};
+        }
     }
     return std::nullopt;
+}
+
+std::optional<Camera> Backend::camera(int index)
+{
+    auto found = locate(index);
+    return found ? std::optional<Camera>(std::move(found->camera)) : std::nullopt;
 }
 
 std::vector<std::string> Backend::cameraNames()
@@ -82,94 +107,77 @@ std::vector<double> Backend::frameRates(int index, const CameraFormat& format)
 std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 {
     openFailure_ = "no longer present";
-    if (index < 0)
+    const auto found = locate(index);
+    if (!found)
         return nullptr;
-    const Config config = load();
-    int position = 0;
-    std::map<std::string, int> seen; // how many cameras of each name came before
-    for (const Camera& camera : config.cameras) {
-        if (!camera.name)
-            continue;
-        const int occurrence = seen[*camera.name]++;
-        if (position++ != index)
-            continue;
-        if (camera.busy) {
-            openFailure_ = "busy";
-            return nullptr;
-        }
-        openFailure_.clear();
-        StreamSource source{configPath_, *camera.name, occurrence, camera.fps, {640, 480}};
-        if (!camera.formats.empty())
-            source.defaultSize = {camera.formats.front().width, camera.formats.front().height};
-        source.blurRadius = FocusBlur(camera, index, controlStore_);
-        return std::make_unique<Stream>(std::move(source));
+    const Camera& camera = found->camera;
+    if (camera.busy) {
+        openFailure_ = "busy";
+        return nullptr;
     }
-    return nullptr;
+    openFailure_.clear();
+    StreamSource source{configPath_, *camera.name, found->occurrence, camera.fps, {640, 480}};
+    if (!camera.formats.empty())
+        source.defaultSize = {camera.formats.front().width, camera.formats.front().height};
+    source.blurRadius = FocusBlur(camera, found->key, controlStore_);
+    return std::make_unique<Stream>(std::move(source));
 }
 
-std::optional<std::pair<Camera, std::string>> Backend::cameraAndTrace(int index)
+std::shared_ptr<ControlGroup> Backend::controlGroup(const Located& found, ControlGroupKind kind)
 {
-    if (index < 0)
-        return std::nullopt;
-    Config config = load();
-    int position = 0;
-    for (auto& camera : config.cameras) {
-        if (!camera.name)
-            continue;
-        if (position++ == index)
-            return std::make_pair(std::move(camera), std::move(config.trace));
-    }
-    return std::nullopt;
+    const auto& ranges = kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmp
+                                                                : found.camera.cameraControl;
+    if (!ranges)
+        return nullptr;
+    const auto& held = kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmpHeld
+                                                              : found.camera.cameraControlHeld;
+    // The backend may be gone before the group: the presence check reads the file itself.
+    auto present = [path = configPath_, key = found.key] {
+        try {
+            return holdsCamera(loadConfig(path), key);
+        } catch (const ConfigError&) {
+            return false;
+        }
+    };
+    return std::make_shared<ControlGroup>(found.key, *found.camera.name, kind, *ranges, held, found.trace,
+                                          controlStore_, std::move(present));
 }
 
 std::optional<CameraControlInterfaces> Backend::controls(int index)
 {
-    auto found = cameraAndTrace(index);
+    const auto found = locate(index);
     if (!found)
         return std::nullopt;
-    auto& [camera, trace] = *found;
-    const auto group = [&](ControlGroupKind kind, std::optional<std::map<std::string, ControlRange>>& ranges)
-        -> std::shared_ptr<IControlInterface> {
-        if (!ranges)
-            return nullptr;
-        return std::make_shared<ControlGroup>(index, *camera.name, kind, std::move(*ranges), trace,
-                                              controlStore_);
-    };
     CameraControlInterfaces interfaces;
-    interfaces.videoProcAmp = group(ControlGroupKind::VideoProcAmp, camera.videoProcAmp);
-    interfaces.cameraControl = group(ControlGroupKind::CameraControl, camera.cameraControl);
+    interfaces.videoProcAmp = controlGroup(*found, ControlGroupKind::VideoProcAmp);
+    interfaces.cameraControl = controlGroup(*found, ControlGroupKind::CameraControl);
     return interfaces;
 }
 
 std::vector<DeviceControlInfo> Backend::deviceControls(int index)
 {
-    const auto found = camera(index);
-    return found ? listDeviceControls(*found, index, *controlStore_) : std::vector<DeviceControlInfo>{};
+    const auto found = locate(index);
+    return found ? listDeviceControls(found->camera, found->key, *controlStore_) : std::vector<DeviceControlInfo>{};
 }
 
 bool Backend::setDeviceControl(int index, unsigned id, long long value)
 {
     const auto decoded = decodeDeviceControlId(id);
-    auto found = cameraAndTrace(index);
-    if (!decoded || !found || !found->first.propertyPages)
+    const auto found = locate(index);
+    if (!decoded || !found || !found->camera.propertyPages)
         return false;
-    auto& [camera, trace] = *found;
-    const auto& ranges =
-        decoded->group == ControlGroupKind::VideoProcAmp ? camera.videoProcAmp : camera.cameraControl;
-    if (!ranges)
-        return false;
-    ControlGroup group(index, *camera.name, decoded->group, *ranges, trace, controlStore_);
-    const auto range = group.GetRange(decoded->property);
+    const std::shared_ptr<ControlGroup> group = controlGroup(*found, decoded->group);
+    const auto range = group ? group->GetRange(decoded->property) : std::nullopt;
     if (!range)
         return false;
     if (!decoded->autoSwitch) {
         if (value < INT32_MIN || value > INT32_MAX)
             return false;
-        return group.Set(decoded->property, static_cast<int32_t>(value), ControlFlagManual);
+        return group->Set(decoded->property, static_cast<int32_t>(value), ControlFlagManual);
     }
     // The switch keeps the value the device holds and changes only its mode.
-    const auto state = controlStore_->get({index, *camera.name, decoded->group, decoded->property}, *range);
-    return group.Set(decoded->property, state.value, value != 0 ? ControlFlagAuto : ControlFlagManual);
+    const auto state = group->Get(decoded->property);
+    return state && group->Set(decoded->property, state->Value, value != 0 ? ControlFlagAuto : ControlFlagManual);
 }
 
 std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
@@ -185,6 +193,12 @@ std::string Backend::cameraIdentity(int index)
 {
     const auto found = camera(index);
     return found && !found->serial.empty() ? "serial/" + found->serial : std::string();
+}
+
+std::string Backend::cameraId(int index)
+{
+    const auto found = locate(index);
+    return found ? found->key : std::string();
 }
 
 std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceControlId)

@@ -26,6 +26,7 @@ public:
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
     std::optional<std::string> takeError() override;
     std::string cameraIdentity(int index) override;
+    std::string cameraId(int index) override;
     std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
 
     const std::string& configPath() const { return configPath_; }
@@ -35,10 +36,18 @@ protected:
     Config load();
     // The named cameras only, in file order: the positions every caller uses.
     std::optional<Camera> camera(int index);
-    // The same camera with the trace file named in the file.
-    std::optional<std::pair<Camera, std::string>> cameraAndTrace(int index);
+    // The same camera with what tells it apart and the trace file named in the file.
+    struct Located {
+        Camera camera;
+        int occurrence = 0; // how many cameras of its name come before it
+        std::string key;    // see cameraKey
+        std::string trace;
+    };
+    std::optional<Located> locate(int index);
 
 private:
+    std::shared_ptr<ControlGroup> controlGroup(const Located& found, ControlGroupKind kind);
+
     std::string configPath_;
     std::optional<std::string> error_;
     std::string lastReported_;

@@ -56,8 +56,33 @@ std::vector<double> readFrameRates(const json& format, const std::string& where)
     return rates;
 }
 
+// What a control holds when the camera is opened: "value" (default: the default) and
+// "auto" (default: on where the control offers it); nullopt when it gives neither.
+std::optional<ControlState> readHeld(const json& control, const ControlRange& range, const std::string& where)
+{
+    const auto value = control.find("value");
+    const auto automatic = control.find("auto");
+    if (value == control.end() && automatic == control.end())
+        return std::nullopt;
+    ControlState held{range.Default, (range.CapsFlags & ControlFlagAuto) ? ControlFlagAuto : ControlFlagManual};
+    if (value != control.end()) {
+        held.Value = readInt(control, "value", where);
+        if (held.Value < range.Min || held.Value > range.Max)
+            fail(where + ".value", "outside min and max");
+    }
+    if (automatic != control.end()) {
+        if (!automatic->is_boolean())
+            fail(where + ".auto", "must be true or false");
+        held.Flags = automatic->get<bool>() ? ControlFlagAuto : ControlFlagManual;
+        if ((range.CapsFlags & held.Flags) == 0)
+            fail(where + ".auto", "a mode the control does not offer (caps)");
+    }
+    return held;
+}
+
 std::map<std::string, ControlRange> readControls(const json& group, ControlGroupKind kind,
-                                                 const std::string& where)
+                                                 const std::string& where,
+                                                 std::map<std::string, ControlState>& held)
 {
     if (!group.is_object())
         fail(where, "must be an object");
@@ -72,6 +97,8 @@ std::map<std::string, ControlRange> readControls(const json& group, ControlGroup
         controls[name] = ControlRange{readInt(range, "min", at), readInt(range, "max", at),
                                       readInt(range, "step", at), readInt(range, "default", at),
                                       readInt(range, "caps", at)};
+        if (const auto state = readHeld(range, controls[name], at))
+            held[name] = *state;
     }
     return controls;
 }
@@ -130,9 +157,11 @@ Camera readCamera(const json& entry, const std::string& where)
     }
 
     if (const auto group = entry.find("video_proc_amp"); group != entry.end())
-        camera.videoProcAmp = readControls(*group, ControlGroupKind::VideoProcAmp, where + ".video_proc_amp");
+        camera.videoProcAmp = readControls(*group, ControlGroupKind::VideoProcAmp, where + ".video_proc_amp",
+                                          camera.videoProcAmpHeld);
     if (const auto group = entry.find("camera_control"); group != entry.end())
-        camera.cameraControl = readControls(*group, ControlGroupKind::CameraControl, where + ".camera_control");
+        camera.cameraControl = readControls(*group, ControlGroupKind::CameraControl, where + ".camera_control",
+                                           camera.cameraControlHeld);
     camera.propertyPages = readBool(entry, "property_pages", true, where);
     camera.busy = readBool(entry, "busy", false, where);
     if (entry.contains("best_focus"))

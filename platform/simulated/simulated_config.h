@@ -24,6 +24,10 @@ struct Camera {
     // names ("Brightness", "Focus", ...).
     std::optional<std::map<std::string, ControlRange>> videoProcAmp;
     std::optional<std::map<std::string, ControlRange>> cameraControl;
+    // What the camera holds when it is opened, for the controls that give "value" or
+    // "auto"; any other control holds its default, automatic where it offers that mode.
+    std::map<std::string, ControlState> videoProcAmpHeld;
+    std::map<std::string, ControlState> cameraControlHeld;
     bool propertyPages = true;
     bool busy = false;
     // Where the Focus control is sharp; frames blur with the distance from it. Absent:

@@ -44,11 +44,14 @@ std::optional<int> propertyOfKey(ControlGroupKind group, const std::string& key)
                                                    : indexOf(kCameraControlKeys, key);
 }
 
-ControlStore::State ControlStore::get(const Key& key, const ControlRange& range) const
+ControlStore::State ControlStore::get(const Key& key, const ControlRange& range,
+                                      const std::optional<ControlState>& initial) const
 {
     const std::lock_guard lock(mutex_);
     if (const auto it = states_.find(key); it != states_.end())
         return it->second;
+    if (initial)
+        return {initial->Value, initial->Flags};
     return {range.Default, (range.CapsFlags & ControlFlagAuto) ? ControlFlagAuto : ControlFlagManual};
 }
 
@@ -58,11 +61,29 @@ void ControlStore::put(const Key& key, State state)
     states_[key] = state;
 }
 
-ControlGroup::ControlGroup(int cameraPosition, std::string cameraName, ControlGroupKind group,
-                           std::map<std::string, ControlRange> ranges, std::string tracePath,
-                           std::shared_ptr<ControlStore> store)
-    : cameraPosition_(cameraPosition), cameraName_(std::move(cameraName)), group_(group),
-      ranges_(std::move(ranges)), tracePath_(std::move(tracePath)), store_(std::move(store))
+std::string cameraKey(const Camera& camera, int occurrence)
+{
+    if (!camera.serial.empty())
+        return "serial/" + camera.serial;
+    return "name/" + camera.name.value_or(std::string()) + "#" + std::to_string(occurrence);
+}
+
+std::optional<ControlState> heldState(const Camera& camera, ControlGroupKind group, int property)
+{
+    const char* key = keyOf(group, property);
+    const auto& held = group == ControlGroupKind::VideoProcAmp ? camera.videoProcAmpHeld : camera.cameraControlHeld;
+    if (!key)
+        return std::nullopt;
+    const auto it = held.find(key);
+    return it == held.end() ? std::nullopt : std::optional<ControlState>(it->second);
+}
+
+ControlGroup::ControlGroup(std::string cameraKey, std::string cameraName, ControlGroupKind group,
+                           std::map<std::string, ControlRange> ranges, std::map<std::string, ControlState> held,
+                           std::string tracePath, std::shared_ptr<ControlStore> store, std::function<bool()> present)
+    : cameraKey_(std::move(cameraKey)), cameraName_(std::move(cameraName)), group_(group),
+      ranges_(std::move(ranges)), held_(std::move(held)), tracePath_(std::move(tracePath)),
+      store_(std::move(store)), present_(std::move(present))
 {
 }
 
@@ -77,6 +98,13 @@ std::optional<ControlRange> ControlGroup::GetRange(int property)
     return it->second;
 }
 
+std::optional<ControlState> ControlGroup::initial(int property) const
+{
+    const char* key = keyOf(group_, property);
+    const auto it = key ? held_.find(key) : held_.end();
+    return it == held_.end() ? std::nullopt : std::optional<ControlState>(it->second);
+}
+
 bool ControlGroup::Set(int property, int32_t value, int32_t flags)
 {
     trace(property, value, flags);
@@ -89,7 +117,7 @@ bool ControlGroup::Set(int property, int32_t value, int32_t flags)
         return false;
     if (value < range->Min || value > range->Max)
         return false;
-    store_->put({cameraPosition_, cameraName_, group_, property}, {value, flags});
+    store_->put(storeKey(property), {value, flags});
     return true;
 }
 
@@ -98,8 +126,13 @@ std::optional<ControlState> ControlGroup::Get(int property)
     const auto range = GetRange(property);
     if (!range)
         return std::nullopt;
-    const ControlStore::State state = store_->get({cameraPosition_, cameraName_, group_, property}, *range);
+    const ControlStore::State state = store_->get(storeKey(property), *range, initial(property));
     return ControlState{state.value, state.flags};
+}
+
+bool ControlGroup::connected()
+{
+    return !present_ || present_();
 }
 
 void ControlGroup::trace(int property, int32_t value, int32_t flags) const
@@ -133,7 +166,7 @@ std::optional<DeviceControlId> decodeDeviceControlId(unsigned id)
     return decoded;
 }
 
-std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, int position,
+std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, const std::string& cameraKey,
                                                    const ControlStore& store)
 {
     std::vector<DeviceControlInfo> controls;
@@ -150,7 +183,7 @@ std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, int posi
             if (it == ranges->end())
                 continue;
             const ControlRange& range = it->second;
-            const auto state = store.get({position, *camera.name, group, property}, range);
+            const auto state = store.get({cameraKey, group, property}, range, heldState(camera, group, property));
             DeviceControlInfo value;
             value.id = encodeDeviceControlId({group, property, false});
             value.name = key;

@@ -3,6 +3,7 @@
 #include "platform/camera_controls.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,13 +32,13 @@ inline constexpr std::array<const char*, CameraControlPropertyCount> kCameraCont
 std::optional<int> propertyOfKey(ControlGroupKind group, const std::string& key);
 
 // What the simulated devices hold between writes: the last accepted value and mode of
-// each control. The camera file only describes ranges, and is re-read on every call.
-// Streams read it from their own threads (a camera's focus blurs its frames).
+// each control, by camera (its stable key, see `cameraKey`), so that a camera keeps its
+// values when others are plugged in ahead of it. Streams read it from their own threads
+// (a camera's focus blurs its frames).
 class ControlStore {
 public:
     struct Key {
-        int camera = 0;       // position in the camera list
-        std::string name;     // and its name, so another camera at that position starts afresh
+        std::string camera; // the camera's stable key
         ControlGroupKind group = ControlGroupKind::VideoProcAmp;
         int property = 0;
         auto operator<=>(const Key&) const = default;
@@ -46,8 +47,9 @@ public:
         int32_t value = 0;
         int32_t flags = 0;
     };
-    // The held state, or the control's default in the mode its capabilities prefer.
-    State get(const Key& key, const ControlRange& range) const;
+    // The held state; before any write, what the camera file says it holds (`initial`),
+    // else the control's default in the mode its capabilities prefer.
+    State get(const Key& key, const ControlRange& range, const std::optional<ControlState>& initial = {}) const;
     void put(const Key& key, State state);
 
 private:
@@ -55,36 +57,49 @@ private:
     std::map<Key, State> states_;
 };
 
+// What tells a simulated camera apart from every other while it is in the file: its
+// serial, else its name and how many cameras of that name come before it.
+std::string cameraKey(const Camera& camera, int occurrence);
+
+// What the camera file says a control holds when the camera is opened; nullopt: its default.
+std::optional<ControlState> heldState(const Camera& camera, ControlGroupKind group, int property);
+
 // One control group of a simulated camera. Every write is appended to the trace file
 // (when one is named), also a write that the device refuses.
 class ControlGroup final : public IControlInterface {
 public:
-    ControlGroup(int cameraPosition, std::string cameraName, ControlGroupKind group,
-                 std::map<std::string, ControlRange> ranges, std::string tracePath,
-                 std::shared_ptr<ControlStore> store);
+    // `present` tells whether the camera is still in the file.
+    ControlGroup(std::string cameraKey, std::string cameraName, ControlGroupKind group,
+                 std::map<std::string, ControlRange> ranges, std::map<std::string, ControlState> held,
+                 std::string tracePath, std::shared_ptr<ControlStore> store, std::function<bool()> present = {});
 
     std::optional<ControlRange> GetRange(int property) override;
     // Refuses an unknown control, a flag other than auto or manual, a mode the control
     // does not offer and a value outside its range.
     bool Set(int property, int32_t value, int32_t flags) override;
-    // What the device holds: the last accepted write, else the default in its preferred mode.
+    // What the device holds: the last accepted write, else what the file says it holds.
     std::optional<ControlState> Get(int property) override;
+    bool connected() override;
 
 private:
     void trace(int property, int32_t value, int32_t flags) const;
+    ControlStore::Key storeKey(int property) const { return {cameraKey_, group_, property}; }
+    std::optional<ControlState> initial(int property) const;
 
-    int cameraPosition_;
+    std::string cameraKey_;
     std::string cameraName_;
     ControlGroupKind group_;
     std::map<std::string, ControlRange> ranges_;
+    std::map<std::string, ControlState> held_;
     std::string tracePath_;
     std::shared_ptr<ControlStore> store_;
+    std::function<bool()> present_;
 };
 
 // The controls of the settings dialog: each control of both groups as an integer, and
 // an auto switch beside each control that offers both modes. Ids encode group, property
 // and switch (see `decodeDeviceControlId`).
-std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, int position,
+std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, const std::string& key,
                                                    const ControlStore& store);
 
 struct DeviceControlId {

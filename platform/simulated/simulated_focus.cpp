@@ -23,16 +23,17 @@ int FocusBlurRadius(ControlStore::State focus, int bestFocus)
     return static_cast<int>(std::min<long long>(distance, kLargestRadius));
 }
 
-std::function<int()> FocusBlur(const Camera& camera, int position, std::shared_ptr<const ControlStore> store)
+std::function<int()> FocusBlur(const Camera& camera, const std::string& key, std::shared_ptr<const ControlStore> store)
 {
     if (!camera.bestFocus || !camera.name || !camera.cameraControl)
         return {};
     const auto range = camera.cameraControl->find(kCameraControlKeys[CameraControl_Focus]);
     if (range == camera.cameraControl->end())
         return {};
-    const ControlStore::Key key{position, *camera.name, ControlGroupKind::CameraControl, CameraControl_Focus};
-    return [store = std::move(store), key, range = range->second, best = *camera.bestFocus] {
-        return FocusBlurRadius(store->get(key, range), best);
+    const ControlStore::Key focus{key, ControlGroupKind::CameraControl, CameraControl_Focus};
+    return [store = std::move(store), focus, range = range->second,
+            held = heldState(camera, ControlGroupKind::CameraControl, CameraControl_Focus), best = *camera.bestFocus] {
+        return FocusBlurRadius(store->get(focus, range, held), best);
     };
 }
 

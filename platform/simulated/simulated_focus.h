@@ -16,9 +16,9 @@ struct Camera;
 // Focus on auto the camera finds the best focus itself (0).
 int FocusBlurRadius(ControlStore::State focus, int bestFocus);
 
-// The blur radius of the camera at `position` as its Focus control holds it now, read
+// The blur radius of the camera of `key` (see cameraKey) as its Focus control holds it now, read
 // from `store` on every call; empty when the camera has no best focus or no Focus control.
-std::function<int()> FocusBlur(const Camera& camera, int position, std::shared_ptr<const ControlStore> store);
+std::function<int()> FocusBlur(const Camera& camera, const std::string& key, std::shared_ptr<const ControlStore> store);
 
 // Box-blurs `frame` with a (2 radius + 1) square; nothing for a radius of 0 or less.
 void BlurForFocus(cv::Mat& frame, int radius, cv::Mat& scratch);

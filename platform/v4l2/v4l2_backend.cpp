@@ -222,6 +222,15 @@ std::string Backend::cameraIdentity(int index)
     return node ? StableDeviceLink(*node) : std::string();
 }
 
+std::string Backend::cameraId(int index)
+{
+    const auto node = nodeOf(index);
+    if (!node)
+        return {};
+    const std::string link = StableDeviceLink(*node);
+    return link.empty() ? "node/" + *node : link;
+}
+
 std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceControlId)
 {
     for (const ControlGroupKind kind : {ControlGroupKind::VideoProcAmp, ControlGroupKind::CameraControl}) {

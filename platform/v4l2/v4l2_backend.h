@@ -29,6 +29,7 @@ public:
     bool setDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
     std::string cameraIdentity(int index) override;
+    std::string cameraId(int index) override;
     std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
     // Nodes that could not be opened at the last listing and what capture streams
     // met, one line each, oldest first.

@@ -84,6 +84,15 @@ ControlRange makeRange(long long low, long long high, long long step, long long 
     return range;
 }
 
+// Whether the auto control's value leaves the catalogue control's value to the device.
+// Shutter priority leaves the exposure time to the operator: manual for this control.
+bool isAutomaticMode(const ControlMapping& mapping, int32_t mode)
+{
+    if (mapping.autoId == V4L2_CID_EXPOSURE_AUTO)
+        return mode == V4L2_EXPOSURE_AUTO || mode == V4L2_EXPOSURE_APERTURE_PRIORITY;
+    return mode != 0;
+}
+
 bool isValueType(uint32_t type)
 {
     return type == V4L2_CTRL_TYPE_INTEGER || type == V4L2_CTRL_TYPE_BOOLEAN ||
@@ -219,8 +228,13 @@ bool ControlGroup::Set(int property, int32_t value, int32_t flags)
     const auto control = usableControl(mapping->valueId);
     if (!control)
         return false;
-    if (usableControl(mapping->autoId))
-        device_->setControlValue(mapping->autoId, exposure ? V4L2_EXPOSURE_MANUAL : 0);
+    // The mode is written only when it is not manual already: one operation, one write,
+    // as far as the device lets the value be set on its own.
+    if (usableControl(mapping->autoId)) {
+        const auto mode = device_->controlValue(mapping->autoId);
+        if (!mode || isAutomaticMode(*mapping, *mode))
+            device_->setControlValue(mapping->autoId, exposure ? V4L2_EXPOSURE_MANUAL : 0);
+    }
     return device_->setControlValue(mapping->valueId, toDeviceValue(mapping->unit, value, *control));
 }
 
@@ -237,14 +251,15 @@ std::optional<ControlState> ControlGroup::Get(int property)
         const auto mode = device_->controlValue(mapping->autoId);
         if (!mode)
             return std::nullopt;
-        // Shutter priority leaves the exposure time to the operator: manual for this control.
-        const bool automatic = mapping->autoId == V4L2_CID_EXPOSURE_AUTO
-                                   ? *mode == V4L2_EXPOSURE_AUTO || *mode == V4L2_EXPOSURE_APERTURE_PRIORITY
-                                   : *mode != 0;
-        if (automatic)
+        if (isAutomaticMode(*mapping, *mode))
             state.Flags = ControlFlagAuto;
     }
     return state;
+}
+
+bool ControlGroup::connected()
+{
+    return device_->queryCapabilities().has_value();
 }
 
 bool ControlGroup::offersAny()

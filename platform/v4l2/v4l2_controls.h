@@ -46,12 +46,14 @@ public:
     ControlGroup(std::shared_ptr<IIo> io, std::shared_ptr<Device> device, ControlGroupKind group);
 
     std::optional<ControlRange> GetRange(int property) override;
-    // Manual: the auto switch off (a refusal of that is ignored), then the value.
+    // Manual: the auto switch off when it is not (a refusal of that is ignored), then the value.
     // Auto: the auto switch on; the value is left to the device.
     bool Set(int property, int32_t value, int32_t flags) override;
     // The value in catalogue units; auto while the paired switch (or, for exposure, a
     // mode that sets the exposure time itself) is on.
     std::optional<ControlState> Get(int property) override;
+    // False once the device has gone: the node answers no query any more.
+    bool connected() override;
 
     // Whether the device offers at least one control of the group.
     bool offersAny();

@@ -162,13 +162,13 @@ TEST(FrameMeasurementTest, CameraFileGivesTheBestFocus)
         {"name": "B"}]})");
     EXPECT_EQ(config.cameras[0].bestFocus, 120);
     EXPECT_FALSE(config.cameras[1].bestFocus);
-    EXPECT_FALSE(simulated::FocusBlur(config.cameras[1], 1, std::make_shared<simulated::ControlStore>()))
+    EXPECT_FALSE(simulated::FocusBlur(config.cameras[1], "name/B#0", std::make_shared<simulated::ControlStore>()))
         << "no best focus: frames stay exactly the pattern";
     auto store = std::make_shared<simulated::ControlStore>();
-    const auto blur = simulated::FocusBlur(config.cameras[0], 0, store);
+    const auto blur = simulated::FocusBlur(config.cameras[0], "name/A#0", store);
     ASSERT_TRUE(blur);
     EXPECT_EQ(blur(), 0) << "Focus defaults to auto when the control offers it";
-    store->put({0, "A", simulated::ControlGroupKind::CameraControl, CameraControl_Focus}, {100, ControlFlagManual});
+    store->put({"name/A#0", simulated::ControlGroupKind::CameraControl, CameraControl_Focus}, {100, ControlFlagManual});
     EXPECT_EQ(blur(), 20);
     EXPECT_THROW(simulated::parseConfig(R"({"cameras": [{"name": "A", "best_focus": "near"}]})"),
                  simulated::ConfigError);

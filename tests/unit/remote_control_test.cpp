@@ -42,15 +42,11 @@ public:
     void SelectFormat(int index) override { journal << QStringLiteral("select %1").arg(index); }
     void StopCapture() override { journal << QStringLiteral("stop"); }
     void StartCapture() override { journal << QStringLiteral("start"); }
-    void WriteValueThenMoveSlider(RemoteControlGroup group, int property, int value) override
+    void WriteValue(RemoteControlGroup group, int property, int value) override
     {
         journal << QStringLiteral("value %1 %2 %3").arg(GroupName(group)).arg(property).arg(value);
     }
-    void SetAutoBox(RemoteControlGroup group, int property, bool automatic) override
-    {
-        journal << QStringLiteral("box %1 %2 %3").arg(GroupName(group)).arg(property).arg(OnOff(automatic));
-    }
-    void WriteAutoWithSliderValue(RemoteControlGroup group, int property, bool automatic) override
+    void WriteAutoMode(RemoteControlGroup group, int property, bool automatic) override
     {
         journal << QStringLiteral("auto %1 %2 %3").arg(GroupName(group)).arg(property).arg(OnOff(automatic));
     }
@@ -133,10 +129,10 @@ TEST_F(RemoteControlTest, AnAutoModeChecksTheBoxThenLogsThenWritesCameraBeforeVi
     Remote();
     Statuses(R"({"AUTO_ur":true,"auto_Focus":"TRUE","auto":true})");
     EXPECT_EQ(Between("process auto property", "process remaining command"),
-              (QStringList{"process auto feature", "box camera 4 on",
+              (QStringList{"process auto feature",
                            "setting camera auto: CameraControl_Exposure = true", "auto camera 4 on",
-                           "box video 3 on", "setting video auto: VideoProcAmp_Saturation = true", "auto video 3 on",
-                           "process auto feature", "box camera 6 off",
+                           "setting video auto: VideoProcAmp_Saturation = true", "auto video 3 on",
+                           "process auto feature",
                            "setting camera auto:  CameraControl_Focus = TRUE", "auto camera 6 off"}));
 }
 

@@ -19,9 +19,8 @@ public:
     void SelectFormat(int) override {}
     void StopCapture() override {}
     void StartCapture() override {}
-    void WriteValueThenMoveSlider(RemoteControlGroup, int, int) override {}
-    void SetAutoBox(RemoteControlGroup, int, bool) override {}
-    void WriteAutoWithSliderValue(RemoteControlGroup, int, bool) override {}
+    void WriteValue(RemoteControlGroup, int, int) override {}
+    void WriteAutoMode(RemoteControlGroup, int, bool) override {}
     void ResetToDefaults() override {}
     bool SaveControlValues(const QString&, QString&) override { return false; }
     bool LoadControlValues(const QString&, QString&) override { return false; }
