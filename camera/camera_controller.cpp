@@ -30,6 +30,10 @@ CameraController::~CameraController() = default;
 
 void CameraController::connectLists()
 {
+    // Taken whenever the selection changes, while the list matches the devices.
+    connect(&cbCamera_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        RunReportingErrors(log_, [this, index] { selectedId_ = index >= 0 ? backend_.cameraId(index) : std::string(); });
+    });
     connect(&cbCamera_, &TCameraComboBox::Change, this,
             [this] { RunReportingErrors(log_, [this] { cbCameraChange(); }); });
     connect(&lbDetail_, &TFormatListBox::DblClick, this,
@@ -65,30 +69,37 @@ void CameraController::EnumerateCameras()
         else
             cbCamera_.setEditText(text);
     }
+    selectedId_ = cbCamera_.currentIndex() >= 0 ? backend_.cameraId(cbCamera_.currentIndex()) : std::string();
 }
 
-int CameraController::boundCameraPosition()
+std::string CameraController::boundCameraId() const
 {
-    const std::string bound = hooks_.boundCameraId ? hooks_.boundCameraId() : std::string();
-    if (bound.empty())
+    return hooks_.boundCameraId ? hooks_.boundCameraId() : std::string();
+}
+
+int CameraController::positionOf(const std::string& id)
+{
+    if (id.empty())
         return -1;
-    for (int index = 0; index < cbCamera_.count(); ++index)
-        if (backend_.cameraId(index) == bound)
-            return index;
-    return -1;
+    const std::vector<std::string> ids = backend_.cameraIds();
+    const auto found = std::find(ids.begin(), ids.end(), id);
+    const int position = found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
+    return position < cbCamera_.count() ? position : -1;
 }
 
 void CameraController::Action_EnumExecute()
 {
     const int previous = cbCamera_.currentIndex();
+    const std::string followed = selectedId_;
     EnumerateCameras();
-    // A camera plugged in ahead of the bound one moves it down the list: follow it.
-    int chosen = boundCameraPosition();
+    // A camera plugged in ahead of the selected one moves it down the list: follow it.
+    int chosen = positionOf(followed);
     if (chosen < 0 && previous >= 0 && previous < cbCamera_.count())
         chosen = previous;
     if (chosen >= 0) {
         const QSignalBlocker blocker(cbCamera_);
         cbCamera_.setCurrentIndex(chosen);
+        selectedId_ = backend_.cameraId(chosen);
     }
     const int selected = cbCamera_.currentIndex();
     if (selected >= 0) {

@@ -83,8 +83,9 @@ private:
     void connectLists();
     bool capturing() const;
     void loadCameraControls(int index);
-    // The list position of the bound camera; -1 when it is not listed (or none is bound).
-    int boundCameraPosition();
+    // The list position of the camera of a stable id; -1 when it is not listed (or the id is empty).
+    int positionOf(const std::string& id);
+    std::string boundCameraId() const;
 
     ICameraBackend& backend_;
     ILogSink& log_;
@@ -93,6 +94,9 @@ private:
     CameraDelays delays_;
     CameraHooks hooks_;
     bool closed_ = false;
+    // The stable id of the selected camera, taken when it was selected: what a new list
+    // keeps selected, wherever that camera now stands.
+    std::string selectedId_;
     std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
     // Declared last: its workers end before the rest of the controller goes.
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals

@@ -63,18 +63,18 @@ void CameraController::RescanAfterArrival()
 void CameraController::RefreshAfterRemoval()
 {
     try {
-        const int selected = cbCamera_.currentIndex();
-        const bool bound = hooks_.boundCameraId && !hooks_.boundCameraId().empty();
+        const std::string selected = selectedId_;
+        const std::string bound = boundCameraId();
         EnumerateCameras();
-        const int position = boundCameraPosition();
         {
             const QSignalBlocker blocker(cbCamera_);
-            cbCamera_.setCurrentIndex(bound ? position : std::min(selected, cbCamera_.count() - 1));
+            cbCamera_.setCurrentIndex(positionOf(selected));
         }
-        if (bound && hooks_.cameraMoved)
-            hooks_.cameraMoved(position);
-        if (bound && position < 0)
+        selectedId_ = selected;
+        if (cbCamera_.currentIndex() < 0)
             lbDetail_.clear(); // the formats of a camera that is gone
+        if (!bound.empty() && hooks_.cameraMoved)
+            hooks_.cameraMoved(positionOf(bound));
     } catch (const std::exception& error) {
         log_.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
     }

@@ -90,6 +90,15 @@ public:
     // what addresses the device now (its node), so that a camera plugged in ahead of it,
     // or one of the same name, is never taken for it. Empty for no such camera.
     virtual std::string cameraId(int index) { return cameraIdentity(index); }
+    // The ids of every listed camera, in list order, read at once.
+    virtual std::vector<std::string> cameraIds()
+    {
+        std::vector<std::string> ids;
+        const int count = static_cast<int>(cameraNames().size());
+        for (int index = 0; index < count; ++index)
+            ids.push_back(cameraId(index));
+        return ids;
+    }
 
     // The catalogue control behind a control of the settings dialog; nullopt for a
     // control the catalogue does not have.

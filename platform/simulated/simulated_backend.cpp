@@ -201,6 +201,16 @@ std::string Backend::cameraId(int index)
     return found ? found->key : std::string();
 }
 
+std::vector<std::string> Backend::cameraIds()
+{
+    std::vector<std::string> ids;
+    std::map<std::string, int> seen;
+    for (const Camera& camera : load().cameras)
+        if (camera.name)
+            ids.push_back(cameraKey(camera, seen[*camera.name]++));
+    return ids;
+}
+
 std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceControlId)
 {
     const auto decoded = decodeDeviceControlId(deviceControlId);

@@ -27,6 +27,7 @@ public:
     std::optional<std::string> takeError() override;
     std::string cameraIdentity(int index) override;
     std::string cameraId(int index) override;
+    std::vector<std::string> cameraIds() override;
     std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
 
     const std::string& configPath() const { return configPath_; }

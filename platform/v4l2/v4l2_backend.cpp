@@ -222,13 +222,28 @@ std::string Backend::cameraIdentity(int index)
     return node ? StableDeviceLink(*node) : std::string();
 }
 
+namespace {
+
+std::string idOfNode(const std::string& node)
+{
+    const std::string link = StableDeviceLink(node);
+    return link.empty() ? "node/" + node : link;
+}
+
+} // namespace
+
 std::string Backend::cameraId(int index)
 {
     const auto node = nodeOf(index);
-    if (!node)
-        return {};
-    const std::string link = StableDeviceLink(*node);
-    return link.empty() ? "node/" + *node : link;
+    return node ? idOfNode(*node) : std::string();
+}
+
+std::vector<std::string> Backend::cameraIds()
+{
+    std::vector<std::string> ids;
+    for (const Camera& camera : cameras())
+        ids.push_back(idOfNode(camera.node));
+    return ids;
 }
 
 std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceControlId)

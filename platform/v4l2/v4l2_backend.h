@@ -30,6 +30,7 @@ public:
     std::unique_ptr<IDeviceMonitor> createMonitor() override;
     std::string cameraIdentity(int index) override;
     std::string cameraId(int index) override;
+    std::vector<std::string> cameraIds() override;
     std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
     // Nodes that could not be opened at the last listing and what capture streams
     // met, one line each, oldest first.

@@ -45,10 +45,8 @@ TEST(RemoteControl, WritesControlsThroughTheProgram)
     EXPECT_EQ(Statuses(lensorva, R"({"Brightness": 120, "AUTO_Exposure": "true"})"),
               QStringList{"OK: Parameters updated"});
     const QStringList writes = lensorva.TraceLines().mid(before);
-    ASSERT_GE(writes.size(), 3);
-    EXPECT_EQ(writes.mid(0, 2), (QStringList{"Cam A\tVideoProcAmp\t0\t120\t2", "Cam A\tVideoProcAmp\t0\t64\t2"}))
-        << "the value as sent, then the slider's clamped one";
-    EXPECT_EQ(writes.last(), QStringLiteral("Cam A\tCameraControl\t4\t-6\t1")) << "auto, at the slider's position";
+    EXPECT_EQ(writes, (QStringList{"Cam A\tVideoProcAmp\t0\t64\t2", "Cam A\tCameraControl\t4\t-6\t1"}))
+        << "one write a member: the value clamped before it reaches the camera; auto at the slider's position";
     EXPECT_EQ(Statuses(lensorva, R"({"Brightness": 1.5})"),
               QStringList{"Exception: '1.5' is not a valid integer value"});
 }

@@ -209,9 +209,8 @@ TEST(V4l2Controls, AFailingAutoSwitchStillLetsTheValueThrough)
     IControlInterface& amp = *camera.interfaces.videoProcAmp;
     EXPECT_TRUE(amp.Set(VideoProcAmp_WhiteBalance, 3000, ControlFlagManual));
     EXPECT_FALSE(amp.Set(VideoProcAmp_Gain, 3, ControlFlagManual)) << "the value itself refused";
-    EXPECT_EQ(camera.writes(), (std::vector<Write>{{V4L2_CID_AUTO_WHITE_BALANCE, 0},
-                                                   {V4L2_CID_WHITE_BALANCE_TEMPERATURE, 3000},
-                                                   {V4L2_CID_GAIN, 3}}));
+    // A switch that is off already is not written again: one operation, one write.
+    EXPECT_EQ(camera.writes(), (std::vector<Write>{{V4L2_CID_WHITE_BALANCE_TEMPERATURE, 3000}, {V4L2_CID_GAIN, 3}}));
 }
 
 TEST(V4l2Controls, ExposureAutoWithoutAperturePriorityIsPlainAuto)

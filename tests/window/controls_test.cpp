@@ -181,8 +181,8 @@ TEST_F(ControlsTest, LoadListsEveryControlAndConfiguresTheRows)
     EXPECT_FALSE(CamBox(window, 3)->isChecked());
     EXPECT_FALSE(CamBox(window, 3)->isEnabled());
     EXPECT_TRUE(Cam(window, 3)->isEnabled());
-    // Off the step grid: the slider shows the snapped default, the hint the device's.
-    EXPECT_EQ(Amp(window, 9)->value(), 128);
+    // Off the step grid: the row shows what the device holds, unsnapped (nothing was written).
+    EXPECT_EQ(Amp(window, 9)->value(), 129);
     EXPECT_EQ(Amp(window, 9)->toolTip(), QStringLiteral("129"));
     // Not supported: disabled row, range and hint untouched.
     EXPECT_FALSE(Amp(window, 1)->isEnabled());
@@ -194,30 +194,19 @@ TEST_F(ControlsTest, LoadListsEveryControlAndConfiguresTheRows)
 TEST_F(ControlsTest, DeviceWritesOfLoadMovesAndResets)
 {
     TForm1& window = Start();
-    // The load moves sliders through their range and checks boxes: each change writes.
-    EXPECT_EQ(TakeTrace(), (QStringList{
-                               "Brio\tVideoProcAmp\t7\t2800\t2", // minimum moved the slider up
-                               "Brio\tVideoProcAmp\t7\t4600\t2", // the default
-                               "Brio\tVideoProcAmp\t7\t4600\t1", // the box checked
-                               "Brio\tVideoProcAmp\t9\t128\t2",  // 129 snapped, written by the nested run
-                               "Brio\tVideoProcAmp\t9\t128\t2",  // and by the first
-                               "Brio\tCameraControl\t3\t100\t2", // auto only: the device refuses manual
-                               "Brio\tCameraControl\t4\t-2\t2",  // maximum clamped the slider down
-                               "Brio\tCameraControl\t4\t-6\t2",
-                               "Brio\tCameraControl\t4\t-6\t1",
-                               "Brio\tCameraControl\t6\t0\t1",
-                           }));
+    // Binding reads what the camera holds and writes nothing.
+    EXPECT_TRUE(TakeTrace().isEmpty());
 
-    // Moving a slider whose auto box is checked: the box goes manual first.
+    // Moving a slider whose auto box is checked: one write, already manual.
     Amp(window, 7)->setValue(3000);
-    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t7\t3000\t2", "Brio\tVideoProcAmp\t7\t3000\t2"}));
+    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t7\t3000\t2"}));
     EXPECT_FALSE(AmpBox(window, 7)->isChecked());
     EXPECT_EQ(Status(), QStringLiteral("VideoProcAmp, VideoProcAmp_WhiteBalance , value: 3000"));
     EXPECT_EQ(Amp(window, 7)->toolTip(), QStringLiteral("3000"));
 
     // A camera-control slider ends on the box's text instead.
     Cam(window, 4)->setValue(-5);
-    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tCameraControl\t4\t-5\t2", "Brio\tCameraControl\t4\t-5\t2"}));
+    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tCameraControl\t4\t-5\t2"}));
     EXPECT_FALSE(CamBox(window, 4)->isChecked());
     EXPECT_EQ(Status(), QStringLiteral("Set Auto, CameraControl_Exposure ,Manual "));
     Cam(window, 4)->setValue(-4);
@@ -234,22 +223,17 @@ TEST_F(ControlsTest, DeviceWritesOfLoadMovesAndResets)
     AmpBox(window, 7)->setChecked(true);
     EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t7\t3000\t2", "Brio\tVideoProcAmp\t7\t3000\t1"}));
 
+    // The reset: each control once, with its default in the mode it ends in.
+    const QStringList reset{
+        "Brio\tVideoProcAmp\t0\t0\t2",
+        "Brio\tVideoProcAmp\t7\t4600\t1",
+        "Brio\tVideoProcAmp\t9\t129\t2", // the device's default, off the step grid
+        "Brio\tCameraControl\t3\t100\t2", // auto only: the device refuses manual
+        "Brio\tCameraControl\t4\t-6\t1",
+        "Brio\tCameraControl\t6\t0\t1",
+    };
     window.Action_Reset_to_DefaultExecute(nullptr);
-    EXPECT_EQ(TakeTrace(), (QStringList{
-                               "Brio\tVideoProcAmp\t0\t0\t2",    // slider unchanged: only the reset's write
-                               "Brio\tVideoProcAmp\t7\t4600\t2", // slider handler: box unchecked first...
-                               "Brio\tVideoProcAmp\t7\t4600\t2", // ...then its own write
-                               "Brio\tVideoProcAmp\t7\t4600\t1", // the reset's write
-                               "Brio\tVideoProcAmp\t7\t4600\t1", // the box checked again
-                               "Brio\tVideoProcAmp\t9\t128\t2",  // 129 snaps back to 128
-                               "Brio\tVideoProcAmp\t9\t128\t2",
-                               "Brio\tVideoProcAmp\t9\t129\t2",  // the reset writes the device's default
-                               "Brio\tCameraControl\t3\t100\t2",
-                               "Brio\tCameraControl\t4\t-6\t2",
-                               "Brio\tCameraControl\t4\t-6\t1",
-                               "Brio\tCameraControl\t4\t-6\t1",
-                               "Brio\tCameraControl\t6\t0\t1",
-                           }));
+    EXPECT_EQ(TakeTrace(), reset);
     EXPECT_EQ(Amp(window, 7)->value(), 4600);
     EXPECT_TRUE(AmpBox(window, 7)->isChecked());
     EXPECT_TRUE(CamBox(window, 4)->isChecked());
@@ -258,16 +242,7 @@ TEST_F(ControlsTest, DeviceWritesOfLoadMovesAndResets)
     EXPECT_EQ(LoggedMessages().last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
 
     window.Action_Reset_to_DefaultExecute(nullptr);
-    EXPECT_EQ(TakeTrace(), (QStringList{
-                               "Brio\tVideoProcAmp\t0\t0\t2",
-                               "Brio\tVideoProcAmp\t7\t4600\t1",
-                               "Brio\tVideoProcAmp\t9\t128\t2",
-                               "Brio\tVideoProcAmp\t9\t128\t2",
-                               "Brio\tVideoProcAmp\t9\t129\t2",
-                               "Brio\tCameraControl\t3\t100\t2",
-                               "Brio\tCameraControl\t4\t-6\t1",
-                               "Brio\tCameraControl\t6\t0\t1",
-                           }));
+    EXPECT_EQ(TakeTrace(), reset) << "a second reset writes each default again";
     EXPECT_EQ(LoggedMessages().filter(QStringLiteral("reset to hardware defaults")).size(), 2);
 }
 
