@@ -54,6 +54,7 @@ void CaptureController::Start()
     // After the format: the rate belongs to it.
     if (const std::optional<double> rate = FHooks.ChosenFrameRate ? FHooks.ChosenFrameRate() : std::nullopt)
         FCapture->setProperty(CapPropFps, *rate);
+    FCapturedCamera = FHooks.CameraName(); // the list may have lost it by the time the stream ends
     FFrames.StartWork(*FCapture); // listens for frames before the stream has any
     FCapture->start();
     FFrames.Begin();
@@ -73,7 +74,7 @@ void CaptureController::Stop()
 
 void CaptureController::StreamEnded(const std::optional<StreamEnd>& end)
 {
-    FLog.AddLog(CaptureEndLogLine(FHooks.CameraName(), end));
+    FLog.AddLog(CaptureEndLogLine(FCapturedCamera, end));
     Stop();
 }
 

@@ -66,6 +66,7 @@ private:
     ILogSink& FLog;
     CaptureHooks FHooks;
     std::unique_ptr<ICaptureStream> FCapture;
+    QString FCapturedCamera; // the name of the camera FCapture streams from
 };
 
 } // namespace lensorva

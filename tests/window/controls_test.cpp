@@ -253,8 +253,7 @@ TEST_F(ControlsTest, SlidersSnapToTheDeviceStep)
     // Focus, step 5, auto box checked: 137 -> 135.
     Cam(window, 6)->setValue(137);
     EXPECT_EQ(Cam(window, 6)->value(), 135);
-    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tCameraControl\t6\t135\t2", "Brio\tCameraControl\t6\t135\t2",
-                                        "Brio\tCameraControl\t6\t135\t2"}));
+    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tCameraControl\t6\t135\t2"})) << "snapped and manual in one write";
     EXPECT_EQ(Status(), QStringLiteral("Set Auto, CameraControl_Focus ,Manual "));
 
     // Gain, step 2, box disabled: halves go to the even multiple.
@@ -408,8 +407,8 @@ TEST_F(ControlsTest, ClosingTheSettingsDialogWritesNothingAndThePanelShowsTheDev
          50, false, false},
         {"white balance: manual now", Amp(window, VideoProcAmp_WhiteBalance),
          AmpBox(window, VideoProcAmp_WhiteBalance), 3000, true, false},
-        {"gain: its default as the load snapped and wrote it", Amp(window, VideoProcAmp_Gain),
-         AmpBox(window, VideoProcAmp_Gain), 128, false, false},
+        {"gain: the default the camera holds, never written", Amp(window, VideoProcAmp_Gain),
+         AmpBox(window, VideoProcAmp_Gain), 129, false, false},
         {"zoom: auto only", Cam(window, CameraControl_Zoom), CamBox(window, CameraControl_Zoom), 100, false, false},
         {"exposure: manual now", Cam(window, CameraControl_Exposure), CamBox(window, CameraControl_Exposure), -6,
          true, false},

@@ -139,16 +139,17 @@ TEST_F(HotplugTest, TwoArrivalsWithinTheDelayRescanTwiceOneAfterTheOther)
     EXPECT_EQ(CameraEntries().size(), 4);
 }
 
-TEST_F(HotplugTest, ARemovalIsOnlyLogged)
+TEST_F(HotplugTest, ARemovalRefreshesTheListAndStopsNothing)
 {
-    CreateWindow(Options());
+    TForm1& window = CreateWindow(Options());
     WriteCameras(Cameras({"Camera A"}));
     ASSERT_TRUE(WaitForCount(kRemovalLine, 1));
     ProcessEventsFor(kDelayMs + 200);
     EXPECT_EQ(Count(kRemovalLine), 1);
     EXPECT_EQ(Count(kArrivalLine), 0);
     EXPECT_EQ(Count(kAutoStarted), 1) << "no re-scan";
-    EXPECT_EQ(CameraEntries(), (QStringList{"Camera A", "Camera B"})) << "the list keeps the camera";
+    EXPECT_EQ(CameraEntries(), QStringList{"Camera A"}) << "no entry stands for a camera that is gone";
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), "Camera A");
     EXPECT_TRUE(Capturing()) << "nothing is stopped";
 }
 

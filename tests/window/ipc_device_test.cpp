@@ -71,13 +71,12 @@ TEST_F(IpcDeviceTest, AValueIsWrittenThenClampedByItsSlider)
     const int mark = MarkLog();
     EXPECT_EQ(Statuses(R"({"Brightness": 120})"), QStringList{kUpdated});
     EXPECT_EQ(VideoProcAmpSlider(*form, 0)->value(), 64);
-    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t0\t120\t2", "Brio\tVideoProcAmp\t0\t64\t2"}))
-        << "the value as sent, then the slider's clamped position";
+    EXPECT_EQ(TakeTrace(), QStringList{"Brio\tVideoProcAmp\t0\t64\t2"}) << "clamped before it reaches the camera, once";
     EXPECT_TRUE(LinesSince(mark).contains(QStringLiteral("setting video: VideoProcAmp_Brightness = 120")));
 
     EXPECT_EQ(Statuses(R"({"brightness": 5, "Brightness": "$A"})"), QStringList{kUpdated});
     EXPECT_EQ(VideoProcAmpSlider(*form, 0)->value(), 10) << "lower-case matches nothing; hexadecimal is read";
-    EXPECT_EQ(TakeTrace(), (QStringList{"Brio\tVideoProcAmp\t0\t10\t2", "Brio\tVideoProcAmp\t0\t10\t2"}));
+    EXPECT_EQ(TakeTrace(), QStringList{"Brio\tVideoProcAmp\t0\t10\t2"});
 }
 
 TEST_F(IpcDeviceTest, AFragmentSetsEveryControlItNames)
