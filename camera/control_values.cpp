@@ -221,8 +221,22 @@ QString ControlValuesFileName(const QString& fullName, const QString& fullIdenti
     return readable + u'-' + QString::fromLatin1(hash) + QStringLiteral(".ini");
 }
 
+namespace {
+
+// Whether the device holds a kept state already: the mode, and in manual mode the value.
+bool Holds(IControlInterface& group, int property, const KeptControl& kept)
+{
+    const std::optional<ControlState> state = group.Get(property);
+    if (!state || (state->Flags == ControlFlagAuto) != kept.automatic)
+        return false;
+    return kept.automatic || state->Value == kept.value;
+}
+
+} // namespace
+
 ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* videoProcAmp,
-                               IControlInterface* cameraControl, const DeviceControlAccess& device)
+                               IControlInterface* cameraControl, const DeviceControlAccess& device,
+                               bool onlyDiffering)
 {
     ApplyReport report;
     for (const bool automaticPass : {true, false}) {
@@ -235,7 +249,8 @@ ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* v
                     continue;
                 if (!group || !group->GetRange(property)) {
                     report.skipped << CatalogueName(camera, property);
-                } else if (group->Set(property, kept->value, ControlWriteFlags(kept->automatic))) {
+                } else if ((onlyDiffering && Holds(*group, property, *kept)) ||
+                           group->Set(property, kept->value, ControlWriteFlags(kept->automatic))) {
                     ++report.restored;
                     report.applied.Catalogue(camera, property) = kept;
                 } else {
@@ -265,8 +280,9 @@ ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* v
             if (!control || control->kind == DeviceControlInfo::Kind::Button) {
                 if (switchesPass) // reported once
                     report.skipped << name;
-            } else if (!switchesPass && control->inactive) {
-                // Its auto mode is on, as kept: the device sets the value itself and would refuse it.
+            } else if ((onlyDiffering && control->value == value) || (!switchesPass && control->inactive)) {
+                // Held already; or its auto mode is on, as kept: the device sets the value itself
+                // and would refuse it.
                 ++report.restored;
                 report.applied.SetExtra(name, value);
             } else if (device.write && device.write(control->id, value)) {

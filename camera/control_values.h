@@ -89,8 +89,11 @@ struct ApplyReport {
 // refuses a value while the control's auto mode is on), then values; the controls
 // outside the catalogue last, switches and menus before numbers. A control the camera
 // lacks is skipped; the device controls are listed only when such values exist.
+// `onlyDiffering`: a control the device already holds as kept is not written (and
+// counts as restored), so binding a camera writes nothing the camera has already.
 ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* videoProcAmp,
-                               IControlInterface* cameraControl, const DeviceControlAccess& device);
+                               IControlInterface* cameraControl, const DeviceControlAccess& device,
+                               bool onlyDiffering = false);
 
 // "<what>; refused: a, b; not on this camera: c; unreadable: d" (empty parts left out).
 QString ControlValuesReport(const QString& what, const ApplyReport& report, const QStringList& unreadable);

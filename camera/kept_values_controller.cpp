@@ -142,7 +142,7 @@ std::optional<ControlValues> KeptValuesController::RestoreControlValues(int Came
     // A control kept in both forms (an older file) is applied once, in the device's form.
     ControlValues values = FControlValues->Values();
     const ApplyReport report =
-        ApplyControlValues(values, FBinding.videoProcAmp.get(), FBinding.cameraControl.get(), device);
+        ApplyControlValues(values, FBinding.videoProcAmp.get(), FBinding.cameraControl.get(), device, true);
     FLog.AddLog(ControlValuesReport(
         QStringLiteral("Control values: restored %1 of %2 for %3").arg(report.restored).arg(values.Count()).arg(name),
         report, bound.values->unreadable));

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iostream>
 #include <map>
+#include <set>
 
 namespace lensorva::simulated {
 
@@ -33,6 +34,13 @@ Config Backend::load()
     try {
         Config config = loadConfig(configPath_);
         lastReported_.clear();
+        // A camera gone from the file was unplugged: plugged in again, it starts afresh.
+        std::set<std::string> present;
+        std::map<std::string, int> seen;
+        for (const Camera& camera : config.cameras)
+            if (camera.name)
+                present.insert(cameraKey(camera, seen[*camera.name]++));
+        controlStore_->keepOnly(present);
         return config;
     } catch (const ConfigError& error) {
         const std::string message = std::string("Simulated cameras: ") + error.what();

@@ -61,6 +61,12 @@ void ControlStore::put(const Key& key, State state)
     states_[key] = state;
 }
 
+void ControlStore::keepOnly(const std::set<std::string>& cameras)
+{
+    const std::lock_guard lock(mutex_);
+    std::erase_if(states_, [&](const auto& entry) { return !cameras.contains(entry.first.camera); });
+}
+
 std::string cameraKey(const Camera& camera, int occurrence)
 {
     if (!camera.serial.empty())

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -51,6 +52,8 @@ public:
     // else the control's default in the mode its capabilities prefer.
     State get(const Key& key, const ControlRange& range, const std::optional<ControlState>& initial = {}) const;
     void put(const Key& key, State state);
+    // Forgets what the cameras not among `cameras` (their keys) held.
+    void keepOnly(const std::set<std::string>& cameras);
 
 private:
     mutable std::mutex mutex_;

@@ -146,13 +146,15 @@ TEST_F(ControlPanelControllerTest, KeptValuesComeBackInANewPanelAndTravelThrough
     panel->LoadCameraControls(0);
     panel->Rows().videoProcAmpSliders[0]->setValue(20);
     panel->KeptValues().FlushControlValues();
+    // Another program changes the camera meanwhile.
+    ASSERT_TRUE(panel->VideoProcAmp()->Set(0, 5, ControlFlagManual));
 
     // A new panel on the same settings reads the choice and restores the value on bind.
     ControlPanelController& again = Create();
     EXPECT_TRUE(Item("KeepControlValues1")->isChecked());
     TakeTrace();
     again.LoadCameraControls(0);
-    EXPECT_TRUE(TakeTrace().contains(QStringLiteral("Studio\tVideoProcAmp\t0\t20\t2")));
+    EXPECT_EQ(TakeTrace(), QStringList{"Studio\tVideoProcAmp\t0\t20\t2"}) << "only the kept value the camera lost";
     EXPECT_EQ(again.Rows().videoProcAmpSliders[0]->value(), 20);
     ASSERT_FALSE(log.logged.filter(QStringLiteral("Control values: restored")).isEmpty());
 

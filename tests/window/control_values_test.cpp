@@ -23,7 +23,8 @@ namespace {
 const char* const kCameras = R"({"cameras": [
   {"name": "Brio",
    "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2},
-                      "WhiteBalance": {"min": 2800, "max": 6500, "step": 10, "default": 4600, "caps": 3}},
+                      "WhiteBalance": {"min": 2800, "max": 6500, "step": 10, "default": 4600, "caps": 3,
+                                       "auto": false}},
    "camera_control": {"Focus": {"min": 0, "max": 255, "step": 5, "default": 0, "caps": 3}}},
   {"name": "Amp only",
    "video_proc_amp": {"Brightness": {"min": 0, "max": 255, "step": 1, "default": 128, "caps": 2},
@@ -127,14 +128,14 @@ TEST_F(ControlValuesTest, ValuesSurviveARestartAutoModesFirstAndThePanelShowsThe
     AdjustBrio();
     Restart();
 
-    // Bound twice at start (by the enumeration, then by the last session): each time one
-    // write per kept control, auto modes first, and no default written over them.
+    // Bound twice at start (by the enumeration, then by the last session): the first bind
+    // writes each kept control the camera lost, auto modes first; the second finds them held.
     QStringList kept;
     for (const QString& line : TakeTrace())
         if (line.startsWith("Brio\tVideoProcAmp\t0\t") || line.startsWith("Brio\tVideoProcAmp\t7\t") ||
             line.startsWith("Brio\tCameraControl\t6\t"))
             kept << line;
-    EXPECT_EQ(kept, kBrioRestore + kBrioRestore);
+    EXPECT_EQ(kept, kBrioRestore);
     EXPECT_EQ(Amp(VideoProcAmp_Brightness)->value(), 10);
     EXPECT_EQ(Amp(VideoProcAmp_WhiteBalance)->value(), 3000);
     EXPECT_TRUE(AmpBox(VideoProcAmp_WhiteBalance)->isChecked());

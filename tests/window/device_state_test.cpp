@@ -104,6 +104,10 @@ protected:
     void ExpectEachBindWrote(const std::vector<Write>& bind)
     {
         const std::vector<Write> writes = ExposureWrites();
+        if (bind.empty()) {
+            EXPECT_TRUE(writes.empty()) << "the camera holds what is kept: nothing is written";
+            return;
+        }
         ASSERT_FALSE(writes.empty());
         ASSERT_EQ(writes.size() % bind.size(), 0u) << writes.size();
         for (size_t i = 0; i < writes.size(); ++i)
@@ -150,7 +154,6 @@ protected:
 TEST_F(DeviceStateTest, KeptExposureIsRestoredWithoutARefusalTheProgramCaused)
 {
     const Write manual{V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL};
-    const Write aperture{V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY};
     struct Case {
         const char* kept;
         std::vector<Write> bind;
@@ -161,10 +164,11 @@ TEST_F(DeviceStateTest, KeptExposureIsRestoredWithoutARefusalTheProgramCaused)
         // Kept in both forms by an earlier version: the device's own, exact form counts.
         {"CameraControl_Exposure=-8 auto\nAuto Exposure=1\nExposure Time, Absolute=300\n",
          {manual, {V4L2_CID_EXPOSURE_ABSOLUTE, 300}}, -5, false},
-        // The time kept while the mode is auto: the device sets it, nothing is written.
-        {"Auto Exposure=3\nExposure Time, Absolute=300\n", {aperture}, -5, true},
+        // The time kept while the mode is auto: the device sets it; the camera is in that
+        // mode already, so nothing is written at all.
+        {"Auto Exposure=3\nExposure Time, Absolute=300\n", {}, -5, true},
         {"CameraControl_Exposure=-6 manual\n", {manual, {V4L2_CID_EXPOSURE_ABSOLUTE, 156}}, -6, false},
-        {"CameraControl_Exposure=-8 auto\n", {aperture}, -5, true},
+        {"CameraControl_Exposure=-8 auto\n", {}, -5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kept);
@@ -225,7 +229,7 @@ TEST_F(DeviceStateTest, ExposureSetInTheDialogIsKeptOnceAndComesBackAsSet)
     EXPECT_EQ(file.find("Exposure Time"), std::string::npos) << file;
     EXPECT_EQ(file.find("Auto Exposure"), std::string::npos) << file;
     Start();
-    ExpectEachBindWrote({{V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY}});
+    ExpectEachBindWrote({}); // back in aperture priority: auto already
 }
 
 TEST_F(DeviceStateTest, ACameraUnpluggedWhileCapturingStopsTheCaptureAndReleasesIt)
