@@ -9,17 +9,17 @@ namespace lensorva {
 
 namespace {
 
-// Whether the device flags the catalogue control (not its auto switch) as inactive now.
-bool CatalogueRowInactive(ICameraBackend& backend, const std::vector<DeviceControlInfo>& device, bool cameraControl,
-                          int property)
+// The device's own control behind a catalogue row (not its auto switch); nullptr when
+// the device does not list it.
+const DeviceControlInfo* DeviceControlOf(ICameraBackend& backend, const std::vector<DeviceControlInfo>& device,
+                                         bool cameraControl, int property)
 {
     for (const DeviceControlInfo& control : device) {
         const auto link = backend.catalogueControl(control.id);
-        if (link && link->cameraControl == cameraControl && link->property == property && !link->autoSwitch &&
-            !link->deviceUnits)
-            return control.inactive;
+        if (link && link->cameraControl == cameraControl && link->property == property && !link->autoSwitch)
+            return &control;
     }
-    return false;
+    return nullptr;
 }
 
 template <std::size_t N>
@@ -44,7 +44,12 @@ void ListGroup(ICameraBackend& backend, const std::vector<DeviceControlInfo>& de
             control.value = state->Value;
         if (range->CapsFlags & ControlFlagAuto)
             control.automatic = state ? std::optional<bool>(state->Flags == ControlFlagAuto) : std::nullopt;
-        control.inactive = CatalogueRowInactive(backend, device, cameraControl, property);
+        if (const DeviceControlInfo* own = DeviceControlOf(backend, device, cameraControl, property)) {
+            // The device decides, also for a row in other units (exposure while its auto mode is on).
+            control.inactive = own->inactive;
+            if (const auto link = backend.catalogueControl(own->id); link && link->deviceUnits)
+                control.device = ListedControl::DeviceForm{QString::fromStdString(own->name), own->value};
+        }
         listed.push_back(std::move(control));
     }
 }

@@ -25,6 +25,13 @@ struct ListedControl {
     std::optional<bool> automatic;     // nullopt: the control has no auto mode
     bool inactive = false;
     std::vector<std::pair<long long, QString>> menu;
+    // A catalogue row in other units than the device's (exposure, pan, tilt): the device's
+    // own control and its value.
+    struct DeviceForm {
+        QString name;
+        long long value = 0;
+    };
+    std::optional<DeviceForm> device;
 };
 
 // The camera at `camera` of `backend` with its two bound groups (null: the camera lacks one).

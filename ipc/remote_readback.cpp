@@ -38,6 +38,11 @@ TJsonValue ControlJson(const ListedControl& control)
     AddMember(json, "value", control.value ? JsonInteger(*control.value) : JsonNull());
     AddMember(json, "auto", control.automatic ? JsonBool(*control.automatic) : JsonNull());
     AddMember(json, "inactive", JsonBool(control.inactive));
+    if (control.device) {
+        TJsonValue& device = AddMember(json, "device", JsonObject());
+        AddMember(device, "name", JsonString(control.device->name));
+        AddMember(device, "value", JsonInteger(control.device->value));
+    }
     if (control.kind == DeviceControlInfo::Kind::Menu) {
         TJsonValue& menu = AddMember(json, "menu", JsonArray());
         for (const auto& [value, label] : control.menu) {

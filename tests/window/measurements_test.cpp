@@ -11,11 +11,14 @@
 #include "view/measurement_panel.h"
 #include "view/measurements_controller.h"
 #include "view/view_image.h"
+#include "ipc/remote_control.h"
 
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSlider>
+#include <QCheckBox>
+#include <QTimer>
 
 namespace lensorva::test {
 namespace {
@@ -155,13 +158,48 @@ TEST_F(MeasurementsTest, FocusSweepFindsTheBestFocusWithinOneStepAndSetsIt)
     EXPECT_EQ(Number(JsonOf(response, "Best")), 120);
     EXPECT_EQ(CameraControlSlider(*form, CameraControl_Focus)->value(), 120) << "the panel follows";
 
-    const auto writes = FocusWrites();
-    ASSERT_FALSE(writes.empty());
-    EXPECT_EQ(writes.front().second, ControlFlagManual) << "Focus Auto goes off first";
-    EXPECT_EQ(writes.back(), std::make_pair(120, int(ControlFlagManual))) << "the best position is set last";
+    // Focus Auto off first, each position once, the best one last.
+    std::vector<std::pair<int, int>> expected{{0, ControlFlagManual}};
     for (int focus = 0; focus <= 250; focus += 10)
-        EXPECT_NE(std::find(writes.begin(), writes.end(), std::make_pair(focus, int(ControlFlagManual))), writes.end())
-            << "Focus " << focus << " written";
+        expected.emplace_back(focus, ControlFlagManual);
+    expected.emplace_back(120, ControlFlagManual);
+    EXPECT_EQ(FocusWrites(), expected);
+}
+
+TEST_F(MeasurementsTest, ASweepThatEndsEarlyPutsFocusBack)
+{
+    ASSERT_EQ(Statuses(R"({"Resolution": "160x120", "delay_seconds": 0.05})"), QStringList{kUpdated});
+    const struct {
+        const char* before;
+        std::pair<int, int> restored;
+        const char* line;
+    } cases[] = {
+        {R"({"Focus": 40})", {40, ControlFlagManual}, "Command FOCUS_SWEEP: Focus set back to 40 (manual)"},
+        {R"({"Focus": 65, "auto_Focus": true})", {65, ControlFlagAuto}, "Command FOCUS_SWEEP: Focus set back to 65 (auto)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        ASSERT_EQ(Statuses(c.before), QStringList{kUpdated});
+        QFile::remove(QString::fromStdString(tracePath));
+        // The server stops in the middle (as when the client hangs up): the wait ends early.
+        QTimer::singleShot(150, form.get(), [this] { Part<RemoteControl>(*form).Stop(); });
+        // Ended in a settling wait or in a frame's: either way an error, then the restore.
+        const QStringList statuses =
+            Statuses(R"({"command": "FOCUS_SWEEP", "from": 0, "to": 250, "step": 10, "settle_ms": 40})");
+        ASSERT_EQ(statuses.size(), 2) << statuses.join(u'\n').toStdString();
+        EXPECT_TRUE(statuses[0] == "Error: sweep ended early" || statuses[0].startsWith("Error: no frame at Focus"))
+            << statuses[0].toStdString();
+        const auto writes = FocusWrites();
+        ASSERT_GE(writes.size(), 2u);
+        EXPECT_EQ(writes.back(), c.restored);
+        EXPECT_TRUE(LoggedMessages().contains(QString::fromLatin1(c.line))) << LoggedMessages().join(u'\n').toStdString();
+        EXPECT_EQ(CameraControlSlider(*form, CameraControl_Focus)->value(), c.restored.first);
+        EXPECT_EQ(CameraControlBox(*form, CameraControl_Focus)->isChecked(), c.restored.second == ControlFlagAuto);
+        // A fresh window for the next case: this one's server is stopped.
+        form.reset();
+        CreateWindow();
+        ASSERT_EQ(Statuses(R"({"Resolution": "160x120", "delay_seconds": 0.05})"), QStringList{kUpdated});
+    }
 }
 
 TEST_F(MeasurementsTest, FocusSweepRefusesRequestsItCannotCarryOut)
