@@ -12,7 +12,8 @@
 #include "processing/frame_worker.h"
 #include "support/fake_v4l2.h"
 #include "support/test_support.h"
-#include "support/window_fixture.h"
+#include "ipc/json_reader.h"
+#include "support/ipc_window.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
 
@@ -56,7 +57,7 @@ FakeV4l2::Node Webcam()
     return node;
 }
 
-class DeviceStateTest : public WindowTest {
+class DeviceStateTest : public IpcWindowTest {
 protected:
     // A new process's worth of window on a camera just plugged in.
     TForm1& Start()
@@ -150,6 +151,45 @@ protected:
     std::function<void(TCameraSettingsDialog&)> runDialog;
     QStringList messages;
 };
+
+TEST_F(DeviceStateTest, BindingWritesNothingAndEachMemberWritesWhatItMust)
+{
+    Start();
+    ASSERT_EQ(CameraEntries(), QStringList{"Webcam"});
+    EXPECT_TRUE(kernel->nodes[kNode].writes.empty()) << "binding reads the camera, never writes it";
+    EXPECT_TRUE(ExposureAuto()->isChecked()) << "aperture priority, as the camera holds it";
+    EXPECT_EQ(Exposure()->value(), -5) << "250 units, 2^-5 s the nearest";
+
+    // The exposure row in the device's own terms, inactive while its auto mode is on.
+    const std::optional<TJsonValue> listed = ParseJson(Run(R"({"command": "LIST_CONTROLS"})").ToJsonText());
+    ASSERT_TRUE(listed && listed->Find("Controls"));
+    const std::string controls = WriteJson(*listed->Find("Controls"));
+    EXPECT_NE(controls.find(R"("name":"CameraControl_Exposure","type":"integer","min":-11,"max":-3,"step":1,)"
+                            R"("default":-5,"value":-5,"auto":true,"inactive":true,)"
+                            R"("device":{"name":"Exposure Time, Absolute","value":250}})"),
+              std::string::npos)
+        << controls;
+
+    const struct {
+        const char* request;
+        std::vector<Write> writes;
+    } cases[] = {
+        {R"({"Brightness": 99})", {{V4L2_CID_BRIGHTNESS, 64}}},
+        // Out of auto mode, then the value: the mode is a control of its own on V4L2.
+        {R"({"Exposure": -6})", {{V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL}, {V4L2_CID_EXPOSURE_ABSOLUTE, 156}}},
+        {R"({"Exposure": -7})", {{V4L2_CID_EXPOSURE_ABSOLUTE, 78}}},
+        {R"({"auto_Exposure": "true"})", {{V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        kernel->nodes[kNode].writes.clear();
+        EXPECT_EQ(Statuses(c.request), QStringList{"OK: Parameters updated"});
+        EXPECT_EQ(kernel->nodes[kNode].writes, c.writes);
+    }
+
+    kernel->Unplug(kNode);
+    EXPECT_EQ(Statuses(R"({"Brightness": 5})"), (QStringList{"Error: camera not connected", "OK: Parameters updated"}));
+}
 
 TEST_F(DeviceStateTest, KeptExposureIsRestoredWithoutARefusalTheProgramCaused)
 {
