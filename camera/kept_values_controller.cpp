@@ -120,41 +120,32 @@ void KeptValuesController::KeepControlValues1Click()
     }
 }
 
-std::optional<ControlValues> KeptValuesController::RestoreControlValues(int CameraIndex)
+void KeptValuesController::RestoreControlValues(int CameraIndex)
 {
     if (!FControlValues)
-        return std::nullopt;
+        return;
     if (CameraIndex < 0 || CameraIndex >= FHooks.cameraCount()) {
         for (const QString& problem : FControlValues->Unbind())
             FLog.AddLog(problem);
-        return std::nullopt;
+        return;
     }
     const QString name = FHooks.cameraName(CameraIndex);
     const auto bound = FControlValues->Bind(name, QString::fromStdString(FBackend.cameraIdentity(CameraIndex)));
     if (!bound.problem.isEmpty())
         FLog.AddLog(bound.problem);
     if (!bound.values)
-        return std::nullopt;
+        return;
     const PauseKeeping pause(FKeepPaused);
     const DeviceControlAccess device = DeviceOf(FBackend, CameraIndex);
     if (!bound.values->extras.empty())
         LinkDeviceNamedValues(*FControlValues, FBackend, device.list());
     // A control kept in both forms (an older file) is applied once, in the device's form.
-    ControlValues values = FControlValues->Values();
+    const ControlValues values = FControlValues->Values();
     const ApplyReport report =
         ApplyControlValues(values, FBinding.videoProcAmp.get(), FBinding.cameraControl.get(), device, true);
     FLog.AddLog(ControlValuesReport(
         QStringLiteral("Control values: restored %1 of %2 for %3").arg(report.restored).arg(values.Count()).arg(name),
         report, bound.values->unreadable));
-    // The rows of controls kept by the device's own name are the restore's too: the
-    // panel shows what the device holds there instead of writing the default over it.
-    for (const bool camera : {false, true}) {
-        const int count = camera ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
-        for (int property = 0; property < count; ++property)
-            if (FControlValues->HasLinkedExtra(camera, property))
-                values.Catalogue(camera, property) = KeptControl{};
-    }
-    return values;
 }
 
 void KeptValuesController::KeepControlWrite(bool CameraControl, int Property, int Value, bool Auto)

@@ -61,9 +61,9 @@ public:
     void ExportControlValues1Click();
     void ImportControlValues1Click();
 
-    // Binds the kept values of `CameraIndex` (-1: none) and applies them to the device
-    // already bound in the panel; the values applied, for the rows to show.
-    std::optional<ControlValues> RestoreControlValues(int CameraIndex);
+    // Binds the kept values of `CameraIndex` (-1: none) and writes to the device already
+    // bound in the panel those it does not hold.
+    void RestoreControlValues(int CameraIndex);
     // Writes that reach the device: kept unless paused or nothing is bound.
     void KeepControlWrite(bool CameraControl, int Property, int Value, bool Auto);
     void KeepDialogWrite(const DeviceControlInfo& Control, long long Value);
