@@ -14,21 +14,44 @@ namespace lensorva::simulated {
 
 Backend::Backend(std::string configPath) : configPath_(std::move(configPath)) {}
 
-Config Backend::load()
+std::optional<Backend::FileStamp> Backend::stampOf(const std::string& path)
 {
+    // A built-in resource never changes: one stamp for all time.
+    if (isResourcePath(path))
+        return FileStamp{};
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+bool Backend::same(const FileStamp& a, const FileStamp& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
+           a.changed.tv_nsec == b.changed.tv_nsec;
+}
+
+const Config& Backend::load(bool fresh)
+{
+    // Taken before the read: a change made while it reads shows as a change next time.
+    const std::optional<FileStamp> stamp = stampOf(configPath_);
+    if (!fresh && stamp && parsedStamp_ && same(*stamp, *parsedStamp_))
+        return parsed_;
+    parsedStamp_ = stamp;
     try {
-        Config config = loadConfig(configPath_);
+        parsed_ = loadConfig(configPath_);
         lastReported_.clear();
-        return config;
     } catch (const ConfigError& error) {
+        parsed_ = {};
         const std::string message = std::string("Simulated cameras: ") + error.what();
         if (message != lastReported_) {
             std::cerr << "lensorva: " << message << std::endl;
             lastReported_ = message;
             error_ = message;
         }
-        return {};
     }
+    return parsed_;
 }
 
 std::optional<std::string> Backend::takeError()
@@ -41,11 +64,11 @@ std::optional<Camera> Backend::camera(int index)
     if (index < 0)
         return std::nullopt;
     int position = 0;
-    for (auto& camera : load().cameras) {
+    for (const auto& camera : load().cameras) {
         if (!camera.name)
             continue;
         if (position++ == index)
-            return std::move(camera);
+            return camera;
     }
     return std::nullopt;
 }
@@ -53,7 +76,7 @@ std::optional<Camera> Backend::camera(int index)
 std::vector<std::string> Backend::cameraNames()
 {
     std::vector<std::string> names;
-    for (const auto& camera : load().cameras)
+    for (const auto& camera : load(true).cameras)
         if (camera.name)
             names.push_back(*camera.name);
     return names;
@@ -84,7 +107,7 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
     openFailure_ = "no longer present";
     if (index < 0)
         return nullptr;
-    const Config config = load();
+    const Config& config = load();
     int position = 0;
     std::map<std::string, int> seen; // how many cameras of each name came before
     for (const Camera& camera : config.cameras) {
@@ -111,13 +134,13 @@ std::optional<std::pair<Camera, std::string>> Backend::cameraAndTrace(int index)
 {
     if (index < 0)
         return std::nullopt;
-    Config config = load();
+    const Config& config = load();
     int position = 0;
-    for (auto& camera : config.cameras) {
+    for (const auto& camera : config.cameras) {
         if (!camera.name)
             continue;
         if (position++ == index)
-            return std::make_pair(std::move(camera), std::move(config.trace));
+            return std::make_pair(camera, config.trace);
     }
     return std::nullopt;
 }

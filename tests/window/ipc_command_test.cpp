@@ -229,7 +229,7 @@ TEST_F(IpcCommandTest, ASavePathThatIsNoFileIsRefusedAtOnce)
 TEST_F(IpcCommandTest, CopyNeedsTheExactCommandAndAFrame)
 {
     QGuiApplication::clipboard()->clear();
-    EXPECT_EQ(Statuses(R"({"command":"copy"})"), QStringList{kUpdated});
+    EXPECT_EQ(Statuses(R"({"command":"copy"})"), (QStringList{"Error: unknown command copy", kUpdated}));
     EXPECT_EQ(Statuses(R"({"Command":"COPY"})"), (QStringList{"Error: No frame captured to copy", kUpdated}));
     EXPECT_EQ(LoggedMessages().last(), QStringLiteral("Command COPY Failed: FFrame is null."));
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
