@@ -345,6 +345,10 @@ The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.in
         <source>Pin the panel open</source>
         <translation>Pin the panel open</translation>
     </message>
+    <message>
+        <source>cbCamera</source>
+        <translation>No camera</translation>
+    </message>
 </context>
 <context>
     <name>lensorva::TMeasurementPanel</name>
