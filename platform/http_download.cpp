@@ -39,6 +39,9 @@ DownloadResult Fetch(const QUrl& url, const DownloadOptions& options, const std:
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(std::max(1, options.TimeoutMs));
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    // Qt's network thread reads ahead of us without bound; until the status says the body
+    // is the one asked for, it may hold no more than an error page's worth.
+    reply->setReadBufferSize(kMaxErrorAnswerBytes);
 
     bool sinkFailed = false;
     bool tooLarge = false;
@@ -84,6 +87,8 @@ DownloadResult Fetch(const QUrl& url, const DownloadOptions& options, const std:
         // A body announced as too large is refused before it is read.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 200 && status <= 299)
+            reply->setReadBufferSize(0); // the body asked for: read as fast as it comes
         if (length.isValid() && status >= 200 && status <= 299) {
             announced = length.toLongLong();
             if (options.MaxBytes >= 0 && announced > options.MaxBytes) {
