@@ -360,6 +360,8 @@ TAboutBox::BuildDownload TAboutBox::DownloadBuild(const QString& buildUrl, QIODe
 
     DownloadOptions options;
     options.TimeoutMs = FOptions.DownloadTimeoutMs;
+    options.DeadlineMs = FOptions.BuildDeadlineMs;
+    options.MinBytesPerSecond = FOptions.BuildMinBytesPerSecond;
     options.MaxBytes = FMaxBuildBytes;
     options.Stop = stop.get_token();
     options.Progress = [&progress](qint64 received, qint64 total) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -26,6 +27,10 @@ struct AboutOptions {
     // The update record and a build's signature must have arrived within these.
     int RecordDeadlineMs = 30000;
     int SignatureDeadlineMs = 30000;
+    // A build must have arrived within this plus its size at the rate below: a server
+    // that sends a byte now and then never times out by inactivity.
+    int BuildDeadlineMs = 60000;
+    qint64 BuildMinBytesPerSecond = 64 * 1024;
     // Shows an operator message; empty: a message box above the About box.
     std::function<void(const QString&)> ShowMessage;
     // Hands a file or web address to the desktop's opener; empty: QDesktopServices.

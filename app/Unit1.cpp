@@ -278,7 +278,8 @@ void TForm1::CreateComponents()
 
     cbCamera = new TCameraComboBox(FClientArea);
     cbCamera->setObjectName(QStringLiteral("cbCamera"));
-    cbCamera->setEditText(QStringLiteral("cbCamera"));
+    // What the list shows while no camera is chosen.
+    cbCamera->setPlaceholderText(tr("cbCamera"));
 
     lbDetail = new TFormatListBox(FClientArea);
     lbDetail->setObjectName(QStringLiteral("lbDetail"));

@@ -67,6 +67,11 @@ int main(int argc, char* argv[])
             std::cerr << "lensorva: already running, its window was raised (--new-instance opens another)\n";
             return 0;
         }
+        if (instance.outcome == lensorva::InstanceStart::Outcome::Busy) {
+            std::cerr << "lensorva: already running (busy with a request), no second window opened "
+                         "(--new-instance opens another)\n";
+            return 0;
+        }
         if (instance.outcome == lensorva::InstanceStart::Outcome::NoAnswer)
             std::cerr << "lensorva: a running lensorva does not answer on " << socket << "; opening a window anyway\n";
     }

@@ -2,6 +2,7 @@
 
 #include "platform/local_exchange.h"
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -13,12 +14,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool AskToRaise(const InstanceSearch& search)
+enum class RaiseAnswer { Raised, Busy, None };
+
+RaiseAnswer AskToRaise(const InstanceSearch& search)
 {
     int error = 0;
     const auto response =
         platform::ExchangeWithOwnServer(search.socketPath, R"({"command":"RAISE"})", search.answerTimeoutMs, error);
-    return response && response->find("\"OK: Window raised\"") != std::string::npos;
+    if (response)
+        return response->find("\"OK: Window raised\"") != std::string::npos ? RaiseAnswer::Raised : RaiseAnswer::None;
+    // Taken into the server's queue (or the queue was full) but not answered in time: a
+    // live server serving one client after another is in the middle of a long request.
+    return error == ETIMEDOUT ? RaiseAnswer::Busy : RaiseAnswer::None;
 }
 
 bool IsRegularFile(const std::string& path)
@@ -46,9 +53,15 @@ InstanceStart JoinRunningInstance(const InstanceSearch& search)
             return start;
         }
         lock.reset();
-        if (AskToRaise(search)) {
+        switch (AskToRaise(search)) {
+        case RaiseAnswer::Raised:
             start.outcome = InstanceStart::Outcome::Raised;
             return start;
+        case RaiseAnswer::Busy:
+            start.outcome = InstanceStart::Outcome::Busy;
+            return start;
+        case RaiseAnswer::None:
+            break;
         }
         // No lock file could be made (no such folder, not ours): nobody to wait for.
         if (!IsRegularFile(lockPath))

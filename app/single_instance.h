@@ -20,7 +20,8 @@ struct InstanceStart {
     enum class Outcome {
         First,    // none runs: open the window (the lock, when it could be made, is held)
         Raised,   // the running instance raised its window: this start ends
-        NoAnswer, // one holds the lock but never answered: open a window anyway
+        Busy,     // one holds the lock and its socket, but serves a long request: this start ends
+        NoAnswer, // one holds the lock but its socket never came up: open a window anyway
     };
     Outcome outcome = Outcome::First;
     // Held for as long as this process runs as the first instance.
@@ -28,7 +29,10 @@ struct InstanceStart {
 };
 
 // Either takes the single-instance lock or asks the instance holding it to raise its
-// window. Two starts at once: one gets the lock, the other waits for its socket.
+// window. Two starts at once: one gets the lock, the other waits for its socket. An
+// instance that takes the request but does not answer within `answerTimeoutMs` is busy
+// with another request (a focus sweep can last an hour): its window runs, so no second
+// one is opened.
 InstanceStart JoinRunningInstance(const InstanceSearch& search);
 
 // The lock file of the instance serving `socketPath`.

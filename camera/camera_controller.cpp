@@ -61,13 +61,10 @@ void CameraController::EnumerateCameras()
         log_.AddLog(QString::fromStdString(*error));
     {
         const QSignalBlocker blocker(cbCamera_);
-        const QString text = cbCamera_.currentText();
         for (const std::string& name : names)
             cbCamera_.addItem(QString::fromStdString(name));
         if (cbCamera_.count() > 0)
             cbCamera_.setCurrentIndex(0);
-        else
-            cbCamera_.setEditText(text);
     }
     selectedId_ = cbCamera_.currentIndex() >= 0 ? backend_.cameraId(cbCamera_.currentIndex()) : std::string();
 }

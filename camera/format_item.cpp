@@ -80,4 +80,16 @@ ParsedFormat ParseFormatItem(const QString& text)
     return parsed;
 }
 
+QString ItemFormatCode(const QString& text)
+{
+    const qsizetype f = text.indexOf(QStringLiteral("Format: "));
+    if (f < 0)
+        return {};
+    QString code = text.mid(f + 8);
+    // A code may end in blanks of its own ("Y16 "): only the one the item adds goes.
+    if (code.endsWith(u' '))
+        code.chop(1);
+    return code;
+}
+
 } // namespace lensorva

@@ -21,6 +21,11 @@ struct ParsedFormat {
 // Never fails: missing or unreadable parts fall back to 640, 480 and "".
 ParsedFormat ParseFormatItem(const QString& text);
 
+// The whole format code of an item, which ParseFormatItem cuts to four characters
+// ("RGB24", not "RGB2"): the text after "Format: " without the item's closing blank;
+// empty when the item names none.
+QString ItemFormatCode(const QString& text);
+
 // A signed decimal 32-bit integer after trimming blanks and control characters.
 std::optional<int> ParseDecimalInt(const QString& text);
 

@@ -65,7 +65,8 @@ void FrameRateController::ListRates()
     FRates.clear();
     if (camera >= 0 && format) {
         const ParsedFormat parsed = ParseFormatItem(*format);
-        FRates = FBackend.frameRates(camera, {parsed.Width, parsed.Height, parsed.Format.toStdString()});
+        // The whole code: the item's four characters ("RGB2") name no format of the camera.
+        FRates = FBackend.frameRates(camera, {parsed.Width, parsed.Height, ItemFormatCode(*format).toStdString()});
         std::sort(FRates.begin(), FRates.end(), std::greater<>());
     }
     const QSignalBlocker blocker(FBox);

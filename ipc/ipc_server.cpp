@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lensorva {
@@ -42,6 +43,46 @@ bool PeerHungUp(int fd)
 {
     pollfd entry{fd, POLLIN, 0};
     return PollRetrying(&entry, 1, 0) > 0 && (entry.revents & POLLHUP);
+}
+
+// One message; false with errno set when it was not sent.
+bool SendMessage(int fd, const std::string& bytes)
+{
+    ssize_t sent;
+    do
+        sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    while (sent < 0 && errno == EINTR);
+    return sent >= 0;
+}
+
+// What stands at `path`, for a log line: "a regular file", "a symbolic link", ...
+QString KindOfFile(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return QStringLiteral("nothing that can be read");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("a regular file");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a named pipe");
+    return QStringLiteral("another kind of file");
+}
+
+// Why the socket can never be made, for errors that waiting does not mend; empty for others.
+QString PermanentProblem(int error, const std::string& folder, bool privateFolder, const std::string& path)
+{
+    if (error == ENOTSOCK)
+        return QString::fromStdString(path) + QStringLiteral(" is ") + KindOfFile(path) + QStringLiteral(", not a socket");
+    if (privateFolder && error == ENOTDIR)
+        return QString::fromStdString(folder) + QStringLiteral(" is ") + KindOfFile(folder) +
+               QStringLiteral(", not a private folder");
+    if (privateFolder && error == EPERM)
+        return QString::fromStdString(folder) + QStringLiteral(" belongs to another user");
+    return {};
 }
 
 // Reads what the client sent beyond its request: closing with unread data would make
@@ -77,6 +118,7 @@ TIPCSrvThread::TIPCSrvThread(QString APipeName, TIPCCallback ACommandCallback, T
         const platform::SocketFolder folder = platform::DefaultSocketFolder();
         FFolder = folder.path;
         FPrivateFolder = folder.privateFallback;
+        FRefusedRuntimeFolder = folder.refusedRuntimeFolder;
     } else {
         FFolder = FOptions.Folder.toStdString();
     }
@@ -121,6 +163,23 @@ void TIPCSrvThread::DoLog(const QString& Msg)
         Qt::QueuedConnection);
 }
 
+void TIPCSrvThread::GiveUp(const QString& reason)
+{
+    DoLog(QStringLiteral("IPC Error: ") + reason + QStringLiteral("; it was left alone and the remote control is off"));
+    if (!FOptions.GaveUp)
+        return;
+    QMetaObject::invokeMethod(
+        FGuiContext,
+        [told = FOptions.GaveUp, reason] {
+            try {
+                told(reason);
+            } catch (...) {
+                // The log line has said it already.
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 bool TIPCSrvThread::WaitForStop(int ms)
 {
     pollfd entry{FWakeFd.get(), POLLIN, 0};
@@ -131,6 +190,10 @@ bool TIPCSrvThread::WaitForStop(int ms)
 void TIPCSrvThread::Execute(std::stop_token stop)
 {
     FStop = std::move(stop);
+    if (!FRefusedRuntimeFolder.empty())
+        DoLog(QStringLiteral("IPC Server: $XDG_RUNTIME_DIR ") + QString::fromStdString(FRefusedRuntimeFolder) +
+              QStringLiteral(" is not a folder of this user closed to others; the socket goes to ") +
+              QString::fromStdString(FFolder));
     DoLog(QStringLiteral("IPC Server: Thread started on ") + QString::fromStdString(FPath));
     while (!FStop.stop_requested()) {
         int error = FPrivateFolder ? platform::PreparePrivateFolder(FFolder) : 0;
@@ -140,6 +203,12 @@ void TIPCSrvThread::Execute(std::stop_token stop)
             error = listener.error;
         }
         if (!listener.fd) {
+            // Retrying every 2 s would never mend these; the operator has to.
+            if (const QString problem = PermanentProblem(error, FFolder, FPrivateFolder, FPath); !problem.isEmpty()) {
+                GiveUp(problem);
+                WaitForStop(-1);
+                break;
+            }
             DoLog(QStringLiteral("IPC Error: CreatePipe failed. Code: %1").arg(error));
             WaitForStop(FOptions.RetryDelayMs);
             continue;
@@ -201,13 +270,22 @@ void TIPCSrvThread::ServeClient(int fd)
     TJsonResponse response;
     if (!Respond(text, fd, response))
         return;
-    response.AddNumber(QStringLiteral("TickCount"), TickCount());
+    const uint32_t tick = TickCount();
+    response.AddNumber(QStringLiteral("TickCount"), tick);
 
     const std::string bytes = response.ToJsonText();
     timeval timeout{FOptions.ClientTimeoutMs / 1000, (FOptions.ClientTimeoutMs % 1000) * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     // A client that has gone gets nothing; that is not our failure.
-    [[maybe_unused]] const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (!SendMessage(fd, bytes) && errno == EMSGSIZE) {
+        // One message holds no more than the socket's send buffer: rather than nothing,
+        // the client learns why its answer did not come.
+        DoLog(QStringLiteral("IPC Error: Response of %1 bytes too large for one message").arg(bytes.size()));
+        TJsonResponse tooLarge;
+        tooLarge.AddPair(kStatus, QStringLiteral("Exception: response too large (%1 bytes)").arg(bytes.size()));
+        tooLarge.AddNumber(QStringLiteral("TickCount"), tick);
+        SendMessage(fd, tooLarge.ToJsonText());
+    }
     DrainClient(fd);
 }
 

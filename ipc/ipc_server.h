@@ -38,6 +38,11 @@ struct TIPCServerOptions {
     int RetryDelayMs = 2000;
     // The counter written as "TickCount"; empty: GetTickCount.
     std::function<uint32_t()> TickCount;
+    // Called once, on the GUI thread, with the reason ("<path> is a regular file, not a
+    // socket") when the socket can never be made where it belongs: its path or folder is
+    // taken by something that is no socket or no private folder, which is left alone. The
+    // server then only waits for its end.
+    std::function<void(const QString& reason)> GaveUp;
 };
 
 // Appends "Status": "Exception: " + the error's message.
@@ -85,6 +90,8 @@ private:
     // Waits for the call while watching `client` for a hang-up.
     bool CallOnGuiThread(TJsonValue request, int client, TJsonResponse& Res);
     void DoLog(const QString& Msg);
+    // Logs why the socket cannot be made and tells GaveUp, once.
+    void GiveUp(const QString& reason);
     // Waits up to `ms` for the stop request; true when it came.
     bool WaitForStop(int ms);
     uint32_t TickCount() const;
@@ -96,6 +103,7 @@ private:
     TIPCServerOptions FOptions;
     std::string FFolder;
     bool FPrivateFolder = false;
+    std::string FRefusedRuntimeFolder; // $XDG_RUNTIME_DIR, when it was not trusted
     std::string FPath;
     std::shared_ptr<Channel> FChannel = std::make_shared<Channel>();
     platform::UniqueFd FWakeFd; // readable once stop was asked: ends every wait of the thread

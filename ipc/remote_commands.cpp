@@ -36,11 +36,6 @@ uint64_t DelayMilliseconds(double seconds)
     return milliseconds <= 0 ? 0 : static_cast<uint64_t>(milliseconds);
 }
 
-bool IsCommand(const QString& key, const QString& value, const char* command)
-{
-    return SameText(key, QStringLiteral("command")) && value == QLatin1String(command);
-}
-
 } // namespace
 
 void RemoteControl::RunRemainingCommands(const TJsonValue& Req, const TJsonArrayResult& list, TJsonResponse& Res)
@@ -64,28 +59,33 @@ void RemoteControl::RunRemainingCommands(const TJsonValue& Req, const TJsonArray
             SaveFrame(savePath, Res);
             FLog.AppendRawLog(QStringLiteral("save file:") + value);
         }
-        if (IsCommand(key, value, "COPY"))
-            CopyFrame(Res);
-        if (IsCommand(key, value, "SAVE_PROFILE")) {
-            QString error;
-            Res.AddPair(kStatus, FTarget.SaveControlValues(profilePath, error) ? QStringLiteral("OK: Control values saved")
-                                                                              : QStringLiteral("Error: ") + error);
-        }
-        if (IsCommand(key, value, "LOAD_PROFILE")) {
-            QString error;
-            Res.AddPair(kStatus, FTarget.LoadControlValues(profilePath, error) ? QStringLiteral("OK: Control values loaded")
-                                                                              : QStringLiteral("Error: ") + error);
-        }
-        if (IsCommand(key, value, "RESET_DEFAULT")) {
-            FTarget.ResetToDefaults();
-            Res.AddPair(kStatus, QStringLiteral("OK: Camera values reset to hardware defaults"));
-        }
-        if (SameText(key, QStringLiteral("command"))) {
-            if (const auto command = FCommands.find(value); command != FCommands.end()) {
-                RemoteCommandContext context{Req, Res, [this](uint64_t milliseconds) { Wait(milliseconds); }};
-                command->second(context);
-            }
-        }
+        if (SameText(key, QStringLiteral("command")))
+            RunCommand(value, profilePath, Req, Res);
+    }
+}
+
+void RemoteControl::RunCommand(const QString& name, const QString& profilePath, const TJsonValue& Req,
+                               TJsonResponse& Res)
+{
+    if (name == QLatin1String("COPY")) {
+        CopyFrame(Res);
+    } else if (name == QLatin1String("SAVE_PROFILE")) {
+        QString error;
+        Res.AddPair(kStatus, FTarget.SaveControlValues(profilePath, error) ? QStringLiteral("OK: Control values saved")
+                                                                          : QStringLiteral("Error: ") + error);
+    } else if (name == QLatin1String("LOAD_PROFILE")) {
+        QString error;
+        Res.AddPair(kStatus, FTarget.LoadControlValues(profilePath, error) ? QStringLiteral("OK: Control values loaded")
+                                                                          : QStringLiteral("Error: ") + error);
+    } else if (name == QLatin1String("RESET_DEFAULT")) {
+        FTarget.ResetToDefaults();
+        Res.AddPair(kStatus, QStringLiteral("OK: Camera values reset to hardware defaults"));
+    } else if (const auto command = FCommands.find(name); command != FCommands.end()) {
+        RemoteCommandContext context{Req, Res, [this](uint64_t milliseconds) { Wait(milliseconds); }};
+        command->second(context);
+    } else {
+        // A misspelt command must not read as done.
+        Res.AddPair(kStatus, QStringLiteral("Error: unknown command ") + name);
     }
 }
 

@@ -11,6 +11,23 @@
 
 namespace lensorva {
 
+namespace {
+
+// A command's answer can be long (every control of a camera): many of them would not fit
+// in the one message a response is.
+constexpr int kMaxCommandsPerRequest = 16;
+
+int CommandCount(const TJsonValue& Req)
+{
+    int count = 0;
+    for (const TJsonMember& member : Req.members)
+        if (SameText(QString::fromStdString(member.name), QStringLiteral("command")))
+            ++count;
+    return count;
+}
+
+} // namespace
+
 RemoteControl::RemoteControl(IRemoteTarget& target, ILogSink& log, RemoteControlOptions options, QObject* parent)
     : QObject(parent), FTarget(target), FLog(log), FOptions(std::move(options))
 {
@@ -25,9 +42,16 @@ RemoteControl::~RemoteControl()
 void RemoteControl::Start()
 {
     if (FOptions.StartServer && !FPipeServer) {
+        TIPCServerOptions server = FOptions.Server;
+        if (!server.GaveUp) {
+            // Scripts would wait for a window that never answers: the operator is told once.
+            server.GaveUp = [this](const QString& reason) {
+                FLog.ShowMessage(tr("The remote control is off: %1.\nRemove it and start Lensorva again.").arg(reason));
+            };
+        }
         FPipeServer = std::make_unique<TIPCSrvThread>(
             FOptions.PipeName, [this](const TJsonValue& Req, TJsonResponse& Res) { HandleIPCCommand(Req, Res); },
-            [this](const QString& Msg) { FLog.AddLog(Msg); }, this, FOptions.Server);
+            [this](const QString& Msg) { FLog.AddLog(Msg); }, this, std::move(server));
     }
     FLog.AppendRawLog(QStringLiteral("System: Pipe Server Initialized: ") + FOptions.PipeName);
 }
@@ -44,6 +68,11 @@ void RemoteControl::Stop()
 
 void RemoteControl::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
 {
+    // Refused before anything is done, so a refused request has changed nothing.
+    if (const int commands = CommandCount(Req); commands > kMaxCommandsPerRequest)
+        throw TCommandError(QStringLiteral("too many commands: %1 (at most %2 per request)")
+                                .arg(commands)
+                                .arg(kMaxCommandsPerRequest));
     // The resolution first, wherever it stands: later members may need its frames.
     SelectResolution(Req);
     // The frame rate next: it restarts the capture in the chosen format as well.

@@ -55,6 +55,8 @@ private:
     void WriteControlValues(const TJsonArrayResult& list);
     void WriteAutoModes(const TJsonArrayResult& list);
     void RunRemainingCommands(const TJsonValue& Req, const TJsonArrayResult& list, TJsonResponse& Res);
+    // One `"command"` member; a name no command has answers an error status.
+    void RunCommand(const QString& name, const QString& profilePath, const TJsonValue& Req, TJsonResponse& Res);
     // Frames, repaints and the operator go on meanwhile; stopping, or a client that has
     // hung up, ends the wait.
     void Wait(uint64_t milliseconds);

@@ -21,9 +21,29 @@ void UniqueFd::reset(int fd)
 
 SocketFolder DefaultSocketFolder()
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return {runtime, false};
-    return {"/tmp/lensorva-" + std::to_string(::geteuid()), true};
+    SocketFolder fallback{"/tmp/lensorva-" + std::to_string(::geteuid()), true, {}};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return fallback;
+    // A folder others may write to would let them put their own socket in our place.
+    if (CheckRuntimeFolder(runtime) == 0)
+        return {runtime, false, {}};
+    fallback.refusedRuntimeFolder = runtime;
+    return fallback;
+}
+
+int CheckRuntimeFolder(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno;
+    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    if (info.st_uid != ::geteuid())
+        return EPERM;
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return EACCES;
+    return 0;
 }
 
 std::string SocketPath(const std::string& folder, const std::string& name)
@@ -114,7 +134,11 @@ Listener ListenLocal(const std::string& path, int backlog)
             return result;
         }
         struct stat existing {};
-        if (::lstat(path.c_str(), &existing) != 0 || !S_ISSOCK(existing.st_mode) || SomeoneListens(address)) {
+        if (::lstat(path.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
+            result.error = ENOTSOCK;
+            return result;
+        }
+        if (!S_ISSOCK(existing.st_mode) || SomeoneListens(address)) {
             result.error = EADDRINUSE;
             return result;
         }

@@ -39,13 +39,21 @@ private:
     int fd_ = -1;
 };
 
-// Where the socket lives by default: $XDG_RUNTIME_DIR (private to the user by
-// convention), else a folder /tmp/lensorva-<uid> that the server makes private itself.
+// Where the socket lives by default: $XDG_RUNTIME_DIR when it is a real folder of this
+// user that nobody else may write to (CheckRuntimeFolder), else a folder
+// /tmp/lensorva-<uid> that the server makes private itself.
 struct SocketFolder {
     std::string path;
     bool privateFallback = false;
+    // $XDG_RUNTIME_DIR when it was set but not trusted; empty otherwise.
+    std::string refusedRuntimeFolder;
 };
 SocketFolder DefaultSocketFolder();
+
+// Whether `path` may hold the socket as the runtime folder: a real directory (not a
+// link) owned by this user, without write permission for group or others. Returns 0,
+// or ENOENT, ENOTDIR (a link or no folder), EPERM (another owner) or EACCES (writable by others).
+int CheckRuntimeFolder(const std::string& path);
 
 // Joins a folder and a socket name.
 std::string SocketPath(const std::string& folder, const std::string& name);
@@ -68,8 +76,9 @@ struct Listener {
 };
 
 // A listening socket bound at `path` whose file has mode 0600. A socket file nobody
-// answers on (left by a crashed process) is replaced; one that a live server holds,
-// or a file that is no socket, is left alone and gives EADDRINUSE.
+// answers on (left by a crashed process) is replaced; one that a live server holds is
+// left alone and gives EADDRINUSE; a file that is no socket (a regular file, a link,
+// a folder) is left alone and gives ENOTSOCK.
 Listener ListenLocal(const std::string& path, int backlog);
 
 // Removes the socket file, unless another process has replaced it meanwhile.

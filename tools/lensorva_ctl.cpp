@@ -44,7 +44,7 @@ void PrintUsage(std::ostream& out)
            "\n"
            "  --socket PATH  the program's socket (default: $XDG_RUNTIME_DIR/"
         << kSocketName << ",\n"
-           "                 or /tmp/lensorva-<uid>/" << kSocketName << " without XDG_RUNTIME_DIR)\n"
+           "                 or /tmp/lensorva-<uid>/" << kSocketName << " without a private XDG_RUNTIME_DIR)\n"
            "  --timeout SECONDS  how long to wait for the response (default "
         << kDefaultTimeoutSeconds << "); a request's \"delay_seconds\"\n"
            "                 are added to it\n"

@@ -29,28 +29,51 @@ bool holdsCamera(const Config& config, const std::string& key)
 
 Backend::Backend(std::string configPath) : configPath_(std::move(configPath)) {}
 
-Config Backend::load()
+std::optional<Backend::FileStamp> Backend::stampOf(const std::string& path)
 {
+    // A built-in resource never changes: one stamp for all time.
+    if (isResourcePath(path))
+        return FileStamp{};
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
+bool Backend::same(const FileStamp& a, const FileStamp& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
+           a.changed.tv_nsec == b.changed.tv_nsec;
+}
+
+const Config& Backend::load(bool fresh)
+{
+    // Taken before the read: a change made while it reads shows as a change next time.
+    const std::optional<FileStamp> stamp = stampOf(configPath_);
+    if (!fresh && stamp && parsedStamp_ && same(*stamp, *parsedStamp_))
+        return parsed_;
+    parsedStamp_ = stamp;
     try {
-        Config config = loadConfig(configPath_);
+        parsed_ = loadConfig(configPath_);
         lastReported_.clear();
         // A camera gone from the file was unplugged: plugged in again, it starts afresh.
         std::set<std::string> present;
         std::map<std::string, int> seen;
-        for (const Camera& camera : config.cameras)
+        for (const Camera& camera : parsed_.cameras)
             if (camera.name)
                 present.insert(cameraKey(camera, seen[*camera.name]++));
         controlStore_->keepOnly(present);
-        return config;
     } catch (const ConfigError& error) {
+        parsed_ = {};
         const std::string message = std::string("Simulated cameras: ") + error.what();
         if (message != lastReported_) {
             std::cerr << "lensorva: " << message << std::endl;
             lastReported_ = message;
             error_ = message;
         }
-        return {};
     }
+    return parsed_;
 }
 
 std::optional<std::string> Backend::takeError()
@@ -62,17 +85,15 @@ std::optional<Backend::Located> Backend::locate(int index)
 {
     if (index < 0)
         return std::nullopt;
-    Config config = load();
+    const Config& config = load();
     int position = 0;
     std::map<std::string, int> seen; // how many cameras of each name came before
-    for (auto& camera : config.cameras) {
+    for (const Camera& camera : config.cameras) {
         if (!camera.name)
             continue;
         const int occurrence = seen[*camera.name]++;
-        if (position++ == index) {
-            std::string key = cameraKey(camera, occurrence);
-            return Located{std::move(camera), occurrence, std::move(key), std::move(config.trace)};
-        }
+        if (position++ == index)
+            return Located{camera, occurrence, cameraKey(camera, occurrence), config.trace};
     }
     return std::nullopt;
 }
@@ -86,7 +107,7 @@ std::optional<Camera> Backend::camera(int index)
 std::vector<std::string> Backend::cameraNames()
 {
     std::vector<std::string> names;
-    for (const auto& camera : load().cameras)
+    for (const auto& camera : load(true).cameras)
         if (camera.name)
             names.push_back(*camera.name);
     return names;

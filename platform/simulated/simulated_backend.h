@@ -7,10 +7,13 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace lensorva::simulated {
 
 // Cameras described in a JSON file. The file is read anew on every enumeration,
-// so editing it while the program runs plugs and unplugs cameras.
+// so editing it while the program runs plugs and unplugs cameras; a lookup by
+// position reads it again only when it changed on disk.
 class Backend : public ICameraBackend {
 public:
     explicit Backend(std::string configPath);
@@ -33,8 +36,9 @@ public:
     const std::string& configPath() const { return configPath_; }
 
 protected:
-    // The current file; an unreadable file counts as no cameras and records an error.
-    Config load();
+    // The current file, parsed again only when it changed on disk (or `fresh` asks for it);
+    // an unreadable file counts as no cameras and records an error. Valid until the next call.
+    const Config& load(bool fresh = false);
     // The named cameras only, in file order: the positions every caller uses.
     std::optional<Camera> camera(int index);
     // The same camera with what tells it apart and the trace file named in the file.
@@ -48,8 +52,22 @@ protected:
 
 private:
     std::shared_ptr<ControlGroup> controlGroup(const Located& found, ControlGroupKind kind);
+    // What tells a changed file: its identity, size and times (none for a file that cannot be examined).
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+    };
+    static std::optional<FileStamp> stampOf(const std::string& path);
+    static bool same(const FileStamp& a, const FileStamp& b);
 
     std::string configPath_;
+    // The file as last parsed: 1,000 cameras take milliseconds to parse, and a list of
+    // them looks each one up by position several times.
+    Config parsed_;
+    std::optional<FileStamp> parsedStamp_;
     std::optional<std::string> error_;
     std::string lastReported_;
     std::string openFailure_;

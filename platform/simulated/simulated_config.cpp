@@ -150,8 +150,14 @@ Camera readCamera(const json& entry, const std::string& where)
             const auto fourcc = format.find("fourcc");
             if (fourcc == format.end() || !fourcc->is_string())
                 fail(at, "missing text \"fourcc\"");
-            camera.formats.push_back({readInt(format, "width", at), readInt(format, "height", at),
-                                      fourcc->get<std::string>()});
+            const int width = readInt(format, "width", at);
+            const int height = readInt(format, "height", at);
+            // Larger frames than any camera's would only be a typo that eats the memory.
+            if (width < 1 || height < 1 || width > kMaxFrameSide || height > kMaxFrameSide)
+                fail(at, "frame size " + std::to_string(width) + "x" + std::to_string(height) +
+                             " is not within 1x1 to " + std::to_string(kMaxFrameSide) + "x" +
+                             std::to_string(kMaxFrameSide));
+            camera.formats.push_back({width, height, fourcc->get<std::string>()});
             camera.frameRates.push_back(readFrameRates(format, at));
         }
     }

@@ -11,6 +11,9 @@
 
 namespace lensorva::simulated {
 
+// The largest width and height a format of the file may have.
+inline constexpr int kMaxFrameSide = 8192;
+
 // One camera of the simulated-camera file.
 struct Camera {
     std::optional<std::string> name; // nullopt: the device's name cannot be read

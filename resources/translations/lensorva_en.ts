@@ -113,6 +113,15 @@
     </message>
 </context>
 <context>
+    <name>lensorva::RemoteControl</name>
+    <message>
+        <source>The remote control is off: %1.
+Remove it and start Lensorva again.</source>
+        <translation>The remote control is off: %1.
+Remove it and start Lensorva again.</translation>
+    </message>
+</context>
+<context>
     <name>lensorva::TAboutBox</name>
     <message>
         <source>The signature of %1 could not be checked: no publisher key is set (PublicKey in the section Update of Settings.ini). The file was not opened.</source>
@@ -335,6 +344,10 @@ The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.in
     <message>
         <source>Pin the panel open</source>
         <translation>Pin the panel open</translation>
+    </message>
+    <message>
+        <source>cbCamera</source>
+        <translation>No camera</translation>
     </message>
 </context>
 <context>

@@ -46,7 +46,8 @@ TEST(LensorvaCtl, SendsOneRequestAndPrintsTheResponse)
 
     result = lensorva.Ctl({}, R"({"command": "copy"})");
     EXPECT_EQ(result.exitCode, 0) << "the request is read from standard input";
-    EXPECT_EQ(ResponseStatuses(result.out), QStringList{QStringLiteral("OK: Parameters updated")});
+    EXPECT_EQ(ResponseStatuses(result.out),
+              (QStringList{QStringLiteral("Error: unknown command copy"), QStringLiteral("OK: Parameters updated")}));
 
     result = lensorva.Ctl({QStringLiteral("--socket"), QString::fromStdString(lensorva.SocketPath()), QStringLiteral("[1,2]")});
     EXPECT_EQ(result.exitCode, 0);

@@ -1,10 +1,12 @@
 #include "lensorva_process.h"
 
+#include "platform/local_socket.h"
 #include "support/socket_client.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace lensorva::test {
@@ -74,6 +76,28 @@ TEST(OneInstance, SecondStartRaisesTheFirstAndEndsWithOneLine)
 
     EXPECT_EQ(Inode(first.SocketPath()), socket) << "the first keeps its socket";
     EXPECT_TRUE(first.Request("{}")) << "the first still answers";
+    EXPECT_TRUE(first.TerminateCleanly());
+}
+
+TEST(OneInstance, ASecondStartWhileTheFirstServesALongRequestOpensNoWindow)
+{
+    RunningLensorva first(kCameras);
+    ASSERT_TRUE(first.Started());
+    // A long request holds the server, as a focus sweep of an hour does.
+    int error = 0;
+    platform::UniqueFd busy = platform::ConnectLocal(first.SocketPath(), error);
+    ASSERT_TRUE(busy);
+    const std::string wait = R"({"delay_seconds": 600})";
+    ASSERT_EQ(::send(busy.get(), wait.data(), wait.size(), MSG_NOSIGNAL), static_cast<ssize_t>(wait.size()));
+
+    OtherStart second(first, {});
+    ASSERT_TRUE(second.EndsWithSuccess(20000)) << second.ErrorOutput().toStdString();
+    const QString message = second.ErrorOutput();
+    EXPECT_EQ(message.count(u'\n'), 1) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("already running (busy with a request)"))) << message.toStdString();
+
+    busy.reset(); // hanging up ends the wait
+    EXPECT_TRUE(first.Request("{}")) << "the first serves again";
     EXPECT_TRUE(first.TerminateCleanly());
 }
 

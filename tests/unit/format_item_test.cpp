@@ -57,5 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Codes are taken character by character, not byte by byte.
         ParseCase{"Res: 10x20 | Format: é€ab ", {10, 20, "é€ab"}}));
 
+// The frame rates of a format are asked for by its whole code, never the parsed four characters.
+TEST(ItemFormatCode, IsTheWholeCodeWithoutTheItemsClosingBlank)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Res: 640x480 | Format: RGB24 ", "RGB24"},
+        {"Res: 1920x1080 | Format: MJPG ", "MJPG"},
+        {"Res: 160x120 | Format: Y16  ", "Y16 "}, // a code with a blank of its own keeps it
+        {"Res: 10x20 | Format: é€ab ", "é€ab"},
+        {"Res: 640x480 | Format: NV12", "NV12"},
+        {"Res: 800x600 | ", ""},
+    };
+    for (const auto& [item, code] : cases)
+        EXPECT_EQ(ItemFormatCode(QString::fromUtf8(item)), QString::fromUtf8(code)) << item;
+    for (const char* code : {"RGB24", "MJPG", "Y16 "})
+        EXPECT_EQ(ItemFormatCode(FormatItemText({8, 6, code})), QString::fromUtf8(code)) << "round trip of " << code;
+}
+
 } // namespace
 } // namespace lensorva

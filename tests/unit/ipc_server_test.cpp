@@ -7,6 +7,7 @@
 #include "support/socket_client.h"
 #include "support/test_support.h"
 
+#include <QFile>
 #include <QObject>
 #include <QStringList>
 #include <QThread>
@@ -254,18 +255,74 @@ TEST_F(IpcServerTest, RetriesWhileAnotherServerHoldsTheSocketAndReplacesAStaleOn
     EXPECT_EQ(WhilePumping([&] { return Exchange(second->Path(), "{}"); }), Status("OK: Parameters updated"));
 }
 
-TEST_F(IpcServerTest, LeavesAFileThatIsNoSocketAlone)
+TEST_F(IpcServerTest, GivesUpOnceWhenThePathIsTakenByWhatIsNoSocket)
 {
     const std::string path = dir.filePath(QStringLiteral("CameraControl_IPC_Server")).toStdString();
-    ASSERT_EQ(::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600)), 0);
-    server = std::make_unique<TIPCSrvThread>(QStringLiteral("CameraControl_IPC_Server"), Command(), Log(), &context,
-                                             Options());
-    const QString failure = QStringLiteral("IPC Error: CreatePipe failed. Code: %1").arg(EADDRINUSE);
-    EXPECT_TRUE(PumpUntil([&] { return logs.count(failure) >= 2; }));
-    server.reset();
-    struct stat info {};
-    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
+    const std::string elsewhere = dir.filePath(QStringLiteral("elsewhere")).toStdString();
+    const struct {
+        const char* kind;
+        std::function<void()> make;
+        std::function<bool(const struct stat&)> unchanged;
+    } cases[] = {
+        {"a regular file", [&] { test::WriteFile(dir, "CameraControl_IPC_Server", "mine"); },
+         [](const struct stat& info) { return S_ISREG(info.st_mode) && info.st_size == 4; }},
+        {"a symbolic link", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0); },
+         [](const struct stat& info) { return S_ISLNK(info.st_mode); }},
+        {"a folder", [&] { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); },
+         [](const struct stat& info) { return S_ISDIR(info.st_mode); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.make();
+        logs.clear();
+        QStringList told;
+        TIPCServerOptions options = Options();
+        options.RetryDelayMs = 10;
+        options.GaveUp = [&](const QString& reason) { told << reason; };
+        server = std::make_unique<TIPCSrvThread>(QStringLiteral("CameraControl_IPC_Server"), Command(), Log(), &context,
+                                                 options);
+        const QString reason =
+            QString::fromStdString(path) + QStringLiteral(" is ") + QString::fromLatin1(c.kind) + QStringLiteral(", not a socket");
+        ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }));
+        // Twenty retry periods: a server that retried would have logged again by now.
+        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(told, QStringList{reason});
+        EXPECT_EQ(logs.filter(QStringLiteral("IPC Error")),
+                  QStringList{QStringLiteral("IPC Error: ") + reason +
+                              QStringLiteral("; it was left alone and the remote control is off")});
+        server.reset();
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_TRUE(c.unchanged(info)) << "left as it was";
+        QFile::remove(QString::fromStdString(path));
+        ::rmdir(path.c_str());
+    }
+}
+
+TEST_F(IpcServerTest, AnAnswerTooLargeForOneMessageIsReplacedByTheReason)
+{
+    std::size_t statusBytes = 0;
+    TIPCCallback command = [&](const TJsonValue&, TJsonResponse& response) {
+        response.AddPair(QStringLiteral("Status"), QStringLiteral("OK: listed"));
+        response.AddPair(QStringLiteral("Status"), QString(static_cast<qsizetype>(statusBytes), u'x'));
+    };
+    Start(Options(), command, Log());
+    // The envelope around the long status: {"Status":"OK: listed","Status":"...","TickCount":3000000000}
+    const std::size_t envelope = Status("OK: listed").size() + std::string(R"(,"Status":"")").size();
+    for (const std::size_t bytes : {std::size_t{100} * 1024, std::size_t{300} * 1024, std::size_t{4} << 20}) {
+        statusBytes = bytes;
+        const auto answer = Send("{}");
+        ASSERT_TRUE(answer) << bytes;
+        if (bytes < 200 * 1024) {
+            EXPECT_EQ(answer->size(), envelope + bytes) << "a long answer that fits arrives whole";
+            continue;
+        }
+        EXPECT_EQ(*answer, Status(QStringLiteral("Exception: response too large (%1 bytes)")
+                                      .arg(envelope + bytes)
+                                      .toStdString()));
+        const QString line = QStringLiteral("IPC Error: Response of %1 bytes too large for one message").arg(envelope + bytes);
+        EXPECT_TRUE(PumpUntil([&] { return logs.contains(line); })) << line.toStdString();
+    }
 }
 
 TEST_F(IpcServerTest, StopsWhileARequestWaitsForTheGuiThread)
@@ -411,6 +468,55 @@ TEST(PrivateSocketFolder, TheClientTrustsOnlyAPrivateFolderOfItsOwn)
         ::lstat(path.c_str(), &after);
         EXPECT_EQ(after.st_mode, before.st_mode) << path << " must not be changed";
     }
+}
+
+// $XDG_RUNTIME_DIR holds the socket only when nobody else could have put a socket of theirs there.
+TEST(RuntimeSocketFolder, IsUsedOnlyWhenOursAndClosedToOthers)
+{
+    QTemporaryDir base;
+    const auto make = [&](const char* name, mode_t mode) {
+        const std::string path = base.filePath(QString::fromUtf8(name)).toStdString();
+        EXPECT_EQ(::mkdir(path.c_str(), 0700), 0);
+        EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+        return path;
+    };
+    const std::string good = make("good", 0700);
+    const std::string link = base.filePath(QStringLiteral("link")).toStdString();
+    ASSERT_EQ(::symlink(good.c_str(), link.c_str()), 0);
+    std::vector<std::pair<std::string, bool>> cases = {
+        {good, true},
+        {make("readable", 0755), true},
+        {make("group-readable", 0750), true},
+        {make("group-writable", 0770), false},
+        {make("others-writable", 0703), false},
+        {make("open", 0777), false},
+        {make("sticky", 01777), false},
+        {link, false},
+        {test::WriteFile(base, "file", "x"), false},
+        {base.filePath(QStringLiteral("absent")).toStdString(), false},
+    };
+    if (::geteuid() == 0) {
+        const std::string foreign = make("foreign", 0700);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        cases.emplace_back(foreign, false);
+    }
+    const char* before = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    const std::string fallback = "/tmp/lensorva-" + std::to_string(::geteuid());
+    for (const auto& [path, used] : cases) {
+        ::setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+        const platform::SocketFolder folder = platform::DefaultSocketFolder();
+        EXPECT_EQ(folder.path, used ? path : fallback) << path;
+        EXPECT_EQ(folder.privateFallback, !used) << path;
+        EXPECT_EQ(folder.refusedRuntimeFolder, used ? std::string() : path) << path;
+    }
+    ::setenv("XDG_RUNTIME_DIR", "", 1);
+    EXPECT_EQ(platform::DefaultSocketFolder().path, fallback);
+    EXPECT_EQ(platform::DefaultSocketFolder().refusedRuntimeFolder, "") << "unset is no refusal";
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", saved->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(DecodeRequestText, CutsAtZeroAndKeepsAByteOrderMark)

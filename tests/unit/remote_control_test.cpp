@@ -160,7 +160,8 @@ TEST_F(RemoteControlTest, CommandsAnswerInRequestOrderWithTheProfilePathFromAnyw
 
     target.profileError = QStringLiteral("no camera");
     EXPECT_EQ(Statuses(R"({"command":"LOAD_PROFILE","command":"copy","command":"SAVE_PROFILE"})"),
-              (QStringList{"Error: no camera", "Error: no camera", "OK: Parameters updated"}));
+              (QStringList{"Error: no camera", "Error: unknown command copy", "Error: no camera",
+                           "OK: Parameters updated"}));
     EXPECT_EQ(target.journal.filter(QRegularExpression("^(save|load) profile")),
               (QStringList{"load profile ", "save profile "}));
 }
@@ -175,10 +176,56 @@ TEST_F(RemoteControlTest, AddedCommandsRunInRequestOrderWithTheWholeRequest)
     });
     control.AddCommand(QStringLiteral("FAIL"), [](RemoteCommandContext&) { throw TCommandError(QStringLiteral("no")); });
     EXPECT_EQ(Statuses(R"({"command":"RESET_DEFAULT","command":"ECHO","names":["a","b"],"command":"echo"})"),
-              (QStringList{"OK: Camera values reset to hardware defaults", "OK: echoed", "OK: Parameters updated"}))
+              (QStringList{"OK: Camera values reset to hardware defaults", "OK: echoed", "Error: unknown command echo",
+                           "OK: Parameters updated"}))
         << "names are matched as written";
     EXPECT_EQ(target.journal.filter(QRegularExpression("^(reset|echo)")), (QStringList{"reset", "echo 2"}));
     EXPECT_THROW(Statuses(R"({"command":"FAIL"})"), TCommandError);
+}
+
+TEST_F(RemoteControlTest, ACommandNobodyKnowsIsAnErrorAndTheRequestGoesOn)
+{
+    Remote();
+    const struct {
+        const char* request;
+        QStringList statuses;
+    } cases[] = {
+        {R"({"command":"LIST"})", {"Error: unknown command LIST", "OK: Parameters updated"}},
+        {R"({"command":"NOPE","command":"RESET_DEFAULT"})",
+         {"Error: unknown command NOPE", "OK: Camera values reset to hardware defaults", "OK: Parameters updated"}},
+        {R"({"COMMAND":"Copy"})", {"Error: unknown command Copy", "OK: Parameters updated"}},
+        {R"({"command":""})", {"Error: unknown command ", "OK: Parameters updated"}},
+        {R"({"command":5})", {"Error: unknown command 5", "OK: Parameters updated"}},
+        {R"({"command":null})", {"Error: unknown command null", "OK: Parameters updated"}},
+        // Without a command member nothing changes: only the closing status.
+        {R"({})", {"OK: Parameters updated"}},
+        {R"({"Brightness":5,"auto_Focus":"true"})", {"OK: Parameters updated"}},
+        {R"({"commands":"COPY","my command":"x"})", {"OK: Parameters updated"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Statuses(c.request), c.statuses) << c.request;
+}
+
+TEST_F(RemoteControlTest, ARequestNamesAtMostSixteenCommands)
+{
+    Remote();
+    const auto commands = [](int count) {
+        std::string request = R"({"Brightness":1)";
+        for (int i = 0; i < count; ++i)
+            request += i % 2 ? R"(,"command":"RESET_DEFAULT")" : R"(,"Command":"NOPE")";
+        return request + "}";
+    };
+    EXPECT_EQ(Statuses(commands(16)).size(), 17);
+    EXPECT_EQ(target.journal.count("reset"), 8);
+    for (const int count : {17, 300}) {
+        try {
+            Statuses(commands(count));
+            ADD_FAILURE() << count << " commands were taken";
+        } catch (const TCommandError& error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("too many commands: %1 (at most 16 per request)").arg(count));
+        }
+        EXPECT_TRUE(target.journal.isEmpty()) << "refused before anything was done: " << target.journal.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(RemoteControlTest, WithoutAFrameSavingAndCopyingAnswerWithTheirErrors)

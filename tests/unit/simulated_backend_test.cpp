@@ -2,6 +2,8 @@
 #include "platform/simulated/simulated_backend.h"
 #include "support/test_support.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace lensorva {
@@ -86,6 +88,16 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
          "cameras[0].formats[0].fps"},
         {R"({"cameras": [{"name": "A", "formats": [{"width": 1, "height": 2, "fourcc": "X", "fps": "30"}]}]})",
          "cameras[0].formats[0].fps"},
+        // Larger than any camera's frame (or none at all): a typo, not a picture to allocate.
+        {R"({"cameras": [{"name": "A", "formats": [{"width": 8193, "height": 2, "fourcc": "X"}]}]})",
+         "cameras[0].formats[0]: frame size 8193x2 is not within 1x1 to 8192x8192"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": 8, "height": 2, "fourcc": "X"},
+                                                   {"width": 640, "height": 2147483647, "fourcc": "X"}]}]})",
+         "cameras[0].formats[1]: frame size 640x2147483647"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": 0, "height": 2, "fourcc": "X"}]}]})",
+         "cameras[0].formats[0]: frame size 0x2"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": 4, "height": -3, "fourcc": "X"}]}]})",
+         "cameras[0].formats[0]: frame size 4x-3"},
     };
     for (const auto& [text, where] : cases) {
         try {
@@ -96,6 +108,71 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
                 << text << " -> " << error.what();
         }
     }
+}
+
+TEST(SimulatedConfig, TakesFramesUpTo8192x8192)
+{
+    const auto config = simulated::parseConfig(R"({"cameras": [{"name": "A", "formats": [
+        {"width": 8192, "height": 8192, "fourcc": "MJPG"}, {"width": 1, "height": 1, "fourcc": "YUY2"}]}]})");
+    ASSERT_EQ(config.cameras.size(), 1u);
+    EXPECT_EQ(config.cameras[0].formats, (std::vector<CameraFormat>{{8192, 8192, "MJPG"}, {1, 1, "YUY2"}}));
+}
+
+// Bytes this process has read from files so far (the kernel's count: no clock involved).
+long long BytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+TEST(SimulatedBackend, ALookupByPositionReadsTheFileOnlyWhenItChanged)
+{
+    QTemporaryDir dir;
+    const auto cameras = [](int count, const std::string& firstCode) {
+        std::string text = R"({"cameras": [)";
+        for (int i = 0; i < count; ++i) {
+            const std::string number = std::to_string(i);
+            if (i > 0)
+                text += ",";
+            text += R"({"name": "Cam )";
+            text += number;
+            text += R"(", "serial": "S)";
+            text += number;
+            text += R"(", "formats": [{"width": 64, "height": 48, "fourcc": ")";
+            text += i > 0 ? std::string("MJPG") : firstCode;
+            text += R"(", "fps": [30, 15]}, {"width": 32, "height": 24, "fourcc": "YUY2"}],)";
+            text += R"("video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2}}})";
+        }
+        return text + "]}";
+    };
+    const std::string text = cameras(1000, "MJPG");
+    const std::string path = test::WriteFile(dir, "cameras.json", text);
+    simulated::Backend backend(path);
+    ASSERT_EQ(backend.cameraNames().size(), 1000u);
+    const long long before = BytesReadSoFar();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    // What a list of every camera asks, as LIST_CAMERAS does.
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(backend.formats(i).size(), 2u) << i;
+        EXPECT_EQ(backend.frameRates(i, {64, 48, "MJPG"}).size(), 2u) << i;
+        EXPECT_EQ(backend.cameraIdentity(i), "serial/S" + std::to_string(i));
+        EXPECT_TRUE(backend.controls(i)) << i;
+    }
+    EXPECT_LT(BytesReadSoFar() - before, static_cast<long long>(text.size()))
+        << "4,000 lookups read the file of " << text.size() << " bytes again";
+
+    // A change on disk is seen by the next lookup, without an enumeration.
+    test::WriteFile(dir, "cameras.json", cameras(1000, "NV12"));
+    EXPECT_EQ(backend.formats(0).front().code, "NV12");
+    // An enumeration always reads the file.
+    const long long beforeEnumeration = BytesReadSoFar();
+    EXPECT_EQ(backend.cameraNames().size(), 1000u);
+    EXPECT_GE(BytesReadSoFar() - beforeEnumeration, static_cast<long long>(text.size()));
 }
 
 TEST(SimulatedBackend, NamelessCamerasAreLeftOutOfEveryPosition)

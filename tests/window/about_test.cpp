@@ -611,6 +611,68 @@ TEST_F(AboutTest, OversizedBuildsAndSignaturesAreRefusedAsTheyArrive)
     }
 }
 
+TEST_F(AboutTest, AnErrorPageIsReadNoFurtherThan64KiB)
+{
+    // An error page far beyond what the kernel's buffers hold: the server sees its reader go.
+    const HttpTestServer::Response endless{404, std::string(32 << 20, 'e'), {}, false};
+    const HttpTestServer::Response small{404, "missing", {}, false};
+    const struct {
+        const char* name;
+        HttpTestServer::Response record;
+        HttpTestServer::Response build;
+        int abandoned;
+        QString message; // empty: the check itself fails
+    } cases[] = {
+        {"a short error page", small, small, 0, {}},
+        {"an endless record error page", endless, small, 1, {}},
+        {"an endless build error page", {200, Record("b.run", "99.00.00.00", "w"), {}, false}, endless, 1,
+         QStringLiteral("Error while downloading b.run")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const int abandonedBefore = server.AbandonedAnswers();
+        server.Set(kRecordPath, c.record);
+        server.Set("/NAS_file_Share/lensorva/b.run", c.build);
+        const auto box = OpenAndCheck();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(Caption(*box), QStringLiteral("Web site upgrade not available."));
+        } else {
+            box->Action_check_for_updateExecute();
+            EXPECT_EQ(messages, QStringList{c.message});
+        }
+        EXPECT_TRUE(WaitUntil([&] { return server.AbandonedAnswers() == abandonedBefore + c.abandoned; }))
+            << server.AbandonedAnswers() - abandonedBefore;
+        EXPECT_EQ(UpdatesEntries(), c.message.isEmpty() ? QStringList{} : QStringList{QStringLiteral("index.json")});
+    }
+}
+
+TEST_F(AboutTest, ABuildMustArriveAtTheLeastRateBesidesTheInactivityTimeOut)
+{
+    const std::string build = std::string(40, 'b');
+    // A byte every 100 ms never times out by inactivity; at 50 bytes a second plus 200 ms
+    // the deadline of 40 bytes is 1 s, long before the last byte would come.
+    options.BuildDeadlineMs = 200;
+    options.BuildMinBytesPerSecond = 50;
+    PublishBuild("slow.run", build, Sign(build));
+    server.Set("/NAS_file_Share/lensorva/slow.run", HttpTestServer::Response{200, build, {}, false, -1, 100});
+    auto box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error while downloading slow.run")});
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(WaitUntil([&] { return server.AbandonedAnswers() == 1; }));
+    EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
+
+    // The same build at a byte every 5 ms takes longer than the 200 ms, well within its size's share.
+    messages.clear();
+    server.Set("/NAS_file_Share/lensorva/slow.run", HttpTestServer::Response{200, build, {}, false, -1, 5});
+    box = OpenAndCheck();
+    box->Action_check_for_updateExecute();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(ReadFile(UpdatesPath(QStringLiteral("slow.run")).toStdString()), build);
+}
+
 TEST_F(AboutTest, ClosingTheBoxEndsItsCheckAndItsThread)
 {
     // The record trickles for minutes; only closing the box ends its wait.

@@ -5,6 +5,7 @@
 #include "support/window_fixture.h"
 #include "support/window_widgets.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -33,20 +34,22 @@ TEST_F(CameraListTest, StartListsCamerasAndTheFirstCamerasFormats)
     EXPECT_EQ(lines.last(), QStringLiteral("System: Pipe Server Initialized: CameraControl_IPC_Server"));
 }
 
-TEST_F(CameraListTest, NoCameraLeavesEmptyListsAndTheTextField)
+TEST_F(CameraListTest, NoCameraLeavesEmptyListsAndThePlaceholder)
 {
     WriteCameras(R"({"cameras": []})");
     TForm1& window = CreateWindow();
     EXPECT_TRUE(CameraEntries().isEmpty());
     EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), -1);
-    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("cbCamera"));
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QString());
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->placeholderText(), QStringLiteral("cbCamera"))
+        << "shown while no camera is chosen (English: \"No camera\")";
     EXPECT_TRUE(FormatEntries().isEmpty());
     EXPECT_EQ(LogLines().first(), QStringLiteral("Memo_log"));
     EXPECT_EQ(LogLines().last(), QStringLiteral("System: Pipe Server Initialized: CameraControl_IPC_Server"));
 
     window.Device2Click(Widget<QAction>(window, "Device2"));
     EXPECT_TRUE(CameraEntries().isEmpty());
-    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("cbCamera"));
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), -1);
 }
 
 TEST_F(CameraListTest, StatusBarAndComponents)
@@ -103,7 +106,9 @@ TEST_F(CameraListTest, EnumWithNoCamerasLeftKeepsFormatsAsTheyWere)
     WriteCameras(R"({"cameras": []})");
     window.Action_EnumExecute(Widget<QPushButton>(window, "btnEnum"));
     EXPECT_TRUE(CameraEntries().isEmpty());
-    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("Logitech Brio")) << "the text field keeps its text";
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), -1)
+        << "the placeholder shows, not the name of a camera that is gone";
+    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QString());
     EXPECT_EQ(FormatEntries().size(), 3);
 }
 
@@ -129,22 +134,45 @@ TEST_F(CameraListTest, NamelessDeviceIsLeftOutEverywhere)
     EXPECT_EQ(FormatEntries(), QStringList{"Res: 2x2 | Format: YUY2 "});
 }
 
-TEST_F(CameraListTest, TypingLeavesNoCameraSelectedAndEmptiesTheFormats)
+TEST_F(CameraListTest, NoTextCanBeTypedALetterJumpsToACamera)
 {
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
-    QSignalSpy changes(Widget<TCameraComboBox>(window, "cbCamera"), &TCameraComboBox::Change);
-    Widget<TCameraComboBox>(window, "cbCamera")->lineEdit()->selectAll();
-    QTest::keyClicks(Widget<TCameraComboBox>(window, "cbCamera")->lineEdit(), QStringLiteral("Log"));
-    EXPECT_EQ(changes.count(), 3) << "each typed character is a change";
-    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentIndex(), -1);
-    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), QStringLiteral("Log"));
-    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->count(), 2) << "typed text never becomes an entry";
-    EXPECT_TRUE(FormatEntries().isEmpty());
+    auto* cameras = Widget<TCameraComboBox>(window, "cbCamera");
+    EXPECT_FALSE(cameras->isEditable());
+    EXPECT_EQ(cameras->lineEdit(), nullptr);
+    cameras->setFocus();
+    QSignalSpy changes(cameras, &TCameraComboBox::Change);
+    // Letters typed within this interval search for one name together; the steps below are separate searches.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(10);
 
-    QTest::keyClick(Widget<TCameraComboBox>(window, "cbCamera")->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(changes.count(), 3) << "Return is no choice";
-    EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->count(), 2);
+    const struct {
+        const char* keys;
+        int index;   // the camera chosen afterwards
+        int changes; // operator's picks so far
+    } steps[] = {
+        {"x", 0, 0},  // no name begins with it: nothing happens
+        {"H", 1, 1},  // "HD Webcam C270"
+        {"l", 0, 2},  // "Logitech Brio", case ignored
+    };
+    for (const auto& step : steps) {
+        QTest::qWait(30);
+        QTest::keyClicks(cameras, QString::fromLatin1(step.keys));
+        EXPECT_EQ(cameras->currentIndex(), step.index) << step.keys;
+        EXPECT_EQ(changes.count(), step.changes) << step.keys;
+        EXPECT_EQ(cameras->count(), 2) << "nothing typed becomes an entry";
+    }
+    EXPECT_EQ(FormatEntries().size(), 3) << "the camera a letter picked is bound like any pick";
+
+    QTest::keyClick(cameras, Qt::Key_Down);
+    EXPECT_EQ(cameras->currentIndex(), 1);
+    EXPECT_EQ(FormatEntries(), QStringList{"Res: 320x240 | Format: YUY2 "});
+    QTest::keyClick(cameras, Qt::Key_Return);
+    QTest::keyClick(cameras, Qt::Key_Backspace);
+    EXPECT_EQ(cameras->currentIndex(), 1) << "Return and Backspace are no picks";
+    EXPECT_EQ(changes.count(), 3);
+    QApplication::setKeyboardInputInterval(interval);
 }
 
 TEST_F(CameraListTest, DoubleClickWithoutSelectionLogsMinusOne)

@@ -370,8 +370,8 @@ TEST_F(ControlValuesTest, TheRemoteCommandsSaveAndLoadWithTheirOwnStatus)
          {"Error: " + dir.filePath("missing.ini") + " is not a control values file", "OK: Parameters updated"}},
         {ProfileRequest("SAVE_PROFILE", dir.filePath("no/such/folder/x.ini")),
          {"Error: Cannot write " + dir.filePath("no/such/folder/x.ini"), "OK: Parameters updated"}},
-        {ProfileRequest("save_profile", path), {"OK: Parameters updated"}},
-        {ProfileRequest("SAVE_PROFILES", path), {"OK: Parameters updated"}},
+        {ProfileRequest("save_profile", path), {"Error: unknown command save_profile", "OK: Parameters updated"}},
+        {ProfileRequest("SAVE_PROFILES", path), {"Error: unknown command SAVE_PROFILES", "OK: Parameters updated"}},
     };
     for (const auto& [request, statuses] : cases)
         EXPECT_EQ(Statuses(request), statuses) << request;

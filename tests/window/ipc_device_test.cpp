@@ -124,7 +124,8 @@ TEST_F(IpcDeviceTest, ResetRestoresTheDefaults)
     EXPECT_EQ(VideoProcAmpSlider(*form, 0)->value(), 0);
     EXPECT_EQ(CameraControlSlider(*form, 6)->value(), 0);
     EXPECT_TRUE(LoggedMessages().contains(QStringLiteral("System: All camera parameters reset to hardware defaults.")));
-    EXPECT_EQ(Statuses(R"({"command": "reset_default"})"), QStringList{kUpdated}) << "the value's case counts";
+    EXPECT_EQ(Statuses(R"({"command": "reset_default"})"), (QStringList{"Error: unknown command reset_default", kUpdated}))
+        << "the value's case counts";
 }
 
 TEST_F(IpcDeviceTest, ResolutionRestartsTheCaptureBeforeAnythingElse)

@@ -179,5 +179,21 @@ TEST_F(IpcReadbackTest, TheFrameRateIsChosenKeptAndAppliedOnStart)
     EXPECT_EQ(Rates().currentText(), QStringLiteral("5 fps"));
 }
 
+// A code of five characters is cut to four in the parsed item ("RGB2"): its rates must still be found.
+TEST_F(IpcReadbackTest, AFiveCharacterFormatKeepsItsRates)
+{
+    form.reset();
+    WriteCameras(R"({"cameras": [{"name": "Raw", "formats": [
+        {"width": 32, "height": 24, "fourcc": "YUY2", "fps": [60, 20]},
+        {"width": 32, "height": 24, "fourcc": "RGB24", "fps": [30, 15, 5]}]}]})");
+    CreateWindow();
+    ASSERT_EQ(Statuses(R"({"Resolution": "Format: RGB24"})"), QStringList{kUpdated});
+    ASSERT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 1);
+    EXPECT_EQ(RateTexts(), (QStringList{"30 fps", "15 fps", "5 fps"}));
+    EXPECT_TRUE(Rates().isEnabled());
+    EXPECT_EQ(Member(R"({"FrameRate": 15})", "Applied"), R"({"FrameRate":15})");
+    EXPECT_EQ(Rates().currentText(), QStringLiteral("15 fps"));
+}
+
 } // namespace
 } // namespace lensorva::test

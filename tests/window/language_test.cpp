@@ -4,6 +4,7 @@
 #include "support/window_widgets.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -50,6 +51,24 @@ TEST_F(LanguageTest, StartWithoutAFormatAsksInTheUsersLanguage)
         TForm1& window = CreateWindowIn(locale);
         Widget<QAction>(window, "Action_Start")->trigger();
         EXPECT_EQ(messages, QStringList{expected}) << locale;
+    }
+}
+
+TEST_F(LanguageTest, WithoutACameraTheListShowsItsPlaceholder)
+{
+    WriteCameras(R"({"cameras": []})");
+    const std::pair<const char*, QString> cases[] = {
+        {"C", QStringLiteral("cbCamera")},
+        {"zh_TW", QStringLiteral("cbCamera")},
+        {"en_US", QStringLiteral("No camera")},
+        {"de_DE", QStringLiteral("No camera")},
+    };
+    for (const auto& [locale, expected] : cases) {
+        TForm1& window = CreateWindowIn(locale);
+        const auto* cameras = Widget<QComboBox>(window, "cbCamera");
+        EXPECT_EQ(cameras->currentIndex(), -1) << locale;
+        EXPECT_EQ(cameras->placeholderText(), expected) << locale;
+        EXPECT_EQ(cameras->count(), 0) << locale << ": the placeholder is no entry";
     }
 }
 
