@@ -39,13 +39,22 @@ QString JSONValueToString(const TJsonValue& value)
 
 void FlattenJSONObject(const QString& Data, TJsonArrayResult& Result)
 {
-    Result.clear();
     const QByteArray utf8 = Data.toUtf8();
     const std::optional<TJsonValue> object = ParseJson(std::string_view(utf8.constData(), utf8.size()));
-    if (!object || !object->IsObject())
+    if (!object) {
+        Result.clear();
         return;
-    Result.reserve(object->members.size());
-    for (const TJsonMember& member : object->members)
+    }
+    FlattenJSONObject(*object, Result);
+}
+
+void FlattenJSONObject(const TJsonValue& Object, TJsonArrayResult& Result)
+{
+    Result.clear();
+    if (!Object.IsObject())
+        return;
+    Result.reserve(Object.members.size());
+    for (const TJsonMember& member : Object.members)
         Result.push_back({FromUtf8(member.name), FlattenedValueText(member.value)});
 }
 

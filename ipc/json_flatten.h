@@ -24,6 +24,9 @@ QString JSONValueToString(const TJsonValue& value);
 // Empties Result, then lists the members of the JSON object in `Data`. Text that is not
 // a JSON object leaves Result empty.
 void FlattenJSONObject(const QString& Data, TJsonArrayResult& Result);
+// The same for an object already read: its members in order, duplicates included, each
+// with its FlattenedValueText. A value that is not an object leaves Result empty.
+void FlattenJSONObject(const TJsonValue& Object, TJsonArrayResult& Result);
 
 // Reads the first member called Path of an object as text (JSONValueToString). False,
 // with Text empty, when there is no such member or it is an object or an array.
