@@ -2,7 +2,7 @@
 #include "ipc/remote_control.h"
 
 #include "ipc/command_text.h"
-#include "ipc/json_writer.h"
+#include "platform/json_writer.h"
 #include "ipc/remote_frame.h"
 #include "ipc/tick_stopwatch.h"
 #include "ipc/value_conversion.h"

@@ -2,8 +2,8 @@
 
 #include "ipc/command_error.h"
 #include "ipc/command_text.h"
-#include "ipc/json_build.h"
-#include "ipc/json_writer.h"
+#include "platform/json_build.h"
+#include "platform/json_writer.h"
 #include "ipc/remote_frame.h"
 #include "ipc/remote_profile.h"
 #include "ipc/remote_target.h"

@@ -4,7 +4,7 @@
 #include "ipc/command_error.h"
 #include "ipc/command_text.h"
 #include "ipc/frame_output.h"
-#include "ipc/json_writer.h"
+#include "platform/json_writer.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
 #include "platform/log_sink.h"

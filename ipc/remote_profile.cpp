@@ -1,7 +1,7 @@
 #include "ipc/remote_profile.h"
 
 #include "ipc/command_text.h"
-#include "ipc/json_writer.h"
+#include "platform/json_writer.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
 

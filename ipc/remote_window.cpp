@@ -1,6 +1,6 @@
 #include "ipc/remote_window.h"
 
-#include "ipc/json_writer.h"
+#include "platform/json_writer.h"
 #include "ipc/remote_control.h"
 #include "platform/log_sink.h"
 

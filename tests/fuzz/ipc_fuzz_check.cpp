@@ -1,8 +1,8 @@
 #include "fuzz/ipc_fuzz_check.h"
 
 #include "ipc/json_flatten.h"
-#include "ipc/json_reader.h"
-#include "ipc/json_writer.h"
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 #include "ipc/request_text.h"
 
 #include <QUtf8StringView>

@@ -1,7 +1,7 @@
 #include "support/ipc_window.h"
 
 #include "ipc/ipc_server.h"
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
 
 namespace lensorva::test {
 

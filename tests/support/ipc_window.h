@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipc/json_writer.h"
+#include "platform/json_writer.h"
 #include "support/printers.h"
 #include "support/window_fixture.h"
 

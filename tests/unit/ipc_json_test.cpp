@@ -1,7 +1,7 @@
-#include "ipc/json_build.h"
+#include "platform/json_build.h"
 #include "ipc/json_flatten.h"
-#include "ipc/json_reader.h"
-#include "ipc/json_writer.h"
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "ipc/command_error.h"
 #include "ipc/ipc_server.h"
-#include "ipc/json_writer.h"
+#include "platform/json_writer.h"
 #include "ipc/request_text.h"
 #include "platform/local_socket.h"
 #include "support/event_pump.h"

@@ -1,7 +1,7 @@
 // The read-back commands' answers for controls a simulated camera does not have: menus,
 // buttons, a value the device did not give.
-#include "ipc/json_build.h"
-#include "ipc/json_writer.h"
+#include "platform/json_build.h"
+#include "platform/json_writer.h"
 #include "ipc/readback_target.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_readback.h"

@@ -12,7 +12,7 @@
 #include "processing/frame_worker.h"
 #include "support/fake_v4l2.h"
 #include "support/test_support.h"
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
 #include "support/ipc_window.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"

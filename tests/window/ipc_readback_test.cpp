@@ -1,6 +1,6 @@
 // The read-back commands, the values a write leaves on the device, and the frame-rate
 // choice, on simulated cameras.
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
 #include "support/ipc_window.h"
 #include "support/test_support.h"
 #include "support/window_widgets.h"

@@ -1,6 +1,6 @@
 // Measurements of the shown picture: MEASURE and FOCUS_SWEEP on simulated cameras, the
 // histogram panel and focus peaking over the view.
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
 #include "processing/focus_peaking.h"
 #include "support/event_wait.h"
 #include "support/ipc_window.h"
