@@ -2,10 +2,10 @@
 #include "ipc/remote_control.h"
 
 #include "ipc/command_text.h"
-#include "platform/json_writer.h"
 #include "ipc/remote_frame.h"
 #include "ipc/tick_stopwatch.h"
 #include "ipc/value_conversion.h"
+#include "platform/json_writer.h"
 #include "platform/log_sink.h"
 #include "platform/tick_count.h"
 

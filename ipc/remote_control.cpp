@@ -2,11 +2,11 @@
 
 #include "ipc/command_error.h"
 #include "ipc/command_text.h"
-#include "platform/json_build.h"
-#include "platform/json_writer.h"
 #include "ipc/remote_frame.h"
 #include "ipc/remote_profile.h"
 #include "ipc/remote_target.h"
+#include "platform/json_build.h"
+#include "platform/json_writer.h"
 #include "platform/log_sink.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 
 #include "ipc/command_error.h"
 #include "ipc/command_text.h"
-#include "ipc/frame_output.h"
-#include "platform/json_writer.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
+#include "platform/json_writer.h"
 #include "platform/log_sink.h"
+#include "processing/image_file.h"
 #include "processing/image_to_bitmap.h"
 
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #include "ipc/remote_profile.h"
 
 #include "ipc/command_text.h"
-#include "platform/json_writer.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
+#include "platform/json_writer.h"
 
 namespace lensorva {
 

@@ -1,9 +1,9 @@
 #include "fuzz/ipc_fuzz_check.h"
 
 #include "ipc/json_flatten.h"
+#include "ipc/request_text.h"
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
-#include "ipc/request_text.h"
 
 #include <QUtf8StringView>
 #include <nlohmann/json.hpp>

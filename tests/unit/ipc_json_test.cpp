@@ -1,5 +1,5 @@
-#include "platform/json_build.h"
 #include "ipc/json_flatten.h"
+#include "platform/json_build.h"
 #include "platform/json_reader.h"
 #include "platform/json_writer.h"
 

@@ -1,10 +1,10 @@
 // The remote control without the window: a target and a log that write one shared
 // journal, so the order of log lines and target operations shows.
 #include "ipc/command_error.h"
-#include "platform/json_reader.h"
-#include "platform/json_writer.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 #include "platform/log_sink.h"
 #include "support/event_pump.h"
 #include "support/socket_client.h"

@@ -1,11 +1,11 @@
 // The read-back commands' answers for controls a simulated camera does not have: menus,
 // buttons, a value the device did not give.
-#include "platform/json_build.h"
-#include "platform/json_writer.h"
 #include "ipc/readback_target.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_readback.h"
 #include "ipc/remote_target.h"
+#include "platform/json_build.h"
+#include "platform/json_writer.h"
 #include "platform/log_sink.h"
 
 #include <gtest/gtest.h>

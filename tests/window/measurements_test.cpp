@@ -1,5 +1,6 @@
 // Measurements of the shown picture: MEASURE and FOCUS_SWEEP on simulated cameras, the
 // histogram panel and focus peaking over the view.
+#include "ipc/remote_control.h"
 #include "platform/json_reader.h"
 #include "processing/focus_peaking.h"
 #include "support/event_wait.h"
@@ -11,7 +12,6 @@
 #include "view/measurement_panel.h"
 #include "view/measurements_controller.h"
 #include "view/view_image.h"
-#include "ipc/remote_control.h"
 
 #include <QAction>
 #include <QElapsedTimer>
