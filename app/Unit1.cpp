@@ -2,6 +2,7 @@
 
 #include "about/about_controller.h"
 #include "app/client_area.h"
+#include "app/feature_logs.h"
 #include "app/fonts.h"
 #include "app/image_list.h"
 #include "app/log_memo.h"
@@ -90,6 +91,7 @@ AboutOptions AboutOptionsFor(const TForm1Options& options)
 
 TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, QWidget* parent)
     : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options)),
+      FLogs(std::make_unique<FeatureLogs>(*this)),
       FAbout(std::make_unique<AboutController>(*this, AboutOptionsFor(FOptions),
                                                [this](const QString& text) { ShowMessage(text); }))
 {

@@ -18,6 +18,7 @@ class CaptureController;
 class ControlPanelController;
 class FrameLoop;
 class FrameRateController;
+struct FeatureLogs;
 class FullScreenView;
 class MeasurementsController;
 class PresetController;
@@ -131,6 +132,7 @@ private:
 
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
+    std::unique_ptr<FeatureLogs> FLogs; // what the features log to: the log, and a logging category each
     TClientArea* FClientArea = nullptr;
     QScrollArea* FSideScroll = nullptr; // holds pnlSide; scrolls it when the window is short
     TPointerPosition* FPointer = nullptr; // where the panel's animation looks for the mouse

@@ -1,6 +1,7 @@
 // The camera and format lists and hot-plug: the window's entries into their controller.
 #include "app/Unit1.h"
 
+#include "app/feature_logs.h"
 #include "camera/camera_controller.h"
 #include "camera/capture_controller.h"
 #include "camera/control_panel_controller.h"
@@ -20,7 +21,7 @@ void TForm1::CreateCameraController()
     hooks.startWithSavedResolution = [this] { StartWithSavedResolution(); };
     hooks.loadSettings = [this] { LoadSettings(); };
     const CameraDelays delays{FOptions.CameraSwitchDelayMs, FOptions.ArrivalRescanDelayMs};
-    FCameraCtl = std::make_unique<CameraController>(*FBackend, *this, *cbCamera, *lbDetail, delays, std::move(hooks),
+    FCameraCtl = std::make_unique<CameraController>(*FBackend, FLogs->camera, *cbCamera, *lbDetail, delays, std::move(hooks),
                                                     this);
 }
 

@@ -2,6 +2,7 @@
 // other features through the window's own handlers, and the handlers that forward to them.
 #include "app/Unit1.h"
 
+#include "app/feature_logs.h"
 #include "app/status_bar.h"
 #include "camera/camera_combo_box.h"
 #include "camera/control_panel_controller.h"
@@ -28,7 +29,7 @@ void TForm1::CreateControlPanel()
     hooks.cameraCount = [this] { return cbCamera->count(); };
     hooks.cameraName = [this](int index) { return cbCamera->itemText(index); };
     FControlPanel = std::make_unique<ControlPanelController>(
-        *FBackend, *this, *StatusBar1, *lbParams,
+        *FBackend, FLogs->camera, *StatusBar1, *lbParams,
         ControlValueItems{KeepControlValues1, ExportControlValues1, ImportControlValues1}, std::move(options),
         std::move(hooks), *this);
     FControlPanel->BuildRows(*pnlSide, *Label1, *Label2);
@@ -53,7 +54,7 @@ void TForm1::CreateControlPanel()
     };
     preset.mirrorView = [this] { Normal1Click(Mirror1); };
     preset.pause = FOptions.Pause;
-    FPreset = std::make_unique<PresetController>(*N7, *FControlPanel, *this, std::move(preset), this);
+    FPreset = std::make_unique<PresetController>(*N7, *FControlPanel, FLogs->camera, std::move(preset), this);
 }
 
 void TForm1::LoadCameraControls(int CameraIndex)

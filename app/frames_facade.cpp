@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "app/client_area.h"
+#include "app/feature_logs.h"
 #include "app/frame_rate_hooks.h"
 #include "app/settings_paths.h"
 #include "app/status_bar.h"
@@ -22,7 +23,7 @@ void TForm1::CreateFrameControllers()
 {
     FrameLoopHooks frameHooks;
     frameHooks.StreamEnded = [this](const std::optional<StreamEnd>& end) { FCaptureCtl->StreamEnded(end); };
-    FFrameLoop = std::make_unique<FrameLoop>(*Timer1, *Image2, *FBackend, *FView, *StatusBar1, *this,
+    FFrameLoop = std::make_unique<FrameLoop>(*Timer1, *Image2, *FBackend, *FView, *StatusBar1, FLogs->capture,
                                              std::move(frameHooks), this);
 
     CaptureHooks captureHooks;
@@ -43,12 +44,12 @@ void TForm1::CreateFrameControllers()
     };
     captureHooks.SaveSettings = [this] { SaveSettings(); };
     captureHooks.ChosenFrameRate = [this] { return FFrameRates ? FFrameRates->ChosenRate() : std::nullopt; };
-    FCaptureCtl = std::make_unique<CaptureController>(*FBackend, *FFrameLoop, *btnStart, *btnStop, *this,
+    FCaptureCtl = std::make_unique<CaptureController>(*FBackend, *FFrameLoop, *btnStart, *btnStop, FLogs->capture,
                                                       std::move(captureHooks), this);
     FMeasurements = std::make_unique<MeasurementsController>(*Image2, *ScrollBox1, *image1, *FFrameLoop,
                                                              SettingsFilePath(FOptions), this);
     FFrameRates = std::make_unique<FrameRateController>(
-        *FBackend, *this, *FClientArea,
+        *FBackend, FLogs->capture, *FClientArea,
         WindowFrameRateHooks(*FBackend, *cbCamera, *lbDetail, *FCaptureCtl, [this] { return SettingsFilePath(FOptions); }),
         this);
     ListRatesOnFormatChange(*FFrameRates, *lbDetail);

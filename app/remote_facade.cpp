@@ -1,6 +1,7 @@
 // The window's remote-control entry, kept for callers of the window.
 #include "app/Unit1.h"
 
+#include "app/feature_logs.h"
 #include "app/measure_target.h"
 #include "app/readback_target.h"
 #include "app/remote_target_facade.h"
@@ -20,14 +21,14 @@ namespace lensorva {
 void TForm1::CreateRemoteControl()
 {
     FRemoteTarget = std::make_unique<WindowRemoteTarget>(*lbDetail, *FCaptureCtl, *FControlPanel, *FFrameLoop);
-    FRemote = std::make_unique<RemoteControl>(*FRemoteTarget, *this, RemoteOptionsFor(FOptions), this);
+    FRemote = std::make_unique<RemoteControl>(*FRemoteTarget, FLogs->ipc, RemoteOptionsFor(FOptions), this);
     FRemoteTarget->SetFrameRates(*FFrameRates);
     FReadbackTarget = std::make_unique<WindowReadbackTarget>(*FBackend, *cbCamera, *FControlPanel);
     AddReadbackCommands(*FRemote, *FReadbackTarget);
     AddMeasureCommands(*FRemote, std::make_shared<WindowMeasureTarget>(*FMeasurements, *FControlPanel, *FRemoteTarget),
-                       *this);
+                       FLogs->ipc);
     FRaiseTarget = std::make_unique<WindowRaiseTarget>(*this);
-    AddWindowCommands(*FRemote, *FRaiseTarget, *this);
+    AddWindowCommands(*FRemote, *FRaiseTarget, FLogs->ipc);
 }
 
 void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
