@@ -16,7 +16,7 @@ CaptureController::CaptureController(ICameraBackend& backend, FrameLoop& frames,
                                      QPushButton& stopButton, ILogSink& log, CaptureHooks hooks,
                                      QObject* parent)
     : QObject(parent), FBackend(backend), FFrames(frames), btnStart(startButton), btnStop(stopButton),
-      FLog(log), FHooks(std::move(hooks))
+      FLog(log), FHooks(std::move(hooks)), FReport(log)
 {
     setObjectName(QStringLiteral("CaptureController"));
     connect(&btnStop, &QPushButton::clicked, this, &CaptureController::Stop);
@@ -54,6 +54,7 @@ void CaptureController::Start()
     // After the format: the rate belongs to it.
     if (const std::optional<double> rate = FHooks.ChosenFrameRate ? FHooks.ChosenFrameRate() : std::nullopt)
         FCapture->setProperty(CapPropFps, *rate);
+    FReport.Begin(FHooks.CameraName());
     FFrames.StartWork(*FCapture); // listens for frames before the stream has any
     FCapture->start();
     FFrames.Begin();
@@ -65,6 +66,7 @@ void CaptureController::Start()
 void CaptureController::Stop()
 {
     FFrames.End();
+    ReportStream();
     // Destroying the stream ends its capture thread, then releases the device.
     FCapture.reset();
     btnStart.setEnabled(true);
@@ -73,14 +75,31 @@ void CaptureController::Stop()
 
 void CaptureController::StreamEnded(const std::optional<StreamEnd>& end)
 {
+    // What led to the end comes before it.
+    ReportStream();
     FLog.AddLog(CaptureEndLogLine(FHooks.CameraName(), end));
     Stop();
+}
+
+void CaptureController::StreamChecked(uint64_t damagedFrames, const std::vector<StreamNotice>& notices)
+{
+    FReport.Update(damagedFrames, notices);
+}
+
+void CaptureController::ReportStream()
+{
+    if (!FCapture)
+        return;
+    FReport.Update(FCapture->damagedFrames(), FCapture->takeNotices());
+    FReport.Finish();
 }
 
 void CaptureController::ReplaceStream(std::unique_ptr<ICaptureStream> stream)
 {
     FFrames.StopWork();
+    ReportStream();
     FCapture = std::move(stream);
+    FReport.Begin(FHooks.CameraName ? FHooks.CameraName() : QString());
     if (FCapture)
         FFrames.StartWork(*FCapture);
 }

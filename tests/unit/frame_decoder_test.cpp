@@ -66,7 +66,7 @@ std::vector<uint8_t> WithoutHuffmanTables(const std::vector<uint8_t>& jpeg)
 
 RawFrame Jpeg(const std::vector<uint8_t>& bytes, cv::Size size)
 {
-    return {V4L2_PIX_FMT_MJPEG, size.width, size.height, 0, bytes.data(), bytes.size()};
+    return {V4L2_PIX_FMT_MJPEG, size.width, size.height, 0, bytes.data(), bytes.size(), {}};
 }
 
 cv::Mat ImdecodeBgrx(const std::vector<uint8_t>& bytes)
@@ -146,7 +146,7 @@ TEST(FrameDecoder, ZoomedOutJpegDecodesSmallAndLooksLikeTheWhole)
     }
     // Raw formats have no scaled decode: always whole.
     std::vector<uint8_t> yuyv(64 * 8 * 2, 128);
-    const RawFrame raw{V4L2_PIX_FMT_YUYV, 64, 8, 128, yuyv.data(), yuyv.size()};
+    const RawFrame raw{V4L2_PIX_FMT_YUYV, 64, 8, 128, yuyv.data(), yuyv.size(), {}};
     EXPECT_EQ(decoder.DecodedSize(raw, 4), cv::Size(64, 8));
 }
 
@@ -175,7 +175,7 @@ TEST(FrameDecoder, RawFormatsInto32BitsAreTheirBgrPixelsPlusAlpha)
         std::vector<uint8_t> data(bytes);
         cv::Mat noise(1, static_cast<int>(bytes), CV_8UC1, data.data());
         cv::randu(noise, 0, 256);
-        const RawFrame frame{c.fourcc, width, height, stride, data.data(), data.size()};
+        const RawFrame frame{c.fourcc, width, height, stride, data.data(), data.size(), {}};
         cv::Mat bgr, bgrx(height, width, CV_8UC4), bgrxAsBgr;
         ASSERT_TRUE(decoder.Convert(frame, bgr));
         ASSERT_TRUE(decoder.DecodeInto(frame, bgrx, 1, true));

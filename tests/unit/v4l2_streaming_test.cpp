@@ -423,12 +423,12 @@ TEST(V4l2Streaming, ConverterRefusesWhatItCannotRead)
         const char* why;
     };
     const Case cases[] = {
-        {{V4L2_PIX_FMT_H264, 4, 2, 0, bytes.data(), bytes.size()}, "not a format that can be shown"},
-        {{V4L2_PIX_FMT_YUYV, 4, 2, 8, bytes.data(), 15}, "short"},
-        {{V4L2_PIX_FMT_YUYV, 4, 2, 4, bytes.data(), 64}, "stride below the row"},
-        {{V4L2_PIX_FMT_NV12, 3, 2, 3, bytes.data(), 64}, "odd width of 4:2:0"},
-        {{V4L2_PIX_FMT_MJPEG, 4, 2, 0, bytes.data(), 0}, "empty JPEG"},
-        {{V4L2_PIX_FMT_GREY, 4, 2, 4, nullptr, 64}, "no memory"},
+        {{V4L2_PIX_FMT_H264, 4, 2, 0, bytes.data(), bytes.size(), {}}, "not a format that can be shown"},
+        {{V4L2_PIX_FMT_YUYV, 4, 2, 8, bytes.data(), 15, {}}, "short"},
+        {{V4L2_PIX_FMT_YUYV, 4, 2, 4, bytes.data(), 64, {}}, "stride below the row"},
+        {{V4L2_PIX_FMT_NV12, 3, 2, 3, bytes.data(), 64, {}}, "odd width of 4:2:0"},
+        {{V4L2_PIX_FMT_MJPEG, 4, 2, 0, bytes.data(), 0, {}}, "empty JPEG"},
+        {{V4L2_PIX_FMT_GREY, 4, 2, 4, nullptr, 64, {}}, "no memory"},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(converter.Convert(c.frame, out)) << c.why;
