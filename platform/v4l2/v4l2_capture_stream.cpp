@@ -393,15 +393,14 @@ std::optional<CaptureStream::Fault> CaptureStream::stream(const std::stop_token&
             if (received.frame) {
                 lastFrame = CaptureClock::now();
                 first = false;
-                recovery_.FrameArrived();
             }
             if (received.fault)
                 return received.fault;
         } else if (ready->device & (POLLERR | POLLHUP | POLLNVAL)) {
             // Unplugged, or the queue in its error state: a query tells which.
             if (!device_->currentFormat())
-                return faultOf("the driver stopped the stream");
-            return Fault{false, "the driver stopped the stream"};
+                return faultOf("the driver reports an error");
+            return Fault{false, "the driver reports an error"};
         }
     }
 }
@@ -530,7 +529,9 @@ CaptureStream::Received CaptureStream::receive()
                 release = done->index;
             }
         } else {
+            // Before the frame is announced: whoever sees it also sees the stream running again.
             received.frame = true;
+            recovery_.FrameArrived();
             Device::DoneBuffer incoming = *done;
             if (kept_.put(incoming))
                 release = incoming.index; // the frame it replaced, never taken
