@@ -2,6 +2,8 @@
 
 #include "platform/log_sink.h"
 
+#include <algorithm>
+
 namespace lensorva {
 
 QString DamagedFramesLogLine(const QString& cameraName, uint64_t count)

@@ -44,7 +44,7 @@ private:
     ILogSink& FLog;
     std::function<Clock::time_point()> FNow;
     QString FCameraName;
-    uint64_t FReported = 0; // damaged frames told or counted into the open window
+    uint64_t FReported = 0; // damaged frames already told
     uint64_t FLatest = 0;
     std::optional<Clock::time_point> FWindowOpened;
 };

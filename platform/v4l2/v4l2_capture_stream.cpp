@@ -318,7 +318,8 @@ std::optional<StreamEnd> CaptureStream::setUp(bool report)
         frameRate_ = rate;
     }
     if (!CanConvertToBgr(set->fourcc))
-        return StreamEnd{false, "frames in " + pixelFormatText(set->fourcc) + " cannot be shown; choose another format"};
+        return StreamEnd{false,
+                         "frames in " + pixelFormatText(set->fourcc) + " cannot be shown; choose another format"};
     const int count = device_->requestBuffers(kBufferCount);
     if (count < 0)
         return failure("no capture buffers");
@@ -408,8 +409,8 @@ std::optional<CaptureStream::Fault> CaptureStream::stream(const std::stop_token&
 bool CaptureStream::recover(const std::stop_token& stop, Fault fault)
 {
     for (;;) {
-        const auto pause = recovery_.Trouble(fault.cause);
-        if (!pause) {
+        const auto rest = recovery_.Trouble(fault.cause);
+        if (!rest) {
             finish({false, recovery_.GiveUpReason(fault.cause)});
             return false;
         }
@@ -418,7 +419,7 @@ bool CaptureStream::recover(const std::stop_token& stop, Fault fault)
             finish({true, std::strerror(errno)});
             return false;
         }
-        if (!this->pause(*pause, stop))
+        if (!pause(*rest, stop))
             return false;
         const std::optional<Fault> failed = restart();
         if (!failed)
@@ -474,10 +475,8 @@ std::optional<CaptureStream::Fault> CaptureStream::reopen()
     toRequeue_.clear();
     tearDown();
     device_ = Device::open(*io_, path_);
-    if (!device_) {
-        const Fault fault = faultOf("the camera cannot be opened again");
-        return fault;
-    }
+    if (!device_)
+        return faultOf("the camera cannot be opened again");
     if (const auto failed = setUp(false))
         return Fault{failed->cameraGone, failed->reason};
     return std::nullopt;
@@ -539,6 +538,7 @@ CaptureStream::Received CaptureStream::receive()
         }
         if (release && !queue(*release)) {
             received.fault = faultOf("frames cannot be read");
+            toRequeue_.push_back(*release);
             return received;
         }
     }
@@ -565,8 +565,13 @@ std::optional<CaptureStream::Fault> CaptureStream::requeueReturned()
         returned_.clear();
     }
     for (size_t i = 0; i < count; ++i) {
-        if (!queue(indices[i]))
-            return faultOf("frames cannot be read");
+        if (!queue(indices[i])) {
+            const Fault fault = faultOf("frames cannot be read");
+            // The restart gives them to the driver, so none is lost to the stream.
+            toRequeue_.insert(toRequeue_.end(), indices.begin() + static_cast<long>(i),
+                              indices.begin() + static_cast<long>(count));
+            return fault;
+        }
     }
     return std::nullopt;
 }

@@ -423,7 +423,8 @@ std::optional<Device::DoneBuffer> Device::dequeueBuffer()
     DoneBuffer done{buffer.index, buffer.bytesused, buffer.flags, buffer.sequence, std::nullopt};
     const bool monotonic = (buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
     if (monotonic && (buffer.timestamp.tv_sec != 0 || buffer.timestamp.tv_usec != 0))
-        done.timestamp = std::chrono::seconds(buffer.timestamp.tv_sec) + std::chrono::microseconds(buffer.timestamp.tv_usec);
+        done.timestamp =
+            std::chrono::seconds(buffer.timestamp.tv_sec) + std::chrono::microseconds(buffer.timestamp.tv_usec);
     return done;
 }
 

@@ -141,8 +141,9 @@ TEST(SimulatedStream, AStallingCameraIsRestartedByTheStallRule)
         waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start));
     EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{0ms, 40ms, 2040ms, 3040ms, 3040ms, 3080ms, 5080ms}))
         << "frames 0 and 1, the stall, the pause, frames 2 and 3, the next stall";
-    EXPECT_EQ(stream.takeNotices(), (std::vector<StreamNotice>{{StreamNotice::Kind::Restarting, "no frame for 2 s", 1, 3},
-                                                               {StreamNotice::Kind::RunsAgain, {}, 1, 3}}));
+    EXPECT_EQ(stream.takeNotices(),
+              (std::vector<StreamNotice>{{StreamNotice::Kind::Restarting, "no frame for 2 s", 1, 3},
+                                         {StreamNotice::Kind::RunsAgain, {}, 1, 3}}));
     cv::Mat frame;
     FrameStamp stamp;
     ASSERT_EQ(stream.takeFrame(frame, stamp), Result::Frame);

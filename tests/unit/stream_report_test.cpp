@@ -68,10 +68,11 @@ TEST(StreamReport, RestartsAreLoggedAtOnceWithTheCamerasName)
     report.Update(0, {{StreamNotice::Kind::Restarting, "no frame for 2 s", 1, 3},
                       {StreamNotice::Kind::Restarting, "frames cannot be read: Input/output error", 2, 3},
                       {StreamNotice::Kind::RunsAgain, {}, 2, 3}});
-    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("Camera: Webcam: no frame for 2 s; restarting the stream (1 of 3)"),
-                                      QStringLiteral("Camera: Webcam: frames cannot be read: Input/output error; "
-                                                     "restarting the stream (2 of 3)"),
-                                      QStringLiteral("Camera: Webcam: the stream runs again")}));
+    EXPECT_EQ(log.lines,
+              (QStringList{QStringLiteral("Camera: Webcam: no frame for 2 s; restarting the stream (1 of 3)"),
+                           QStringLiteral("Camera: Webcam: frames cannot be read: Input/output error; "
+                                          "restarting the stream (2 of 3)"),
+                           QStringLiteral("Camera: Webcam: the stream runs again")}));
     log.lines.clear();
     report.Finish();
     EXPECT_TRUE(log.lines.isEmpty()) << "no damaged frames, no line";

@@ -524,25 +524,25 @@ TEST(V4l2FrameRate, RatesAreListedHighestFirstAndTheChosenOneIsSetAfterTheFormat
 namespace lensorva {
 namespace {
 
-// Short enough for tests; the first frame after a (re)start is allowed longer, so
-// the causes tell which limit ran out.
-StallRule QuickStallRule()
+// Short enough for tests: a stall after `shortest`; the first frame after a (re)start
+// is allowed twice as long, so the causes tell which limit ran out.
+StallRule QuickStallRule(std::chrono::milliseconds shortest = 60ms)
 {
     StallRule rule;
-    rule.shortest = 60ms;
+    rule.shortest = shortest;
     rule.intervals = 0;
-    rule.firstFrame = 120ms;
+    rule.firstFrame = shortest * 2;
     rule.restarts = 3;
     rule.firstPause = 5ms;
     return rule;
 }
 
-// A grey camera streaming through the real backend, with the quick stall rule, that
+// A grey camera streaming through the real backend, with a quick stall rule, that
 // has delivered one frame.
 struct StallingCamera : Camera {
-    StallingCamera() : Camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}))
+    explicit StallingCamera(StallRule rule = QuickStallRule()) : Camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}))
     {
-        backend->setStallRule(QuickStallRule());
+        backend->setStallRule(rule);
         Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
         EXPECT_TRUE(kernel->WaitUntilQueued(kNode, 4));
         cv::Mat frame;
@@ -571,21 +571,22 @@ TEST(V4l2Stall, AStalledStreamIsRestartedAndRunsAgain)
         int failingStreamOns; // the restart's STREAMON fails this often: the device is opened anew
     };
     const Case cases[] = {
-        {"no frame any more", [](FakeV4l2&) {}, {"no frame for 0.06 s"}, 0, 0},
+        {"no frame any more", [](FakeV4l2&) {}, {"no frame for 0.25 s"}, 0, 0},
         {"error buffers, then nothing (uvcvideo after a USB error)",
          [](FakeV4l2& kernel) {
              for (int i = 0; i < 4; ++i)
                  kernel.DeliverFrame(kNode, std::vector<uint8_t>(8, 99), V4L2_BUF_FLAG_ERROR);
          },
-         {"no frame for 0.06 s"}, 4, 0},
+         {"no frame for 0.25 s"}, 4, 0},
         // poll says POLLERR; DQBUF says EIO when the stream was still reading buffers
         {"the queue in its error state", [](FakeV4l2& kernel) { kernel.BreakQueue(kNode); },
          {"the driver reports an error", "frames cannot be read: Input/output error"}, 0, 0},
-        {"no frame, and STREAMON fails at the restart", [](FakeV4l2&) {}, {"no frame for 0.06 s"}, 0, 1},
+        {"no frame, and STREAMON fails at the restart", [](FakeV4l2&) {}, {"no frame for 0.25 s"}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StallingCamera camera;
+        // Time enough for the test to act before the stall and after the restart, also on a busy machine.
+        StallingCamera camera(QuickStallRule(250ms));
         const int opened = camera.kernel->openCount;
         camera.kernel->Change(kNode, [&c](FakeV4l2::Node& node) { node.failingStreamOns = c.failingStreamOns; });
         c.stall(*camera.kernel);
@@ -652,8 +653,9 @@ TEST(V4l2Stall, AnUnpluggedCameraEndsTheStreamAsGoneNotAfterRestarts)
     for (const Case& c : {Case{"while frames are awaited", false}, Case{"during the pause before a restart", true}}) {
         SCOPED_TRACE(c.name);
         Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
-        StallRule rule = QuickStallRule();
-        rule.firstPause = 150ms;
+        // Waiting: no stall comes before the unplug; pausing: the unplug comes within the pause.
+        StallRule rule = QuickStallRule(c.duringThePause ? 60ms : 5000ms);
+        rule.firstPause = 500ms;
         camera.backend->setStallRule(rule);
         camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));

@@ -186,10 +186,11 @@ TEST_F(StreamTroubleTest, DamagedFramesOfEveryKindAreNeitherShownNorMeasured)
 
 TEST_F(StreamTroubleTest, AStreamThatStopsIsRestartedAndAtLastStoppedWithAMessage)
 {
+    // Time enough for the test to act before a stall, also on a busy machine.
     StallRule rule;
-    rule.shortest = 60ms;
+    rule.shortest = 250ms;
     rule.intervals = 0;
-    rule.firstFrame = 120ms;
+    rule.firstFrame = 250ms;
     rule.firstPause = 5ms;
     const cv::Size size(16, 8);
     Open(V4L2_PIX_FMT_YUYV, size, rule);
@@ -198,12 +199,14 @@ TEST_F(StreamTroubleTest, AStreamThatStopsIsRestartedAndAtLastStoppedWithAMessag
     Widget<TStatusBar>(*form, "StatusBar1")->setPanelText(1, QStringLiteral("33.3mS")); // as a mean shown before
 
     // uvcvideo after a USB error: four flagged buffers, then nothing.
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(kernel->WaitUntilQueued(kNode, 4));
         ASSERT_TRUE(kernel->DeliverFrame(kNode, Yuyv(size, 60), V4L2_BUF_FLAG_ERROR));
+    }
     ASSERT_TRUE(StreamOnsReach(2)) << "restarted";
     form->Timer1Timer();
     EXPECT_EQ(Messages(QStringLiteral("restarting")),
-              QStringList{QStringLiteral("Camera: Webcam: no frame for 0.06 s; restarting the stream (1 of 3)")});
+              QStringList{QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (1 of 3)")});
     EXPECT_TRUE(Widget<QPushButton>(*form, "btnStop")->isEnabled()) << "still capturing";
     EXPECT_EQ(Panel(1), QString()) << "no interval while the stream is restarted";
     EXPECT_EQ(RateText(), QString());
@@ -225,11 +228,11 @@ TEST_F(StreamTroubleTest, AStreamThatStopsIsRestartedAndAtLastStoppedWithAMessag
     const QStringList messages = LoggedMessages();
     const QStringList tail = messages.mid(messages.size() - 5);
     EXPECT_EQ(tail, (QStringList{
-                        QStringLiteral("Camera: Webcam: no frame for 0.06 s; restarting the stream (1 of 3)"),
-                        QStringLiteral("Camera: Webcam: no frame for 0.12 s; restarting the stream (2 of 3)"),
-                        QStringLiteral("Camera: Webcam: no frame for 0.12 s; restarting the stream (3 of 3)"),
+                        QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (1 of 3)"),
+                        QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (2 of 3)"),
+                        QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (3 of 3)"),
                         QStringLiteral("Camera Webcam: 4 damaged frames dropped in the last 10 s"),
-                        QStringLiteral("Camera: Webcam: capture stopped (no frame for 0.12 s; 3 restarts did not help)"),
+                        QStringLiteral("Camera: Webcam: capture stopped (no frame for 0.25 s; 3 restarts did not help)"),
                     }));
     EXPECT_EQ(kernel->LiveMappings(), 0) << "the camera is released";
 }
