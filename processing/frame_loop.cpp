@@ -84,6 +84,9 @@ void FrameLoop::End()
     Timer1.stop();
     StopWork();
     ForgetFrame();
+    // No stream, no rate: the figures come again with the frames of the next capture.
+    FStatus.setPanelText(1, QString());
+    FStatus.setFrameRateText({});
 }
 
 const cv::Mat& FrameLoop::Frame() const

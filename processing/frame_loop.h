@@ -55,7 +55,7 @@ public:
     void StopWork();
     // Capture started: the first interval is measured from now, and the loop runs.
     void Begin();
-    // Capture stops: the loop, the work and the frame end.
+    // Capture stops: the loop, the work, the frame and the frame interval shown end.
     void End();
 
     // One tick: takes what the worker finished, or shows that no frame comes.

@@ -264,6 +264,9 @@ TEST_F(StreamTroubleTest, TheFrameRateShownIsTheCamerasByItsFramesOwnTimes)
         const double rate = NumberIn(RateText());
         EXPECT_NEAR(rate, c.fps, c.fps * 0.02) << RateText().toStdString();
         EXPECT_NEAR(NumberIn(Panel(1)), 1000.0 / c.fps, 1000.0 / c.fps * 0.02) << Panel(1).toStdString();
+        form->btnStopClick(Widget<QPushButton>(*form, "btnStop"));
+        EXPECT_EQ(RateText(), QString()) << "no rate once capture stopped";
+        EXPECT_EQ(Panel(1), QString());
         form.reset();
     }
 }
