@@ -231,7 +231,7 @@ BENCHMARK(BM_Paint1080p)->UseManualTime()->Unit(benchmark::kMillisecond);
 class EveryTickStream : public ICaptureStream {
 public:
     explicit EveryTickStream(const cv::Mat& frame) : next_(frame.clone()) {}
-    void setProperty(int, double) override {}
+    void configure(const StreamConfig&) override {}
     void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
     using ICaptureStream::takeFrame;

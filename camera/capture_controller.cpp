@@ -50,10 +50,7 @@ void CaptureController::Start()
         FFrames.End(); // the loop does not run
         return;
     }
-    RequestCaptureFormat(*FCapture, format);
-    // After the format: the rate belongs to it.
-    if (const std::optional<double> rate = FHooks.ChosenFrameRate ? FHooks.ChosenFrameRate() : std::nullopt)
-        FCapture->setProperty(CapPropFps, *rate);
+    FCapture->configure(CaptureConfigOf(format, FHooks.ChosenFrameRate ? FHooks.ChosenFrameRate() : std::nullopt));
     FCapturedCamera = FHooks.CameraName(); // the list may have lost it by the time the stream ends
     FReport.Begin(FCapturedCamera);
     FFrames.StartWork(*FCapture); // listens for frames before the stream has any

@@ -48,7 +48,7 @@ bool CapturedFrameRender::ReadUnfiltered(const RawFrame& frame, FrameWorker::Fin
 {
     // No BGR frame for this one unless someone asks for it.
     work.frame.release();
-    const bool jpeg = IsJpegFormat(frame.fourcc);
+    const bool jpeg = IsJpegFormat(frame.format);
     int denominator = jpeg ? denominator_ : 1;
     const auto wholeSize = decoder_.DecodedSize(frame, 1);
     if (!wholeSize)
@@ -68,7 +68,7 @@ bool CapturedFrameRender::ReadUnfiltered(const RawFrame& frame, FrameWorker::Fin
     } else {
         work.recipe.kind = FrameRecipe::Kind::FromJpeg;
         work.recipe.jpeg.assign(frame.data, frame.data + frame.bytesUsed);
-        work.recipe.fourcc = frame.fourcc;
+        work.recipe.format = frame.format;
         work.recipe.flipMode = flipMode_;
     }
     return true;

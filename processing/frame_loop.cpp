@@ -197,7 +197,9 @@ void FrameLoop::CheckStream()
 
 void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
 {
-    FDisplay.ShowPicture(taken, FFrame);
+    // The frame itself may be made only on request; its size comes with the picture.
+    const cv::Size frameSize = FFrame.empty() ? taken.frameSize : FFrame.size();
+    FDisplay.ShowPicture(taken.pictureWritten ? &taken.picture : nullptr, QSize(frameSize.width, frameSize.height));
     if (FFrameAnalysed && (taken.analysis.measured || taken.analysis.peakingWritten))
         FFrameAnalysed(taken.analysis);
     // A stream that cannot tell when its frames were captured: when they are shown.

@@ -197,35 +197,40 @@ TEST(SimulatedStream, AfterAStallPacingGoesOnFromNow)
     EXPECT_EQ(deadlines[5] - start, 1600ms);
 }
 
-TEST(SimulatedStream, RequestedSizeAndPropertyOrderAreKept)
+TEST(SimulatedStream, RequestedSizeIsKeptAndAConfigurationAfterStartIgnored)
 {
     auto pacer = std::make_shared<InstantPacer>(1);
     simulated::Stream stream({":/none.json", "Cam", 0, 30.0, {640, 480}}, pacer);
-    RequestCaptureFormat(stream, ParseFormatItem(QStringLiteral("Res: 64x48 | Format: MJPG ")));
+    stream.configure(CaptureConfigOf(ParseFormatItem(QStringLiteral("Res: 64x48 | Format: MJPG "))));
     stream.start();
-    stream.setProperty(CapPropFrameWidth, 8); // after start: ignored
-    EXPECT_EQ(stream.propertyCalls(), (std::vector<std::pair<int, double>>{{3, 64.0}, {4, 48.0}, {6, 1196444237.0}}));
+    stream.configure({std::nullopt, {}, FrameSize{8, 8}, std::nullopt}); // after start: ignored
+    EXPECT_EQ(stream.configurations(),
+              (std::vector<StreamConfig>{{PixelFormat::Mjpg, {}, FrameSize{64, 48}, std::nullopt}}));
     ASSERT_TRUE(stream.waitForFrame(5s));
     cv::Mat frame;
     ASSERT_EQ(stream.takeFrame(frame), Result::Frame);
     EXPECT_EQ(frame.size(), cv::Size(64, 48));
 }
 
-TEST(SimulatedStream, EveryFormatAsksForItsCodeAfterTheSize)
+TEST(CaptureRequest, EveryFormatItemAsksForItsFormatAndSize)
 {
-    const std::pair<const char*, std::vector<std::pair<int, double>>> cases[] = {
-        {"Res: 1920x1080 | Format: MJPG ", {{3, 1920.0}, {4, 1080.0}, {6, 1196444237.0}}},
-        {"Res: 640x480 | Format: RGB24 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('R', 'G', 'B', '3'))}}},
-        {"Res: 640x480 | Format: YUY2 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}},
-        {"Res: 640x480 | Format: mjpg ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('m', 'j', 'p', 'g'))}}},
-        {"Res: 640x480 | Format: NV12 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('N', 'V', '1', '2'))}}},
-        {"Res: 640x480 | Format: ", {{3, 640.0}, {4, 480.0}}}, // no code: the camera's default
+    const std::pair<const char*, StreamConfig> cases[] = {
+        {"Res: 1920x1080 | Format: MJPG ", {PixelFormat::Mjpg, {}, FrameSize{1920, 1080}, std::nullopt}},
+        {"Res: 640x480 | Format: RGB24 ", {PixelFormat::Rgb24, {}, FrameSize{640, 480}, std::nullopt}},
+        {"Res: 640x480 | Format: YUY2 ", {PixelFormat::Yuyv, {}, FrameSize{640, 480}, std::nullopt}},
+        {"Res: 640x480 | Format: NV12 ", {PixelFormat::Nv12, {}, FrameSize{640, 480}, std::nullopt}},
+        {"Res: 640x480 | Format: BGR3 ", {PixelFormat::Bgr24, {}, FrameSize{640, 480}, std::nullopt}},
+        // A code the program cannot show, or written otherwise, is asked for as written.
+        {"Res: 640x480 | Format: mjpg ", {PixelFormat::Other, "mjpg", FrameSize{640, 480}, std::nullopt}},
+        {"Res: 1280x720 | Format: H264 ", {PixelFormat::Other, "H264", FrameSize{1280, 720}, std::nullopt}},
+        // No code, or no code at all: the camera's own format.
+        {"Res: 640x480 | Format: ", {std::nullopt, {}, FrameSize{640, 480}, std::nullopt}},
+        {"Res: 640x480 | Format: MJ ", {std::nullopt, {}, FrameSize{640, 480}, std::nullopt}},
     };
-    for (const auto& [item, expected] : cases) {
-        simulated::Stream stream({":/none.json", "Cam", 0, 30.0, {8, 8}}, std::make_shared<InstantPacer>(0));
-        RequestCaptureFormat(stream, ParseFormatItem(QString::fromUtf8(item)));
-        EXPECT_EQ(stream.propertyCalls(), expected) << item;
-    }
+    for (const auto& [item, expected] : cases)
+        EXPECT_EQ(CaptureConfigOf(ParseFormatItem(QString::fromUtf8(item))), expected) << item;
+    EXPECT_EQ(CaptureConfigOf(ParseFormatItem(QStringLiteral("Res: 640x480 | Format: YUY2 ")), 15.0).frameRate,
+              std::optional(15.0));
 }
 
 class SimulatedCapture : public testing::Test {

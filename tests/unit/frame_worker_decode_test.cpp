@@ -6,7 +6,6 @@
 #include "processing/image_process.h"
 
 #include <gtest/gtest.h>
-#include <linux/videodev2.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -21,7 +20,7 @@ using Outcome = FrameWorker::Outcome;
 // Lends the bytes of the newest frame it was given, once, like a capture stream.
 class LendingStream : public ICaptureStream {
 public:
-    void setProperty(int, double) override {}
+    void configure(const StreamConfig&) override {}
     void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
     using ICaptureStream::takeFrame;
@@ -39,12 +38,12 @@ public:
         fresh_ = false;
         return reader.Read(frame_) ? FrameResult::Frame : FrameResult::NoNewFrame;
     }
-    void Arrive(uint32_t fourcc, cv::Size size, std::vector<uint8_t> bytes, size_t bytesPerLine = 0)
+    void Arrive(PixelFormat format, cv::Size size, std::vector<uint8_t> bytes, size_t bytesPerLine = 0)
     {
         {
             const std::lock_guard lock(mutex_);
             bytes_ = std::move(bytes);
-            frame_ = {fourcc, size.width, size.height, bytesPerLine, bytes_.data(), bytes_.size(), {}};
+            frame_ = {format, size.width, size.height, bytesPerLine, bytes_.data(), bytes_.size(), {}};
             fresh_ = true;
         }
         ready_();
@@ -139,7 +138,7 @@ TEST_F(FrameWorkerDecodeTest, UnfilteredFramesGoStraightToThePictureAndTheFrameI
     for (const Case& c : cases) {
         SCOPED_TRACE("flip " + std::to_string(c.flipMode) + " zoom " + std::to_string(c.zoom));
         MakeWorker(c.flipMode, FilterNormalColor, c.zoom);
-        stream.Arrive(V4L2_PIX_FMT_MJPEG, size, jpeg);
+        stream.Arrive(PixelFormat::Mjpg, size, jpeg);
         FrameWorker::Finished& taken = TakeOne();
         const cv::Mat expected = Oriented(decoded, c.flipMode);
         EXPECT_TRUE(taken.frame.empty()) << "no BGR frame unless asked for";
@@ -172,7 +171,7 @@ TEST_F(FrameWorkerDecodeTest, RawFormatsGoStraightToThePictureToo)
     cv::Mat expected;
     cv::cvtColor(cv::Mat(size, CV_8UC2, yuyv.data()), expected, cv::COLOR_YUV2BGR_YUYV);
     MakeWorker(1, FilterNormalColor, 0.25);
-    stream.Arrive(V4L2_PIX_FMT_YUYV, size, yuyv, static_cast<size_t>(size.width) * 2);
+    stream.Arrive(PixelFormat::Yuyv, size, yuyv, static_cast<size_t>(size.width) * 2);
     FrameWorker::Finished& taken = TakeOne();
     EXPECT_TRUE(taken.frame.empty());
     EXPECT_EQ(taken.picture.size(), QSize(64, 32)) << "only JPEG frames decode scaled";
@@ -188,7 +187,7 @@ TEST_F(FrameWorkerDecodeTest, AFilterGetsTheWholeFrameEvenZoomedOut)
     const std::vector<uint8_t> jpeg = Jpeg(Scene(size));
     const cv::Mat oriented = Oriented(cv::imdecode(jpeg, cv::IMREAD_COLOR), 0);
     MakeWorker(0, FilterBinarization, 0.125);
-    stream.Arrive(V4L2_PIX_FMT_MJPEG, size, jpeg);
+    stream.Arrive(PixelFormat::Mjpg, size, jpeg);
     FrameWorker::Finished& taken = TakeOne();
     EXPECT_EQ(Difference(taken.frame, oriented), 0) << "oriented, not filtered";
     EXPECT_EQ(taken.recipe.kind, FrameRecipe::Kind::None);
@@ -205,10 +204,10 @@ TEST_F(FrameWorkerDecodeTest, ADamagedFrameIsSkippedAndTheNextOneShown)
 {
     const cv::Size size(64, 48);
     MakeWorker(FlipNone, FilterNormalColor);
-    stream.Arrive(V4L2_PIX_FMT_MJPEG, size, {0xFF, 0xD8, 0x00, 0x01});
+    stream.Arrive(PixelFormat::Mjpg, size, {0xFF, 0xD8, 0x00, 0x01});
     ASSERT_TRUE(worker->WaitUntilIdle(5s));
     EXPECT_EQ(worker->Take(), Outcome::None);
-    stream.Arrive(V4L2_PIX_FMT_MJPEG, size, Jpeg(Scene(size)));
+    stream.Arrive(PixelFormat::Mjpg, size, Jpeg(Scene(size)));
     EXPECT_EQ(TakeOne().picture.size(), QSize(64, 48));
 }
 

@@ -21,7 +21,7 @@ using Outcome = FrameWorker::Outcome;
 // the worker inside `takeFrame`, so the test can act while a frame is in work.
 class HandStream : public ICaptureStream {
 public:
-    void setProperty(int, double) override {}
+    void configure(const StreamConfig&) override {}
     void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
 

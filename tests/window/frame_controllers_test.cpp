@@ -33,9 +33,16 @@ public:
     {
     }
     ~RecordingStream() override { record_.push_back(workRuns_() ? "released under work" : "released"); }
-    void setProperty(int property, double value) override
+    void configure(const StreamConfig& config) override
     {
-        record_.push_back(std::to_string(property) + "=" + std::to_string(static_cast<long long>(value)));
+        std::string asked = "configure";
+        if (config.format)
+            asked += " " + PixelFormatCode(*config.format) + config.otherFormat;
+        if (config.size)
+            asked += " " + std::to_string(config.size->width) + "x" + std::to_string(config.size->height);
+        if (config.frameRate)
+            asked += " " + std::to_string(static_cast<long long>(*config.frameRate)) + " fps";
+        record_.push_back(asked);
     }
     void setFrameReadyCallback(std::function<void()> callback) override
     {
@@ -100,10 +107,10 @@ public:
     void ShowMessage(const QString& Text) override { lines << QStringLiteral("message: ") + Text; }
     void setPanelText(int index, const QString& text) override { panels[index] = text; }
     QString panelText(int index) const override { return panels[index]; }
-    void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override
+    void ShowPicture(QImage* picture, QSize frameSize) override
     {
-        lines << (taken.pictureWritten ? QStringLiteral("picture") : QStringLiteral("no new picture"));
-        shownSize = frame.size();
+        lines << (picture ? QStringLiteral("picture") : QStringLiteral("no new picture"));
+        shownSize = cv::Size(frameSize.width(), frameSize.height());
     }
     void ShowNoPicture() override { lines << QStringLiteral("no picture"); }
 };
@@ -178,7 +185,7 @@ TEST_F(FrameControllersTest, StartRequestsTheFormatListensBeforeTheStreamStartsA
     capture->Start();
     ASSERT_NE(capture->Capture(), nullptr);
     EXPECT_EQ(backend.opened, std::vector<int>{0});
-    EXPECT_EQ(backend.record, (std::vector<std::string>{"3=1920", "4=1080", "6=1196444237", "callback", "start"}))
+    EXPECT_EQ(backend.record, (std::vector<std::string>{"configure MJPG 1920x1080", "callback", "start"}))
         << "the frame work listens before the stream has frames";
     EXPECT_NE(frames->Worker(), nullptr);
     EXPECT_TRUE(timer.isActive());

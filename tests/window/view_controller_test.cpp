@@ -65,15 +65,12 @@ private:
     QStringList& events_;
 };
 
-// A finished frame of `size` whose display picture is `colour` all over.
-FrameWorker::Finished Finished(QSize size, QColor colour)
+// A display picture of `size` that is `colour` all over.
+QImage Picture(QSize size, QColor colour)
 {
-    FrameWorker::Finished finished;
-    finished.frame = cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar::all(0));
-    finished.picture = QImage(size, QImage::Format_RGB32);
-    finished.picture.fill(colour);
-    finished.pictureWritten = true;
-    return finished;
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
 }
 
 class ViewControllerTest : public testing::Test {
@@ -102,9 +99,9 @@ protected:
     // Shows a finished picture of `size` in `colour`, the frame loop's way.
     void Show(QSize size, QColor colour = Qt::red)
     {
-        FrameWorker::Finished finished = Finished(size, colour);
-        shown.frame = finished.frame;
-        controller->ShowPicture(finished, shown.frame);
+        QImage picture = Picture(size, colour);
+        shown.frame = cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar::all(0));
+        controller->ShowPicture(&picture, size);
     }
 
     void SendToWindow(QEvent& event) { QCoreApplication::sendEvent(window.windowHandle(), &event); }
@@ -157,13 +154,10 @@ TEST_F(ViewControllerTest, ShowsFinishedPicturesAtItsZoomAndWhitensThemWhenFrame
     }
 
     // A frame without a new picture leaves the shown one; the view still follows the frame.
-    FrameWorker::Finished unwritten = Finished({8, 6}, Qt::green);
-    unwritten.pictureWritten = false;
     controller->SetZoomFactor(1.0);
-    controller->ShowPicture(unwritten, unwritten.frame);
+    controller->ShowPicture(nullptr, QSize(8, 6));
     EXPECT_EQ(image->size(), QSize(8, 6));
     EXPECT_EQ(image->DisplayPicture().pixelColor(0, 0), QColor(Qt::blue));
-    EXPECT_EQ(unwritten.picture.pixelColor(0, 0), QColor(Qt::green)) << "nothing was swapped";
 
     controller->ShowNoPicture();
     EXPECT_EQ(image->Picture().size(), QSize(5, 3)) << "whitened, not dropped";
