@@ -539,10 +539,11 @@ RawFrame CaptureStream::rawFrameOf(const Device::DoneBuffer& done) const
 {
     // The capture thread set the format before it queued the first buffer.
     const Mapping& memory = mappings_[done.index];
-    return {pixelFormatOf(format_->fourcc),
+    const PixelFormat format = pixelFormatOf(format_->fourcc);
+    return {format,
             static_cast<int>(format_->width),
             static_cast<int>(format_->height),
-            format_->bytesPerLine,
+            IsJpegFormat(format) ? 0 : format_->bytesPerLine,
             static_cast<const uint8_t*>(memory.address),
             std::min<size_t>(done.bytesUsed, memory.length),
             {captureTime(done.timestamp), done.sequence}};

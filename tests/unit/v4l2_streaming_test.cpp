@@ -1,5 +1,6 @@
 #include "camera/capture_request.h"
 #include "camera/format_item.h"
+#include "platform/frame_tap.h"
 #include "platform/v4l2/frame_converter.h"
 #include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
@@ -325,6 +326,62 @@ TEST(V4l2Streaming, FramesCarryTheDriversTimeAndNumber)
         EXPECT_EQ(stamp.captured->time_since_epoch(), times[n]);
         EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(n));
     }
+}
+
+TEST(V4l2Streaming, TheTapGetsTheExactBytesOfEveryWholeMjpgBuffer)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_MJPEG, {Discrete(32, 16)}}}));
+    camera.stream = camera.backend->openCapture(0);
+    ASSERT_TRUE(camera.stream);
+    ASSERT_TRUE(camera.stream->frameTap());
+    const auto tap = camera.stream->frameTap()->subscribe(8);
+    camera.stream->configure({PixelFormat::Mjpg, {}, FrameSize{32, 16}, std::nullopt});
+    camera.stream->start();
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
+
+    // Three pictures and, second, a buffer the driver flags as damaged; the view takes none meanwhile.
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int n = 0; n < 3; ++n)
+        pictures.push_back(Encode(ColourBars(8, 16) + cv::Scalar::all(10 * n), V4L2_PIX_FMT_MJPEG, 0));
+    const std::chrono::nanoseconds times[] = {1000000000ns, 1033333000ns, 1066667000ns, 1100000000ns}; // a buffer time has microseconds
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[0], 0, times[0]));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[1], V4L2_BUF_FLAG_ERROR, times[1]));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[1], 0, times[2]));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[2], 0, times[3]));
+
+    const struct {
+        size_t picture;
+        uint64_t sequence;
+        std::chrono::nanoseconds time;
+    } expected[] = {{0, 0, times[0]}, {1, 2, times[2]}, {2, 3, times[3]}};
+    TappedFrame frame;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.sequence);
+        ASSERT_TRUE(tap->waitFor(5s));
+        ASSERT_EQ(tap->pop(frame), FrameTapQueue::Popped::Frame);
+        EXPECT_EQ(frame.bytes, pictures[e.picture]) << "the buffer's bytes as the camera sent them";
+        EXPECT_EQ(frame.format, PixelFormat::Mjpg);
+        EXPECT_EQ(frame.width, 32);
+        EXPECT_EQ(frame.height, 16);
+        EXPECT_EQ(frame.bytesPerLine, 0u);
+        EXPECT_EQ(frame.stamp.sequence, std::optional(e.sequence)) << "the damaged one never reaches the tap";
+        ASSERT_TRUE(frame.stamp.captured);
+        EXPECT_EQ(frame.stamp.captured->time_since_epoch(), e.time);
+    }
+    EXPECT_EQ(tap->dropped(), 0u);
+
+    // The view takes the newest only (once the capture thread gave back the ones it replaced).
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount - 1));
+    cv::Mat shown;
+    FrameStamp stamp;
+    ASSERT_EQ(camera.stream->takeFrame(shown, stamp), Result::Frame);
+    EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(3));
+    EXPECT_EQ(camera.stream->takeFrame(shown), Result::NoNewFrame);
+    EXPECT_EQ(camera.stream->damagedFrames(), 1u);
+
+    // The end of the stream closes a queue still held.
+    camera.stream.reset();
+    EXPECT_EQ(tap->pop(frame), FrameTapQueue::Popped::Closed);
 }
 
 TEST(V4l2Streaming, AFormatThatCannotBeShownEndsTheStreamWithTheReason)
