@@ -19,7 +19,7 @@ struct FrameRecipe {
     Kind kind = Kind::None;
     std::vector<uint8_t> jpeg; // the captured bytes (FromJpeg); the buffer is reused
     uint32_t fourcc = 0;
-    int flipMode = FlipNone;
+    Orientation flipMode = FlipNone;
 };
 
 // Makes the frame that `recipe` describes into `frame`; `picture` is the display
