@@ -1,6 +1,7 @@
 // The control panel, its kept values and the preset without the main window: a
-// simulated backend, recording stand-ins for the log and the status bar, and plain
-// widgets in place of the window's.
+// simulated backend, recording stand-ins for the log and the status bar, plain
+// widgets in place of the window's, and the test itself as the camera list.
+#include "camera/camera_choice.h"
 #include "camera/control_panel_controller.h"
 #include "camera/preset_controller.h"
 #include "platform/log_sink.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace lensorva::test {
@@ -40,8 +42,18 @@ public:
     std::map<int, QString> texts;
 };
 
-class ControlPanelControllerTest : public testing::Test {
+class ControlPanelControllerTest : public testing::Test, public ICameraChoice {
 protected:
+    // The camera list: `cameraNames`, of which `selected` is chosen.
+    int selectedCamera() const override { return selected; }
+    QString selectedCameraName() const override { return cameraNames.value(selected); }
+    int cameraCount() const override { return static_cast<int>(cameraNames.size()); }
+    QString cameraName(int index) const override { return cameraNames.value(index); }
+    int findCamera(const QString& name) const override { return static_cast<int>(cameraNames.indexOf(name)); }
+    int findFormat(const QString&) const override { return -1; }
+    std::optional<QString> chosenFormat() const override { return std::nullopt; }
+    void clearChoice() override { selected = -1; }
+
     void SetUp() override
     {
         tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
@@ -67,12 +79,8 @@ protected:
         options.KeptValues.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
         options.KeptValues.ChooseControlValuesFile = [this](bool) { return chosenFile; };
         options.KeptValues.ControlValuesSaveDelayMs = 0;
-        ControlPanelHooks hooks;
-        hooks.selectedCamera = [this] { return selected; };
-        hooks.cameraCount = [this] { return static_cast<int>(cameraNames.size()); };
-        hooks.cameraName = [this](int index) { return cameraNames.value(index); };
         panel = std::make_unique<ControlPanelController>(*backend, log, status, params, AddControlValueItems(*menu),
-                                                         options, hooks, window);
+                                                         options, *this, window);
         panel->BuildRows(window, videoHeader, cameraHeader);
         panel->KeptValues().LoadSetting();
         return *panel;
@@ -174,30 +182,37 @@ TEST_F(ControlPanelControllerTest, KeptValuesComeBackInANewPanelAndTravelThrough
     EXPECT_EQ(log.messages, (QStringList{"No camera selected"}));
 }
 
-class PresetControllerTest : public ControlPanelControllerTest {
+// The test is also the camera list the preset searches (the camera at `brio`, every
+// format at 4), what it switches, and the view it sets; each is recorded.
+class PresetControllerTest : public ControlPanelControllerTest, public ICameraSwitch, public IPresetView {
 protected:
-    PresetController& CreatePreset(int brio)
+    PresetController& CreatePreset(int brioAt)
     {
         Create().LoadCameraControls(0);
         toggle.setCheckable(true);
-        PresetHooks hooks;
-        hooks.findCamera = [this, brio](const QString& name) {
-            calls << QStringLiteral("find camera ") + name;
-            return brio;
-        };
-        hooks.selectedCamera = [this] { return selected; };
-        hooks.switchCamera = [this](int index) { calls << QStringLiteral("switch %1").arg(index); };
-        hooks.findFormat = [](const QString&) { return 4; };
-        hooks.startFormat = [this](int index) { calls << QStringLiteral("start %1").arg(index); };
-        hooks.normalView = [this] { calls << QStringLiteral("normal"); };
-        hooks.mirrorView = [this] { calls << QStringLiteral("mirror"); };
-        hooks.pause = [this](int ms) { calls << QStringLiteral("pause %1").arg(ms); };
-        preset = std::make_unique<PresetController>(toggle, *panel, log, hooks);
+        brio = brioAt;
+        preset = std::make_unique<PresetController>(toggle, *panel, log, *this, *this, *this,
+                                                    [this](int ms) { calls << QStringLiteral("pause %1").arg(ms); });
         return *preset;
     }
 
+    int findCamera(const QString& name) const override
+    {
+        if (failingList)
+            throw std::runtime_error("no camera list");
+        calls << QStringLiteral("find camera ") + name;
+        return brio;
+    }
+    int findFormat(const QString&) const override { return 4; }
+    void switchCamera(int index) override { calls << QStringLiteral("switch %1").arg(index); }
+    void startFormat(int index) override { calls << QStringLiteral("start %1").arg(index); }
+    void normalView() override { calls << QStringLiteral("normal"); }
+    void mirrorView() override { calls << QStringLiteral("mirror"); }
+
     QAction toggle;
-    QStringList calls;
+    int brio = -1;
+    bool failingList = false;
+    mutable QStringList calls;
 };
 
 TEST_F(PresetControllerTest, OnSwitchesToTheCameraThenMirrorsAndFocuses)
@@ -236,9 +251,8 @@ TEST_F(PresetControllerTest, AFailingStepReachesTheOperatorNotTheEventLoop)
     applied.Run();
     EXPECT_EQ(calls.last(), QStringLiteral("mirror"));
 
-    PresetHooks failing;
-    failing.findCamera = [](const QString&) -> int { throw std::runtime_error("no camera list"); };
-    PresetController broken(toggle, *panel, log, failing);
+    failingList = true;
+    PresetController broken(toggle, *panel, log, *this, *this, *this);
     EXPECT_NO_THROW(broken.Run());
     EXPECT_EQ(log.messages, (QStringList{"no camera list"}));
 }

@@ -97,12 +97,12 @@ TEST_F(DecodedViewTest, TheShownFrameIsTheDecodersWholeFrameAtEveryZoomAndOrient
 {
     struct Case {
         double zoom;
-        int flipMode;
+        Orientation flipMode;
         QSize picture; // the display picture the view paints
     };
     const Case cases[] = {
-        {1.0, FlipNone, {320, 240}}, {0.5, FlipNone, {160, 120}}, {0.5, 1, {160, 120}},
-        {0.25, -1, {80, 60}},        {1.0, 0, {320, 240}},        {0.125, 0, {40, 30}},
+        {1.0, FlipNone, {320, 240}},      {0.5, FlipNone, {160, 120}},       {0.5, FlipMirror, {160, 120}},
+        {0.25, FlipRotate180, {80, 60}}, {1.0, FlipUpsideDown, {320, 240}}, {0.125, FlipUpsideDown, {40, 30}},
     };
     TViewImage& view = Part<TViewImage>(*form);
     FrameLoop& frames = Part<FrameLoop>(*form);
