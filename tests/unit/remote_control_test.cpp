@@ -5,8 +5,8 @@
 #include "ipc/json_writer.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
-#include "platform/log_sink.h"
 #include "support/event_pump.h"
+#include "support/recording_sinks.h"
 #include "support/socket_client.h"
 
 #include <QDir>
@@ -31,9 +31,10 @@ QString OnOff(bool automatic)
     return automatic ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-class JournalTarget final : public IRemoteTarget, public ILogSink {
+class JournalTarget final : public IRemoteTarget {
 public:
     QStringList journal;
+    test::RecordingLog log{journal, QString()}; // raw lines as they stand
     QStringList formats;
     cv::Mat frame;
     QString profileError; // empty: profile commands succeed
@@ -64,10 +65,6 @@ public:
         return profileError.isEmpty();
     }
     const cv::Mat& ShownFrame() const override { return frame; }
-
-    void AddLog(const QString& Msg) override { journal << QStringLiteral("log: ") + Msg; }
-    void AppendRawLog(const QString& Line) override { journal << Line; }
-    void ShowMessage(const QString& Text) override { journal << QStringLiteral("message: ") + Text; }
 };
 
 class RemoteControlTest : public testing::Test {
@@ -77,7 +74,7 @@ protected:
         RemoteControlOptions options;
         options.StartServer = serve;
         options.Server.Folder = dir.path();
-        remote = std::make_unique<RemoteControl>(target, target, std::move(options));
+        remote = std::make_unique<RemoteControl>(target, target.log, std::move(options));
         return *remote;
     }
 
