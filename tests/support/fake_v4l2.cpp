@@ -839,7 +839,8 @@ bool FakeV4l2::DeliverFrame(const std::string& path, const std::vector<uint8_t>&
     queue.queued.pop_front();
     Buffer& buffer = queue.buffers[index];
     const size_t used = std::min(bytes.size(), buffer.memory->size());
-    std::memcpy(buffer.memory->data(), bytes.data(), used);
+    if (used > 0) // an empty frame's data() may be null, which memcpy must never get
+        std::memcpy(buffer.memory->data(), bytes.data(), used);
     buffer.bytesUsed = static_cast<uint32_t>(used);
     buffer.flags = flags;
     buffer.sequence = sequence;
