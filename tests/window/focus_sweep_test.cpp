@@ -4,11 +4,10 @@
 // measured it would credit each position with the previous one's sharpness.
 #include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
-#include "ipc/json_reader.h"
 #include "platform/v4l2/v4l2_backend.h"
-#include "processing/frame_measurement.h"
 #include "support/fake_v4l2.h"
 #include "support/ipc_window.h"
+#include "support/pictures.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
 
@@ -43,17 +42,12 @@ std::vector<uint8_t> FocusJpeg(int focus)
     const int radius = std::min(std::abs(focus - kBestFocus), 100);
     if (radius > 0)
         cv::blur(picture, picture, cv::Size(2 * radius + 1, 2 * radius + 1));
-    std::vector<uint8_t> bytes;
-    cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, 95});
-    return bytes;
+    return Jpeg(picture);
 }
 
 double SharpnessAt(int focus)
 {
-    FrameMeasurement measurement;
-    MeasurementScratch scratch;
-    MeasureFrame(cv::imdecode(FocusJpeg(focus), cv::IMREAD_COLOR), measurement, scratch);
-    return measurement.sharpness;
+    return Measured(cv::imdecode(FocusJpeg(focus), cv::IMREAD_COLOR)).sharpness;
 }
 
 // Every period: hands over the frame taken one period ago, then takes the next one at
@@ -110,18 +104,6 @@ protected:
     }
     void TearDown() override { camera.reset(); }
 
-    static TJsonValue JsonOf(const TJsonResponse& response, const QString& name)
-    {
-        const QStringList values = response.Values(name);
-        EXPECT_EQ(values.size(), 1) << name.toStdString();
-        return values.isEmpty() ? TJsonValue{} : ParseJson(values.front().toStdString()).value_or(TJsonValue{});
-    }
-    static double Number(const TJsonValue* value)
-    {
-        EXPECT_TRUE(value && value->kind == TJsonValue::Kind::Number);
-        return value ? std::stod(value->text) : -1;
-    }
-
     std::shared_ptr<FakeV4l2> kernel;
     std::unique_ptr<LaggingCamera> camera;
 };
@@ -138,12 +120,11 @@ TEST_F(FocusSweepTest, EachPositionIsMeasuredOnAFrameTakenAfterItsWrite)
     for (size_t i = 0; i < sweep.items.size(); ++i) {
         const int focus = static_cast<int>(40 * i);
         SCOPED_TRACE("Focus " + std::to_string(focus));
-        EXPECT_EQ(Number(sweep.items[i].Find("focus")), focus);
-        EXPECT_DOUBLE_EQ(Number(sweep.items[i].Find("sharpness")), SharpnessAt(focus))
+        EXPECT_EQ(Number(Member(sweep.items[i], "focus")), focus);
+        EXPECT_DOUBLE_EQ(Number(Member(sweep.items[i], "sharpness")), SharpnessAt(focus))
             << "the sharpness of a frame taken at this position";
     }
-    const TJsonValue best = JsonOf(response, "Best");
-    EXPECT_EQ(Number(&best), 120) << "a frame late would make it 160";
+    EXPECT_EQ(Number(JsonOf(response, "Best")), 120) << "a frame late would make it 160";
     EXPECT_EQ(kernel->ControlValue(kNode, V4L2_CID_FOCUS_ABSOLUTE), 120);
     EXPECT_EQ(CameraControlSlider(*form, CameraControl_Focus)->value(), 120);
 }
