@@ -22,6 +22,9 @@ void TForm1::CreateFrameControllers()
 {
     FrameLoopHooks frameHooks;
     frameHooks.StreamEnded = [this](const std::optional<StreamEnd>& end) { FCaptureCtl->StreamEnded(end); };
+    frameHooks.StreamChecked = [this](uint64_t damagedFrames, const std::vector<StreamNotice>& notices) {
+        FCaptureCtl->StreamChecked(damagedFrames, notices);
+    };
     FFrameLoop = std::make_unique<FrameLoop>(*Timer1, *Image2, *FBackend, *FView, *StatusBar1, *this,
                                              std::move(frameHooks), this);
 

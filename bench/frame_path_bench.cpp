@@ -234,7 +234,8 @@ public:
     void setProperty(int, double) override {}
     void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
-    FrameResult takeFrame(cv::Mat& frame) override
+    using ICaptureStream::takeFrame;
+    FrameResult takeFrame(cv::Mat& frame, FrameStamp&) override
     {
         if (frame.size() != next_.size())
             frame = next_.clone();

@@ -16,7 +16,7 @@ CaptureController::CaptureController(ICameraBackend& backend, FrameLoop& frames,
                                      QPushButton& stopButton, ILogSink& log, CaptureHooks hooks,
                                      QObject* parent)
     : QObject(parent), FBackend(backend), FFrames(frames), btnStart(startButton), btnStop(stopButton),
-      FLog(log), FHooks(std::move(hooks))
+      FLog(log), FHooks(std::move(hooks)), FReport(log)
 {
     setObjectName(QStringLiteral("CaptureController"));
     connect(&btnStop, &QPushButton::clicked, this, &CaptureController::Stop);
@@ -55,6 +55,7 @@ void CaptureController::Start()
     if (const std::optional<double> rate = FHooks.ChosenFrameRate ? FHooks.ChosenFrameRate() : std::nullopt)
         FCapture->setProperty(CapPropFps, *rate);
     FCapturedCamera = FHooks.CameraName(); // the list may have lost it by the time the stream ends
+    FReport.Begin(FCapturedCamera);
     FFrames.StartWork(*FCapture); // listens for frames before the stream has any
     FCapture->start();
     FFrames.Begin();
@@ -66,6 +67,7 @@ void CaptureController::Start()
 void CaptureController::Stop()
 {
     FFrames.End();
+    ReportStream();
     // Destroying the stream ends its capture thread, then releases the device.
     FCapture.reset();
     btnStart.setEnabled(true);
@@ -74,14 +76,31 @@ void CaptureController::Stop()
 
 void CaptureController::StreamEnded(const std::optional<StreamEnd>& end)
 {
+    // What led to the end comes before it.
+    ReportStream();
     FLog.AddLog(CaptureEndLogLine(FCapturedCamera, end));
     Stop();
+}
+
+void CaptureController::StreamChecked(uint64_t damagedFrames, const std::vector<StreamNotice>& notices)
+{
+    FReport.Update(damagedFrames, notices);
+}
+
+void CaptureController::ReportStream()
+{
+    if (!FCapture)
+        return;
+    FReport.Update(FCapture->damagedFrames(), FCapture->takeNotices());
+    FReport.Finish();
 }
 
 void CaptureController::ReplaceStream(std::unique_ptr<ICaptureStream> stream)
 {
     FFrames.StopWork();
+    ReportStream();
     FCapture = std::move(stream);
+    FReport.Begin(FHooks.CameraName ? FHooks.CameraName() : QString());
     if (FCapture)
         FFrames.StartWork(*FCapture);
 }

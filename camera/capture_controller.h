@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/stream_report.h"
 #include "platform/capture_stream.h"
 
 #include <QObject>
@@ -50,6 +51,9 @@ public:
     void Stop();
     // The stream ended by itself: logs which camera and why, then stops.
     void StreamEnded(const std::optional<StreamEnd>& end);
+    // What the running stream met, on each tick of the frame loop: logs its restarts,
+    // and the frames it dropped as damaged at most once per 10 s.
+    void StreamChecked(uint64_t damagedFrames, const std::vector<StreamNotice>& notices);
 
     bool Capturing() const { return FCapture != nullptr; }
     // The open stream; null while capture is stopped.
@@ -59,6 +63,9 @@ public:
     void ReplaceStream(std::unique_ptr<ICaptureStream> stream);
 
 private:
+    // Logs what the stream met and was not told yet, before it goes.
+    void ReportStream();
+
     ICameraBackend& FBackend;
     FrameLoop& FFrames;
     QPushButton& btnStart;
@@ -67,6 +74,7 @@ private:
     CaptureHooks FHooks;
     std::unique_ptr<ICaptureStream> FCapture;
     QString FCapturedCamera; // the name of the camera FCapture streams from
+    StreamReport FReport;
 };
 
 } // namespace lensorva

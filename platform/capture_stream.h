@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/frame_stamp.h"
 #include "platform/raw_frame.h"
 
 #include <opencv2/core/mat.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lensorva {
 
@@ -22,6 +25,21 @@ enum CaptureProperty : int {
 struct StreamEnd {
     bool cameraGone = false; // the device is no longer there (unplugged)
     std::string reason;      // in the system's words: "No such device", "Input/output error", ...
+};
+
+// A stream that stopped delivering frames (or whose queue failed) and restarts itself,
+// or that runs again after its restarts; for the window's log.
+struct StreamNotice {
+    enum class Kind {
+        Restarting, // `cause` happened; restart number `attempt` of at most `attempts` follows
+        RunsAgain,  // frames come again after `attempt` restarts
+    };
+    Kind kind = Kind::Restarting;
+    std::string cause; // "no frame for 2 s", "frames cannot be read: Input/output error"
+    int attempt = 0;
+    int attempts = 0;
+
+    bool operator==(const StreamNotice&) const = default;
 };
 
 // An open capture stream, real or simulated. Properties are set before `start()`;
@@ -43,19 +61,27 @@ public:
 
     enum class FrameResult { NoNewFrame, Frame, Ended };
     // Moves the newest frame (8-bit BGR) into `frame` when one arrived since the
-    // last call; the buffer `frame` held goes back to the stream for reuse.
-    // `Ended`, from then on, once the stream yielded no frame; `frame` is left alone
-    // for `NoNewFrame` and `Ended`.
-    virtual FrameResult takeFrame(cv::Mat& frame) = 0;
+    // last call, and when it was captured into `stamp`; the buffer `frame` held goes
+    // back to the stream for reuse. `Ended`, from then on, once the stream yielded no
+    // frame; `frame` and `stamp` are left alone for `NoNewFrame` and `Ended`. A frame
+    // the camera damaged is never handed over (see damagedFrames).
+    virtual FrameResult takeFrame(cv::Mat& frame, FrameStamp& stamp) = 0;
+    // The same for a reader that has no use for the capture time.
+    FrameResult takeFrame(cv::Mat& frame)
+    {
+        FrameStamp unused;
+        return takeFrame(frame, unused);
+    }
     // The frame rate the device settled on once started (read back from it); nullopt
     // before that, or when the device does not tell.
     virtual std::optional<double> frameRate() { return std::nullopt; }
     // Whether the stream can lend its frames as captured (takeRawFrame), for a
     // reader that decodes them itself straight to where they go.
     virtual bool lendsRawFrames() const { return false; }
-    // As takeFrame, but hands the newest frame to `reader` in the stream's own
-    // memory, valid during the call only; `NoNewFrame` also when the reader could
-    // not use it. Only for streams that lend their frames.
+    // As takeFrame, but hands the newest frame (with its stamp) to `reader` in the
+    // stream's own memory, valid during the call only; `NoNewFrame` also when the
+    // reader could not use it, which counts the frame as damaged. Only for streams
+    // that lend their frames.
     virtual FrameResult takeRawFrame(IRawFrameReader& reader)
     {
         (void)reader;
@@ -64,6 +90,12 @@ public:
     // Why the stream ended, once `takeFrame` said `Ended`; nullopt while it runs or
     // when the reason is not known.
     virtual std::optional<StreamEnd> endReason() { return std::nullopt; }
+    // Frames dropped since the stream opened because the camera damaged them (flagged
+    // by the driver, empty, shorter than their format needs, a JPEG the decoder finds
+    // fault with); any thread.
+    virtual uint64_t damagedFrames() const { return 0; }
+    // What the stream met since the last call (restarts), oldest first; any thread.
+    virtual std::vector<StreamNotice> takeNotices() { return {}; }
 };
 
 } // namespace lensorva

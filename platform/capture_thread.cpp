@@ -38,12 +38,13 @@ void CaptureThread::stop()
 
 void CaptureThread::run(std::stop_token stop)
 {
-    cv::Mat grabbed;
+    Grabbed grabbed;
     while (!stop.stop_requested()) {
-        releaseIfShared(grabbed);
+        releaseIfShared(grabbed.frame);
+        grabbed.stamp = {};
         bool ok = false;
         try {
-            ok = source_.grab(grabbed) && !grabbed.empty();
+            ok = source_.grab(grabbed.frame, grabbed.stamp) && !grabbed.frame.empty();
         } catch (...) {
             // An error of the device layer ends the stream like a failed query.
             ok = false;
@@ -72,14 +73,19 @@ void CaptureThread::announce()
     }
 }
 
-ICaptureStream::FrameResult CaptureThread::take(cv::Mat& frame)
+ICaptureStream::FrameResult CaptureThread::take(cv::Mat& frame, FrameStamp& stamp)
 {
-    switch (newest_.take(frame)) {
-    case NewestMailbox<cv::Mat>::Taken::Value:
+    // The caller's buffer goes into the mailbox for reuse, the newest frame comes out.
+    Grabbed exchange{std::move(frame), {}};
+    const auto taken = newest_.take(exchange);
+    frame = std::move(exchange.frame);
+    switch (taken) {
+    case NewestMailbox<Grabbed>::Taken::Value:
+        stamp = exchange.stamp;
         return ICaptureStream::FrameResult::Frame;
-    case NewestMailbox<cv::Mat>::Taken::Closed:
+    case NewestMailbox<Grabbed>::Taken::Closed:
         return ICaptureStream::FrameResult::Ended;
-    case NewestMailbox<cv::Mat>::Taken::Empty:
+    case NewestMailbox<Grabbed>::Taken::Empty:
         break;
     }
     return ICaptureStream::FrameResult::NoNewFrame;

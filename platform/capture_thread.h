@@ -14,8 +14,8 @@ class IFrameSource {
 public:
     virtual ~IFrameSource() = default;
     // Blocks until the next frame and writes it into `frame` (reusing its buffer
-    // when it fits); false when the stream has ended.
-    virtual bool grab(cv::Mat& frame) = 0;
+    // when it fits) and when it was captured into `stamp`; false when the stream has ended.
+    virtual bool grab(cv::Mat& frame, FrameStamp& stamp) = 0;
     // Called from another thread when the capture thread is asked to end: a
     // source that waits on its own clock cuts that wait short.
     virtual void interrupt() {}
@@ -38,7 +38,12 @@ public:
     // Asks the thread to end, cuts a waiting source short and joins the thread.
     void stop();
 
-    ICaptureStream::FrameResult take(cv::Mat& frame);
+    ICaptureStream::FrameResult take(cv::Mat& frame, FrameStamp& stamp);
+    ICaptureStream::FrameResult take(cv::Mat& frame)
+    {
+        FrameStamp unused;
+        return take(frame, unused);
+    }
 
     // Waits until a new frame is ready or the stream has ended; false on timeout.
     bool waitForFrame(std::chrono::milliseconds timeout);
@@ -50,7 +55,11 @@ private:
 
     IFrameSource& source_;
     std::function<void()> frameReady_;
-    NewestMailbox<cv::Mat> newest_; // closed when the stream ends
+    struct Grabbed {
+        cv::Mat frame;
+        FrameStamp stamp;
+    };
+    NewestMailbox<Grabbed> newest_; // closed when the stream ends
     OwnedThread thread_;            // last: stopped before the rest goes
 };
 

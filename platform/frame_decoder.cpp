@@ -131,11 +131,7 @@ std::optional<cv::Size> FrameDecoder::DecodedSize(const RawFrame& frame, int den
         return cv::Size(frame.width, frame.height);
     if (frame.bytesUsed == 0)
         return std::nullopt;
-    if (auto size = jpeg_->Size(frame.data, frame.bytesUsed, denominator))
-        return size;
-    if (ReadByFallback(frame))
-        return fallback_.size();
-    return std::nullopt;
+    return jpeg_->Size(frame.data, frame.bytesUsed, denominator);
 }
 
 bool FrameDecoder::DecodeInto(const RawFrame& frame, cv::Mat& target, int denominator, bool upsideDown)
@@ -151,7 +147,8 @@ bool FrameDecoder::DecodeInto(const RawFrame& frame, cv::Mat& target, int denomi
             // matters less there than speed.
             if (jpeg_->Decode(frame.data, frame.bytesUsed, target, upsideDown, denominator > 1))
                 return true;
-            // TurboJPEG read the header but not the rest: OpenCV may still read it whole.
+            // A damaged frame stays damaged; only a whole CMYK picture, which TurboJPEG
+            // cannot bring to BGR, goes to OpenCV's decoder.
             if (denominator != 1 || !ReadByFallback(frame))
                 return false;
             decoded = DecodeJpegFallback(frame, target);
@@ -172,6 +169,9 @@ bool FrameDecoder::ReadByFallback(const RawFrame& frame)
         return true;
     fallbackData_ = nullptr;
     fallbackBytes_ = 0;
+    // OpenCV's decoder fills in what a damaged frame lacks: it gets whole frames only.
+    if (!jpeg_->IsWholeCmyk(frame.data, frame.bytesUsed))
+        return false;
     try {
         const cv::Mat encoded(1, static_cast<int>(frame.bytesUsed), CV_8UC1, const_cast<uint8_t*>(frame.data));
         // A failed decode leaves its target as it was, so it starts empty.

@@ -24,8 +24,9 @@ class JpegDecoder;
 
 // Brings captured frames to 8-bit pixels, 3 channels (BGR) or 4 (BGRX, the byte
 // order of a 32-bit display picture): JPEG by TurboJPEG, scaled down on request,
-// with OpenCV's decoder for what TurboJPEG refuses; raw formats by one colour
-// conversion each. Keeps its scratch buffers, so a steady stream allocates nothing.
+// with OpenCV's decoder for whole CMYK pictures, which TurboJPEG cannot bring to
+// BGR; raw formats by one colour conversion each. A frame the camera damaged (a
+// JPEG the decoder warns about, raw data short of the format) is never decoded. Keeps its scratch buffers, so a steady stream allocates nothing.
 class FrameDecoder {
 public:
     FrameDecoder();
@@ -39,13 +40,14 @@ public:
     bool Convert(const RawFrame& frame, cv::Mat& bgr);
 
     // The size `frame` decodes to, shrunk by `denominator` (1, 2, 4 or 8): JPEG
-    // frames decode scaled, other formats (and JPEG frames only OpenCV can read)
-    // only whole. nullopt when the frame cannot be read.
+    // frames decode scaled, other formats (and CMYK pictures, which only OpenCV
+    // brings to BGR) only whole. nullopt when the frame cannot be read.
     std::optional<cv::Size> DecodedSize(const RawFrame& frame, int denominator);
     // Decodes into `target` (CV_8UC3 or CV_8UC4 of `DecodedSize(frame, denominator)`),
     // writing its memory in place, rows upside down when `upsideDown` (a vertical
     // flip in the same pass). Whole frames decode exactly as OpenCV's decoder does;
-    // scaled ones with the faster inverse DCT. False when the frame cannot be decoded.
+    // scaled ones with the faster inverse DCT. False when the frame cannot be decoded
+    // or is damaged (what was written of `target` then is not to be shown).
     bool DecodeInto(const RawFrame& frame, cv::Mat& target, int denominator, bool upsideDown);
 
 private:

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace lensorva {
 
@@ -24,12 +25,22 @@ public:
     std::optional<cv::Size> Size(const uint8_t* data, size_t bytes, int denominator);
     // Decodes into `target` (CV_8UC3 or CV_8UC4, of Size(data, bytes, denominator)),
     // rows upside down when `upsideDown`; `fast`: the faster, less exact inverse DCT
-    // and chroma upsampling (pixels may differ by a little). A damaged stream whose
-    // decodable part was written counts as decoded (as other decoders show it).
+    // and chroma upsampling (pixels may differ by a little). False for an error and
+    // for a warning (a truncated frame, one without its end marker, corrupt entropy
+    // data): such a frame is damaged, whatever part of it was written. Padding bytes
+    // before the end marker, which many webcams send after a whole picture, are no damage.
     bool Decode(const uint8_t* data, size_t bytes, cv::Mat& target, bool upsideDown, bool fast);
+    // Whether a picture in CMYK or YCCK (which the library cannot bring to BGR) is
+    // whole: it decodes in its own colour space without an error or a warning.
+    // False for pictures in any other colour space.
+    bool IsWholeCmyk(const uint8_t* data, size_t bytes);
 
 private:
+    // The outcome of a decode call: success, or only the padding before the end marker.
+    bool Succeeded(int result) const;
+
     void* handle_ = nullptr;
+    std::vector<uint8_t> cmykScratch_;
 };
 
 } // namespace lensorva

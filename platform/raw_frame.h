@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/frame_stamp.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,9 +15,11 @@ struct RawFrame {
     size_t bytesPerLine = 0; // 0 for compressed formats
     const uint8_t* data = nullptr;
     size_t bytesUsed = 0;
+    FrameStamp stamp;
 };
 
-// Reads a frame in place, while the stream lends its memory; true when it could use it.
+// Reads a frame in place, while the stream lends its memory; true when it could use
+// it, false for a frame it cannot decode (damaged).
 class IRawFrameReader {
 public:
     virtual ~IRawFrameReader() = default;

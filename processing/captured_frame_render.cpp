@@ -19,6 +19,7 @@ bool CapturedFrameRender::Read(const RawFrame& frame)
     FrameWorker::Finished& work = *work_;
     work.recipe.kind = FrameRecipe::Kind::None;
     work.pictureWritten = false;
+    work.stamp = frame.stamp;
     if (filterMode_ == FilterNormalColor)
         return ReadUnfiltered(frame, work);
     if (!decoder_.Convert(frame, work.frame))

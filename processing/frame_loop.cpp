@@ -4,7 +4,6 @@
 #include "platform/capture_stream.h"
 #include "platform/log_sink.h"
 #include "platform/status_panels.h"
-#include "platform/tick_count.h"
 #include "processing/frame_display.h"
 #include "processing/frame_error.h"
 
@@ -74,8 +73,8 @@ void FrameLoop::StopWork()
 
 void FrameLoop::Begin()
 {
-    // A stale tick count from an earlier run would make the first interval meaningless.
-    FFrameTiming.Restart(GetTickCount());
+    // Measuring begins at the first frame: the time until it comes is no frame interval.
+    FFrameTiming.Restart();
     FLastTickError.clear();
     Timer1.start();
 }
@@ -85,6 +84,9 @@ void FrameLoop::End()
     Timer1.stop();
     StopWork();
     ForgetFrame();
+    // No stream, no rate: the figures come again with the frames of the next capture.
+    FStatus.setPanelText(1, QString());
+    FStatus.setFrameRateText({});
 }
 
 const cv::Mat& FrameLoop::Frame() const
@@ -133,9 +135,9 @@ void FrameLoop::Tick()
     FFrameWorker->SetViewZoom(FDisplay.ViewZoom());
     FrameWorker::Finished& taken = FFrameWorker->Taken();
     const FrameWorker::Outcome outcome = FFrameWorker->Take();
-    if (outcome == FrameWorker::Outcome::None)
-        return;
+    // Also between frames: a stream that stalls says so while no frame comes.
     LogStreamMessages();
+    CheckStream();
     switch (outcome) {
     case FrameWorker::Outcome::None:
         return;
@@ -178,12 +180,29 @@ void FrameLoop::LogStreamMessages()
         FLog.AddLog(QString::fromStdString(*message));
 }
 
+void FrameLoop::CheckStream()
+{
+    std::vector<StreamNotice> notices = FStream->takeNotices();
+    for (const StreamNotice& notice : notices) {
+        if (notice.kind != StreamNotice::Kind::Restarting)
+            continue;
+        // The figures of a stream that stopped are no longer true; they come again with the frames.
+        FFrameTiming.Restart();
+        FStatus.setPanelText(1, QString());
+        FStatus.setFrameRateText({});
+    }
+    if (FHooks.StreamChecked)
+        FHooks.StreamChecked(FStream->damagedFrames(), notices);
+}
+
 void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
 {
     FDisplay.ShowPicture(taken, FFrame);
     if (FFrameAnalysed && (taken.analysis.measured || taken.analysis.peakingWritten))
         FFrameAnalysed(taken.analysis);
-    if (const auto mean = FFrameTiming.AddFrame(GetTickCount())) {
+    // A stream that cannot tell when its frames were captured: when they are shown.
+    const CaptureClock::time_point captured = taken.stamp.captured.value_or(CaptureClock::now());
+    if (const auto mean = FFrameTiming.AddFrame(captured, taken.stamp.sequence)) {
         FStatus.setPanelText(1, MeanIntervalText(*mean));
         FStatus.setFrameRateText(MeasuredRateText(*mean));
     }
@@ -192,7 +211,8 @@ void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
 
 void FrameLoop::ShowNoFrame()
 {
-    FStatus.setPanelText(1, QString::number(GetTickCount()));
+    // Empty until frames come again: a number here would read as a frame interval.
+    FStatus.setPanelText(1, QString());
     FStatus.setFrameRateText({});
     FDisplay.ShowNoPicture();
     Timer1.stop();

@@ -12,9 +12,11 @@
 #include <QString>
 #include <opencv2/core/mat.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class QTimer;
@@ -31,6 +33,9 @@ struct FrameLoopHooks {
     // The stream ended by itself (its camera is gone or failed); the frame is gone
     // and no picture is shown. The owner says so and stops capture.
     std::function<void(const std::optional<StreamEnd>& end)> StreamEnded;
+    // On every tick while the work runs on a stream (before StreamEnded): the frames
+    // the stream dropped as damaged since it opened, and what it met since the last tick.
+    std::function<void(uint64_t damagedFrames, const std::vector<StreamNotice>& notices)> StreamChecked;
 };
 
 // The live view: a frame worker on the capture stream, and the GUI end of each
@@ -50,7 +55,7 @@ public:
     void StopWork();
     // Capture started: the first interval is measured from now, and the loop runs.
     void Begin();
-    // Capture stops: the loop, the work and the frame end.
+    // Capture stops: the loop, the work, the frame and the frame interval shown end.
     void End();
 
     // One tick: takes what the worker finished, or shows that no frame comes.
@@ -98,6 +103,8 @@ private:
     void ForgetFrame();
     // Logs the lines the capture stream left in the backend's error channel.
     void LogStreamMessages();
+    // Hands what the stream met to the owner; a restart makes the frame timing start anew.
+    void CheckStream();
     // Logs an error of the frame work once while it repeats.
     void ReportTickError(const QString& message);
 

@@ -1,21 +1,31 @@
 #include "processing/frame_timing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cfenv>
 #include <cmath>
 
 namespace lensorva {
 
-std::optional<double> FrameTiming::AddFrame(uint32_t now)
+std::optional<double> FrameTiming::AddFrame(CaptureClock::time_point captured, std::optional<uint64_t> sequence)
 {
-    const uint32_t delta = now - static_cast<uint32_t>(FrameTimeLast);
-    FrameTimeLast = now;
-    FrameTimeSum += delta;
-    ++FrameTimeCount;
-    if (FrameTimeCount < IntervalsPerMean)
+    const bool afterLast = FrameTimeCount >= 0 && captured >= FrameTimeLast &&
+                           sequence.has_value() == FrameSequenceLast.has_value() &&
+                           (!sequence || *sequence > *FrameSequenceLast);
+    FrameTimeLast = captured;
+    FrameSequenceLast = sequence;
+    if (!afterLast) {
+        FrameTimeFirst = captured;
+        FrameSequenceFirst = sequence;
+        FrameTimeCount = 0;
         return std::nullopt;
-    const double mean = static_cast<double>(FrameTimeSum) / FrameTimeCount;
-    FrameTimeSum = 0;
+    }
+    if (++FrameTimeCount < IntervalsPerMean)
+        return std::nullopt;
+    const double frames = sequence ? static_cast<double>(*sequence - *FrameSequenceFirst) : FrameTimeCount;
+    const double mean = std::chrono::duration<double, std::milli>(captured - FrameTimeFirst).count() / frames;
+    FrameTimeFirst = captured;
+    FrameSequenceFirst = sequence;
     FrameTimeCount = 0;
     return mean;
 }

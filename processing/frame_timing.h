@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/frame_stamp.h"
+
 #include <QSize>
 #include <QString>
 
@@ -8,20 +10,27 @@
 
 namespace lensorva {
 
-// The mean interval between shown frames, published every 101 intervals.
-struct FrameTiming {
+// The mean interval between the camera's frames, measured by the capture times of
+// the frames shown and published every 101 intervals. Frames the camera sent between
+// two shown ones count by their sequence numbers, so the mean is the camera's pace
+// even when the view shows only some of its frames.
+class FrameTiming {
+public:
     static constexpr int32_t IntervalsPerMean = 101;
 
-    uint64_t FrameTimeLast = 0; // tick count of the previous frame
-    uint64_t FrameTimeSum = 0;
-    int32_t FrameTimeCount = 0;
+    // Capture (re)started: measuring begins at the next frame.
+    void Restart() { FrameTimeCount = -1; }
+    // A frame captured at `captured` (the `sequence`-th of its stream, when known) was
+    // shown; on the 101st interval returns the mean in milliseconds and starts anew.
+    // A frame from before the last one (a stream started again) begins a new measure.
+    std::optional<double> AddFrame(CaptureClock::time_point captured, std::optional<uint64_t> sequence);
 
-    // Capture started at `now`: the next interval is measured from here.
-    void Restart(uint32_t now) { FrameTimeLast = now; }
-    // A frame was shown at `now`; on the 101st interval returns the mean in
-    // milliseconds and starts summing anew. Intervals are taken modulo 2^32, so
-    // the wrap of the tick count costs nothing.
-    std::optional<double> AddFrame(uint32_t now);
+private:
+    CaptureClock::time_point FrameTimeFirst{}; // where the current measure began
+    std::optional<uint64_t> FrameSequenceFirst;
+    CaptureClock::time_point FrameTimeLast{}; // the previous frame
+    std::optional<uint64_t> FrameSequenceLast;
+    int32_t FrameTimeCount = -1; // intervals so far; -1: no frame yet
 };
 
 // The status text of a mean interval: "%3.1fmS".

@@ -38,6 +38,7 @@ void swap(FrameWorker::Finished& a, FrameWorker::Finished& b) noexcept
     swap(a.analysis, b.analysis);
     std::swap(a.frameSize, b.frameSize);
     std::swap(a.recipe, b.recipe);
+    std::swap(a.stamp, b.stamp);
 }
 
 FrameWorker::FrameWorker(ICaptureStream& stream, Notify notify, int flipMode, int filterMode)
@@ -232,7 +233,7 @@ FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filt
     // Every error is reported as the frame's and the next frame tries again.
     const FrameAnalyser::Plan analysis = analyser_.MeasurementDue();
     try {
-        switch (stream_.takeFrame(work.frame)) {
+        switch (stream_.takeFrame(work.frame, work.stamp)) {
         case ICaptureStream::FrameResult::NoNewFrame:
             return Outcome::None;
         case ICaptureStream::FrameResult::Ended:

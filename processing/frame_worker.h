@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/frame_stamp.h"
 #include "platform/owned_thread.h"
 #include "processing/display_picture.h"
 #include "processing/frame_analysis.h"
@@ -43,6 +44,7 @@ public:
         FrameAnalysis analysis;      // measurement and focus peaking, when wanted
         cv::Size frameSize;         // the oriented frame's size, whether or not `frame` was made
         FrameRecipe recipe;         // how `frame` is made when it is wanted
+        FrameStamp stamp;           // when the camera captured it, as far as its stream tells
     };
     // Runs on the worker thread after each finished frame and at the end; coalesced:
     // not again until `Notified()` was called. Called under the worker's lock: it

@@ -149,6 +149,8 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
     if (!camera.formats.empty())
         source.defaultSize = {camera.formats.front().width, camera.formats.front().height};
     source.blurRadius = FocusBlur(camera, found->key, controlStore_);
+    source.stallAfter = camera.stallAfter;
+    source.stall = stallRule_;
     return std::make_unique<Stream>(std::move(source));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/camera_backend.h"
 #include "platform/simulated/simulated_config.h"
 #include "platform/simulated/simulated_controls.h"
+#include "platform/stream_recovery.h"
 
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ public:
     std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
 
     const std::string& configPath() const { return configPath_; }
+    // When the streams opened from now on count as stalled and how they restart.
+    void setStallRule(const StallRule& rule) { stallRule_ = rule; }
 
 protected:
     // The current file, parsed again only when it changed on disk (or `fresh` asks for it);
@@ -71,6 +74,7 @@ private:
     std::optional<std::string> error_;
     std::string lastReported_;
     std::string openFailure_;
+    StallRule stallRule_;
     std::shared_ptr<ControlStore> controlStore_ = std::make_shared<ControlStore>();
 };
 

@@ -172,6 +172,12 @@ Camera readCamera(const json& entry, const std::string& where)
     camera.busy = readBool(entry, "busy", false, where);
     if (entry.contains("best_focus"))
         camera.bestFocus = readInt(entry, "best_focus", where);
+    if (entry.contains("stall_after")) {
+        const int frames = readInt(entry, "stall_after", where);
+        if (frames < 0)
+            fail(where + ".stall_after", "must be 0 or more");
+        camera.stallAfter = frames;
+    }
     return camera;
 }
 

@@ -36,6 +36,10 @@ struct Camera {
     // Where the Focus control is sharp; frames blur with the distance from it. Absent:
     // frames are always sharp.
     std::optional<int> bestFocus;
+    // After this many frames since its stream (re)started the camera sends nothing
+    // more, as a USB camera after a transfer error, until the stream restarts. Absent:
+    // frames never stop.
+    std::optional<int> stallAfter;
 };
 
 struct Config {

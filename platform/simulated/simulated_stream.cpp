@@ -32,7 +32,7 @@ void FillTestPattern(cv::Mat& frame, cv::Size size, unsigned long long frameNumb
 }
 
 Stream::Stream(StreamSource source, std::shared_ptr<FramePacer> pacer)
-    : source_(std::move(source)), pacer_(std::move(pacer)), size_(source_.defaultSize)
+    : source_(std::move(source)), pacer_(std::move(pacer)), size_(source_.defaultSize), recovery_(source_.stall)
 {
     checkedStamp_ = stampOfConfig();
 }
@@ -79,22 +79,51 @@ void Stream::start()
     thread_.start();
 }
 
-ICaptureStream::FrameResult Stream::takeFrame(cv::Mat& frame)
+ICaptureStream::FrameResult Stream::takeFrame(cv::Mat& frame, FrameStamp& stamp)
 {
-    return thread_.take(frame);
+    return thread_.take(frame, stamp);
 }
 
 std::optional<StreamEnd> Stream::endReason()
 {
-    if (!gone_)
-        return std::nullopt;
-    return StreamEnd{true, std::strerror(ENODEV)};
+    if (gone_)
+        return StreamEnd{true, std::strerror(ENODEV)};
+    const std::lock_guard lock(endMutex_);
+    return end_;
 }
 
-bool Stream::grab(cv::Mat& frame)
+bool Stream::waitOutStall(FramePacer::Clock::duration period)
+{
+    while (source_.stallAfter && framesSinceStart_ >= static_cast<unsigned long long>(*source_.stallAfter)) {
+        const auto limit = recovery_.Rule().Limit(source_.fps, framesSinceStart_ == 0);
+        if (!pacer_->waitUntil(pacer_->now() + limit))
+            return false;
+        if (!cameraStillPresent()) {
+            gone_ = true;
+            return false;
+        }
+        const std::string cause = NoFrameCause(limit);
+        const auto pause = recovery_.Trouble(cause);
+        if (!pause) {
+            const std::lock_guard lock(endMutex_);
+            end_ = StreamEnd{false, recovery_.GiveUpReason(cause)};
+            return false;
+        }
+        if (!pacer_->waitUntil(pacer_->now() + *pause))
+            return false;
+        // Started again: frames come from now on.
+        framesSinceStart_ = 0;
+        firstFrameAt_ = pacer_->now() - period * static_cast<long long>(frameNumber_);
+    }
+    return true;
+}
+
+bool Stream::grab(cv::Mat& frame, FrameStamp& stamp)
 {
     using namespace std::chrono;
     const auto period = FramePeriod(source_.fps);
+    if (!waitOutStall(period))
+        return false;
     auto deadline = firstFrameAt_ + period * static_cast<long long>(frameNumber_);
     // After a stall (a suspended process), go on from now instead of catching up in a burst.
     if (pacer_->now() > deadline + period) {
@@ -110,7 +139,10 @@ bool Stream::grab(cv::Mat& frame)
     FillTestPattern(frame, size_, frameNumber_);
     if (source_.blurRadius)
         BlurForFocus(frame, source_.blurRadius(), blurred_);
+    stamp = {deadline, frameNumber_};
     ++frameNumber_;
+    ++framesSinceStart_;
+    recovery_.FrameArrived();
     return true;
 }
 

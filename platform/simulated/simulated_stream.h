@@ -3,11 +3,14 @@
 #include "platform/capture_stream.h"
 #include "platform/capture_thread.h"
 #include "platform/frame_pacer.h"
+#include "platform/stream_recovery.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -29,11 +32,16 @@ struct StreamSource {
     cv::Size defaultSize{640, 480};
     // The radius of the box blur over each frame now (0 or none: sharp).
     std::function<int()> blurRadius{};
+    // Frames after which the camera sends nothing until the stream restarts; none: never.
+    std::optional<int> stallAfter{};
+    // When the stream counts as stalled and how it restarts.
+    StallRule stall{};
 };
 
 // The capture stream of a simulated camera: test-pattern frames of the requested
-// size, paced at the camera's frame rate. Once the camera is no longer in its
-// file, the stream ends.
+// size, paced at the camera's frame rate, each stamped with its pacing time and
+// number. Once the camera is no longer in its file, the stream ends. A camera that
+// stalls is restarted by the stall rule, as a real camera's stream is.
 class Stream : public ICaptureStream, private IFrameSource {
 public:
     explicit Stream(StreamSource source, std::shared_ptr<FramePacer> pacer = std::make_shared<FramePacer>());
@@ -42,9 +50,12 @@ public:
     void setProperty(int property, double value) override;
     void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
-    FrameResult takeFrame(cv::Mat& frame) override;
-    // Once the camera has left its file: gone, "No such device".
+    using ICaptureStream::takeFrame;
+    FrameResult takeFrame(cv::Mat& frame, FrameStamp& stamp) override;
+    // Once the camera has left its file: gone, "No such device"; after the last restart
+    // of a stalled camera: why.
     std::optional<StreamEnd> endReason() override;
+    std::vector<StreamNotice> takeNotices() override { return recovery_.TakeNotices(); }
     // The pace asked for with CapPropFps (the camera's own otherwise), once started.
     std::optional<double> frameRate() override;
 
@@ -56,9 +67,11 @@ public:
     bool waitForFrame(std::chrono::milliseconds timeout) { return thread_.waitForFrame(timeout); }
 
 private:
-    bool grab(cv::Mat& frame) override;
+    bool grab(cv::Mat& frame, FrameStamp& stamp) override;
     void interrupt() override;
     bool cameraStillPresent();
+    // The camera sends nothing: restarts by the stall rule; false when the stream ends.
+    bool waitOutStall(FramePacer::Clock::duration period);
 
     struct FileStamp {
         bool exists = false;
@@ -77,6 +90,10 @@ private:
     bool started_ = false;
     FramePacer::Clock::time_point firstFrameAt_{};
     unsigned long long frameNumber_ = 0;
+    unsigned long long framesSinceStart_ = 0; // since the stream (re)started
+    StreamRecovery recovery_;
+    std::mutex endMutex_;
+    std::optional<StreamEnd> end_; // why a stalled stream gave up
     FileStamp checkedStamp_;
     bool present_ = true;
     std::atomic<bool> gone_{false}; // present_ as the reader sees it

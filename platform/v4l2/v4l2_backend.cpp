@@ -167,7 +167,7 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
 std::unique_ptr<ICaptureStream> Backend::openCaptureNode(const std::string& node)
 {
     std::shared_ptr<Messages> messages = messages_;
-    return CaptureStream::open(io_, node, [messages](const std::string& line) { messages->add(line); });
+    return CaptureStream::open(io_, node, [messages](const std::string& line) { messages->add(line); }, stallRule_);
 }
 
 std::optional<CameraControlInterfaces> Backend::controls(int index)

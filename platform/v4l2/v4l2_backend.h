@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/camera_backend.h"
+#include "platform/stream_recovery.h"
 #include "platform/v4l2/v4l2_io.h"
 
 #include <deque>
@@ -36,6 +37,8 @@ public:
     // met, one line each, oldest first.
     std::optional<std::string> takeError() override;
     std::unique_ptr<IDeviceSettings> openDeviceSettings(int index) override;
+    // When the streams opened from now on count as stalled and how they restart.
+    void setStallRule(const StallRule& rule) { stallRule_ = rule; }
 
     struct Camera {
         std::string node;
@@ -70,6 +73,7 @@ protected:
 private:
     std::shared_ptr<IIo> io_;
     std::string openFailure_;
+    StallRule stallRule_;
     std::shared_ptr<Messages> messages_ = std::make_shared<Messages>();
 };
 

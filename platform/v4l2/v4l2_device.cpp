@@ -420,7 +420,12 @@ std::optional<Device::DoneBuffer> Device::dequeueBuffer()
     v4l2_buffer buffer = captureBuffer(0);
     if (ioctl(VIDIOC_DQBUF, &buffer) != 0)
         return std::nullopt;
-    return DoneBuffer{buffer.index, buffer.bytesused, buffer.flags, buffer.sequence};
+    DoneBuffer done{buffer.index, buffer.bytesused, buffer.flags, buffer.sequence, std::nullopt};
+    const bool monotonic = (buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
+    if (monotonic && (buffer.timestamp.tv_sec != 0 || buffer.timestamp.tv_usec != 0))
+        done.timestamp =
+            std::chrono::seconds(buffer.timestamp.tv_sec) + std::chrono::microseconds(buffer.timestamp.tv_usec);
+    return done;
 }
 
 bool Device::streamOn()

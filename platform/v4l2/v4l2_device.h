@@ -2,6 +2,7 @@
 
 #include "platform/camera_backend.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -105,6 +106,9 @@ public:
         uint32_t bytesUsed = 0;
         uint32_t flags = 0; // V4L2_BUF_FLAG_*
         uint32_t sequence = 0;
+        // The buffer's time on the monotonic clock; nullopt when the driver stamps
+        // another way or not at all.
+        std::optional<std::chrono::nanoseconds> timestamp;
     };
     // The oldest finished buffer; nullopt with errno EAGAIN when none is ready.
     std::optional<DoneBuffer> dequeueBuffer();

@@ -539,6 +539,7 @@ int FakeV4l2::streamIoctl(int fd, Node& node, unsigned long request, void* arg)
         if (!acquire() || node.streaming)
             return fail(EBUSY);
         queue = Queue{};
+        node.queueError = false;
         if (request_->count == 0) {
             node.owner = -1;
             return 0;
@@ -548,7 +549,7 @@ int FakeV4l2::streamIoctl(int fd, Node& node, unsigned long request, void* arg)
             count = std::min(count, node.grantedBuffers);
         const uint32_t length = std::max<uint32_t>(currentOf(node).sizeImage, 1);
         for (uint32_t i = 0; i < count; ++i)
-            queue.buffers.push_back({std::make_shared<std::vector<uint8_t>>(length), false, false, 0, 0, 0});
+            queue.buffers.push_back({std::make_shared<std::vector<uint8_t>>(length), false, false, 0, 0, 0, {}});
         request_->count = count;
         queue.held = count;
         queue.mostHeld = 0;
@@ -562,6 +563,8 @@ int FakeV4l2::streamIoctl(int fd, Node& node, unsigned long request, void* arg)
             return fail(EINVAL);
         if (node.owner != fd)
             return fail(node.owner < 0 ? EINVAL : EBUSY);
+        if (request != VIDIOC_QUERYBUF && node.queueError)
+            return fail(EIO);
         if (request == VIDIOC_DQBUF) {
             if (!node.streaming)
                 return fail(EINVAL);
@@ -573,8 +576,12 @@ int FakeV4l2::streamIoctl(int fd, Node& node, unsigned long request, void* arg)
             done.done = false;
             buffer->index = index;
             buffer->bytesused = done.bytesUsed;
-            buffer->flags = done.flags;
+            buffer->flags = done.flags | V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
             buffer->sequence = done.sequence;
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(done.timestamp);
+            buffer->timestamp.tv_sec = seconds.count();
+            buffer->timestamp.tv_usec =
+                std::chrono::duration_cast<std::chrono::microseconds>(done.timestamp - seconds).count();
             buffer->length = static_cast<uint32_t>(done.memory->size());
             ++queue.held;
             queue.mostHeld = std::max(queue.mostHeld, queue.held);
@@ -609,12 +616,20 @@ int FakeV4l2::streamIoctl(int fd, Node& node, unsigned long request, void* arg)
         if (request == VIDIOC_STREAMON) {
             if (queue.buffers.empty())
                 return fail(EINVAL);
-            if (!node.streaming)
+            if (node.failingStreamOns > 0) {
+                --node.failingStreamOns;
+                return fail(EIO);
+            }
+            if (!node.streaming) {
                 node.sequence = 0;
+                ++node.streamOns;
+            }
             node.streaming = true;
         } else {
             // Queued and finished buffers all come back to the application.
+            ++node.streamOffs;
             node.streaming = false;
+            node.queueError = false;
             for (Buffer& entry : queue.buffers)
                 entry.queued = entry.done = false;
             queue.queued.clear();
@@ -727,7 +742,7 @@ short FakeV4l2::pollEvents(int fd)
     short events = file->second.pending.empty() ? 0 : POLLPRI;
     if (node.owner == fd) {
         const auto queue = queues_.find(file->second.path);
-        if (!node.streaming || queue == queues_.end() || queue->second.buffers.empty())
+        if (!node.streaming || node.queueError || queue == queues_.end() || queue->second.buffers.empty())
             events |= POLLERR;
         else if (!queue->second.done.empty())
             events |= POLLIN | POLLRDNORM;
@@ -827,7 +842,8 @@ bool FakeV4l2::WaitUntilQueued(const std::string& path, size_t queued, std::chro
     });
 }
 
-bool FakeV4l2::DeliverFrame(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t flags)
+bool FakeV4l2::DeliverFrame(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t flags,
+                            std::optional<std::chrono::nanoseconds> timestamp)
 {
     const std::lock_guard lock(mutex_);
     Node& node = nodes[path];
@@ -839,16 +855,41 @@ bool FakeV4l2::DeliverFrame(const std::string& path, const std::vector<uint8_t>&
     queue.queued.pop_front();
     Buffer& buffer = queue.buffers[index];
     const size_t used = std::min(bytes.size(), buffer.memory->size());
-    if (used > 0) // an empty frame's data() may be null, which memcpy must never get
+    if (used > 0) // an empty frame has no data to copy (and may have no pointer)
         std::memcpy(buffer.memory->data(), bytes.data(), used);
     buffer.bytesUsed = static_cast<uint32_t>(used);
     buffer.flags = flags;
     buffer.sequence = sequence;
+    // As a driver does: the time of the frame's start on the monotonic clock.
+    buffer.timestamp = timestamp ? *timestamp : std::chrono::steady_clock::now().time_since_epoch();
     buffer.queued = false;
     buffer.done = true;
     queue.done.push_back(index);
     ring(path);
     return true;
+}
+
+void FakeV4l2::Change(const std::string& path, const std::function<void(Node&)>& change)
+{
+    const std::lock_guard lock(mutex_);
+    change(nodes[path]);
+    ring(path);
+    changed_.notify_all();
+}
+
+void FakeV4l2::BreakQueue(const std::string& path)
+{
+    const std::lock_guard lock(mutex_);
+    nodes[path].queueError = true;
+    ring(path);
+    changed_.notify_all();
+}
+
+bool FakeV4l2::WaitUntil(const std::string& path, const std::function<bool(const Node&)>& ready,
+                         std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return ready(nodes[path]); });
 }
 
 void FakeV4l2::Unplug(const std::string& path)

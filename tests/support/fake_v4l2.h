@@ -8,9 +8,11 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,12 @@ public:
         bool unplugged = false;
         uint32_t sequence = 0;
         int subscribedEvents = 0;
+        // The queue's error state (vb2 after a transfer error): DQBUF and QBUF fail
+        // with EIO and poll says POLLERR, until STREAMOFF or REQBUFS.
+        bool queueError = false;
+        int failingStreamOns = 0; // the next this many STREAMON calls fail with EIO (no bandwidth)
+        int streamOns = 0;     // STREAMON calls that started the stream
+        int streamOffs = 0;    // STREAMOFF calls
     };
 
     // Controls with the value at their default.
@@ -112,8 +120,18 @@ public:
                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Fills the oldest queued buffer with `bytes` (cut to the buffer's length) and
     // hands it to the application; false when no buffer was queued (the frame is
-    // lost, as the camera's would be). `flags` adds V4L2_BUF_FLAG_* (ERROR).
-    bool DeliverFrame(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t flags = 0);
+    // lost, as the camera's would be). `flags` adds V4L2_BUF_FLAG_* (ERROR). The buffer
+    // is stamped with `timestamp` on the monotonic clock (now, when not given).
+    bool DeliverFrame(const std::string& path, const std::vector<uint8_t>& bytes, uint32_t flags = 0,
+                      std::optional<std::chrono::nanoseconds> timestamp = std::nullopt);
+    // Changes the node at `path` while the program may be using it.
+    void Change(const std::string& path, const std::function<void(Node&)>& change);
+    // The queue goes into its error state (see Node::queueError), as after a USB error.
+    void BreakQueue(const std::string& path);
+    // Waits until `ready` holds for the node at `path` (checked whenever the fake's
+    // state changes); false on timeout.
+    bool WaitUntil(const std::string& path, const std::function<bool(const Node&)>& ready,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // The camera leaves: every later call on its descriptors fails with ENODEV.
     void Unplug(const std::string& path);
     // Buffers mapped and not yet unmapped, over all nodes.
@@ -140,6 +158,7 @@ private:
         uint32_t bytesUsed = 0;
         uint32_t flags = 0;
         uint32_t sequence = 0;
+        std::chrono::nanoseconds timestamp{0};
     };
     struct Queue {
         std::vector<Buffer> buffers;

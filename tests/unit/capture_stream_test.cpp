@@ -111,6 +111,75 @@ TEST(SimulatedStream, FramesArePacedAtTheCamerasRateAndCountedFromZero)
     EXPECT_EQ(frame.at<cv::Vec3b>(0, 0)[2], 3) << "the newest of frames 0 to 3";
 }
 
+TEST(SimulatedStream, FramesCarryTheirPacingTimeAndNumber)
+{
+    auto pacer = std::make_shared<InstantPacer>(3);
+    const auto start = pacer->now();
+    simulated::Stream stream({":/none.json", "Cam", 0, 25.0, {8, 8}}, pacer);
+    stream.start();
+    ASSERT_TRUE(pacer->WaitUntilExhausted()); // frames 0..2
+    cv::Mat frame;
+    FrameStamp stamp;
+    ASSERT_EQ(stream.takeFrame(frame, stamp), Result::Frame);
+    EXPECT_EQ(stamp.captured, std::optional(start + 80ms));
+    EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(2));
+}
+
+TEST(SimulatedStream, AStallingCameraIsRestartedByTheStallRule)
+{
+    // Two frames, then nothing until the stream restarts: the stall is noticed after
+    // 2 s (ten intervals at 25 fps are less), the restart follows a 1-s pause.
+    auto pacer = std::make_shared<InstantPacer>(6);
+    const auto start = pacer->now();
+    simulated::StreamSource source{":/none.json", "Cam", 0, 25.0, {8, 8}};
+    source.stallAfter = 2;
+    simulated::Stream stream(source, pacer);
+    stream.start();
+    ASSERT_TRUE(pacer->WaitUntilExhausted());
+    std::vector<std::chrono::milliseconds> waits;
+    for (const auto deadline : pacer->Deadlines())
+        waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start));
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{0ms, 40ms, 2040ms, 3040ms, 3040ms, 3080ms, 5080ms}))
+        << "frames 0 and 1, the stall, the pause, frames 2 and 3, the next stall";
+    EXPECT_EQ(stream.takeNotices(),
+              (std::vector<StreamNotice>{{StreamNotice::Kind::Restarting, "no frame for 2 s", 1, 3},
+                                         {StreamNotice::Kind::RunsAgain, {}, 1, 3}}));
+    cv::Mat frame;
+    FrameStamp stamp;
+    ASSERT_EQ(stream.takeFrame(frame, stamp), Result::Frame);
+    EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(3));
+    EXPECT_EQ(frame.at<cv::Vec3b>(0, 0)[2], 3) << "frames are counted on since the stream opened";
+}
+
+TEST(SimulatedStream, ACameraThatNeverSendsEndsAfterTheLastRestart)
+{
+    auto pacer = std::make_shared<InstantPacer>(100);
+    const auto start = pacer->now();
+    simulated::StreamSource source{":/none.json", "Cam", 0, 25.0, {8, 8}};
+    source.stallAfter = 0;
+    simulated::Stream stream(source, pacer);
+    stream.start();
+    ASSERT_TRUE(stream.waitForFrame(5s));
+    cv::Mat frame;
+    ASSERT_EQ(stream.takeFrame(frame), Result::Ended);
+    std::vector<std::chrono::milliseconds> waits;
+    auto previous = start;
+    for (const auto deadline : pacer->Deadlines()) {
+        waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - previous));
+        previous = deadline;
+    }
+    // A first frame may take 5 s; the pauses before the restarts grow: 1, 2, 4 s.
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{5000ms, 1000ms, 5000ms, 2000ms, 5000ms, 4000ms, 5000ms}));
+    const StreamNotice::Kind restarting = StreamNotice::Kind::Restarting;
+    EXPECT_EQ(stream.takeNotices(), (std::vector<StreamNotice>{{restarting, "no frame for 5 s", 1, 3},
+                                                               {restarting, "no frame for 5 s", 2, 3},
+                                                               {restarting, "no frame for 5 s", 3, 3}}));
+    const auto end = stream.endReason();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->cameraGone);
+    EXPECT_EQ(end->reason, "no frame for 5 s; 3 restarts did not help");
+}
+
 TEST(SimulatedStream, AfterAStallPacingGoesOnFromNow)
 {
     auto pacer = std::make_shared<InstantPacer>(3);

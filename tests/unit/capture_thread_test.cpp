@@ -33,7 +33,7 @@ public:
         return changed_.wait_for(lock, 5s, [&] { return calls_ >= calls; });
     }
 
-    bool grab(cv::Mat& frame) override
+    bool grab(cv::Mat& frame, FrameStamp&) override
     {
         std::unique_lock lock(mutex_);
         ++calls_;

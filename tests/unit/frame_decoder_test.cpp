@@ -8,6 +8,8 @@
 #include <opencv2/imgproc.hpp>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,7 @@ std::vector<uint8_t> WithoutHuffmanTables(const std::vector<uint8_t>& jpeg)
 
 RawFrame Jpeg(const std::vector<uint8_t>& bytes, cv::Size size)
 {
-    return {V4L2_PIX_FMT_MJPEG, size.width, size.height, 0, bytes.data(), bytes.size()};
+    return {V4L2_PIX_FMT_MJPEG, size.width, size.height, 0, bytes.data(), bytes.size(), {}};
 }
 
 cv::Mat ImdecodeBgrx(const std::vector<uint8_t>& bytes)
@@ -144,7 +146,7 @@ TEST(FrameDecoder, ZoomedOutJpegDecodesSmallAndLooksLikeTheWhole)
     }
     // Raw formats have no scaled decode: always whole.
     std::vector<uint8_t> yuyv(64 * 8 * 2, 128);
-    const RawFrame raw{V4L2_PIX_FMT_YUYV, 64, 8, 128, yuyv.data(), yuyv.size()};
+    const RawFrame raw{V4L2_PIX_FMT_YUYV, 64, 8, 128, yuyv.data(), yuyv.size(), {}};
     EXPECT_EQ(decoder.DecodedSize(raw, 4), cv::Size(64, 8));
 }
 
@@ -173,7 +175,7 @@ TEST(FrameDecoder, RawFormatsInto32BitsAreTheirBgrPixelsPlusAlpha)
         std::vector<uint8_t> data(bytes);
         cv::Mat noise(1, static_cast<int>(bytes), CV_8UC1, data.data());
         cv::randu(noise, 0, 256);
-        const RawFrame frame{c.fourcc, width, height, stride, data.data(), data.size()};
+        const RawFrame frame{c.fourcc, width, height, stride, data.data(), data.size(), {}};
         cv::Mat bgr, bgrx(height, width, CV_8UC4), bgrxAsBgr;
         ASSERT_TRUE(decoder.Convert(frame, bgr));
         ASSERT_TRUE(decoder.DecodeInto(frame, bgrx, 1, true));
@@ -186,20 +188,29 @@ TEST(FrameDecoder, RawFormatsInto32BitsAreTheirBgrPixelsPlusAlpha)
     }
 }
 
-TEST(FrameDecoder, WhatTurboJpegRefusesOpenCvStillReads)
+// A CMYK JPEG: TurboJPEG cannot bring it to BGR, OpenCV's decoder can.
+std::vector<uint8_t> CmykJpeg(cv::Size size)
 {
-    // A CMYK JPEG: TurboJPEG cannot bring it to BGR, OpenCV's decoder can.
-    const cv::Size size(48, 32);
-    cv::Mat cmyk(size, CV_8UC4, cv::Scalar(10, 200, 40, 20));
+    cv::Mat cmyk(size, CV_8UC4);
+    cv::randu(cmyk, 0, 256);
+    cv::GaussianBlur(cmyk, cmyk, {5, 5}, 1.5);
     tjhandle compressor = tjInitCompress();
     unsigned char* out = nullptr;
     unsigned long length = 0;
-    ASSERT_EQ(tjCompress2(compressor, cmyk.data, size.width, static_cast<int>(cmyk.step[0]), size.height, TJPF_CMYK,
-                          &out, &length, TJSAMP_444, 95, 0),
-              0);
-    const std::vector<uint8_t> bytes(out, out + length);
+    std::vector<uint8_t> bytes;
+    if (tjCompress2(compressor, cmyk.data, size.width, static_cast<int>(cmyk.step[0]), size.height, TJPF_CMYK, &out,
+                    &length, TJSAMP_444, 95, 0) == 0)
+        bytes.assign(out, out + length);
     tjFree(out);
     tjDestroy(compressor);
+    return bytes;
+}
+
+TEST(FrameDecoder, WhatTurboJpegRefusesOpenCvStillReads)
+{
+    const cv::Size size(48, 32);
+    const std::vector<uint8_t> bytes = CmykJpeg(size);
+    ASSERT_FALSE(bytes.empty());
     const cv::Mat expected = cv::imdecode(bytes, cv::IMREAD_COLOR);
     ASSERT_FALSE(expected.empty());
 
@@ -216,6 +227,65 @@ TEST(FrameDecoder, WhatTurboJpegRefusesOpenCvStillReads)
     const std::vector<uint8_t> junk = {0xFF, 0xD8, 0x12, 0x34, 0x56};
     EXPECT_FALSE(decoder.DecodedSize(Jpeg(junk, size), 1)) << "neither reads junk";
     EXPECT_FALSE(decoder.Convert(Jpeg(junk, size), bgr));
+}
+
+TEST(FrameDecoder, ADamagedJpegIsNeitherDecodedNorRescuedByTheOtherDecoder)
+{
+    // What the camera damaged stays damaged, though TurboJPEG writes what it could
+    // read and OpenCV's decoder fills in the rest; padding before the end marker of
+    // a whole picture (as many webcams send) is no damage.
+    const cv::Size size(320, 240);
+    const std::vector<uint8_t> colour = CameraJpeg(Scene(size), TJSAMP_422);
+    const std::vector<uint8_t> cmyk = CmykJpeg(size);
+    ASSERT_FALSE(colour.empty());
+    ASSERT_FALSE(cmyk.empty());
+    using Damage = std::function<void(std::vector<uint8_t>&)>;
+    const Damage truncate = [](std::vector<uint8_t>& b) { b.resize(b.size() * 6 / 10); };
+    const Damage noEndMarker = [](std::vector<uint8_t>& b) { b.resize(b.size() - 2); };
+    const Damage markerInTheScan = [](std::vector<uint8_t>& b) {
+        b[b.size() / 2] = 0xFF;
+        b[b.size() / 2 + 1] = 0xD3; // a restart marker where entropy data belongs
+    };
+    const Damage zerosInTheScan = [](std::vector<uint8_t>& b) {
+        std::fill(b.begin() + static_cast<long>(b.size() / 3), b.begin() + static_cast<long>(b.size() / 3 + 800), 0);
+    };
+    const Damage padding = [](std::vector<uint8_t>& b) { b.insert(b.end() - 2, 16, 0x00); };
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* jpeg;
+        Damage damage;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"truncated", &colour, truncate, false},
+        {"no end marker", &colour, noEndMarker, false},
+        {"a marker in the entropy data", &colour, markerInTheScan, false},
+        {"zeros in the entropy data", &colour, zerosInTheScan, false},
+        {"padding before the end marker", &colour, padding, true},
+        {"CMYK, truncated", &cmyk, truncate, false},
+        {"CMYK, no end marker", &cmyk, noEndMarker, false},
+        {"CMYK, a marker in the entropy data", &cmyk, markerInTheScan, false},
+        {"CMYK, padding before the end marker", &cmyk, padding, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = *c.jpeg;
+        c.damage(bytes);
+        ASSERT_FALSE(cv::imdecode(bytes, cv::IMREAD_COLOR).empty()) << "OpenCV's decoder would show it";
+        FrameDecoder decoder;
+        const RawFrame frame = Jpeg(bytes, size);
+        cv::Mat bgr;
+        EXPECT_EQ(decoder.Convert(frame, bgr), c.whole);
+        cv::Mat bgrx(size, CV_8UC4);
+        EXPECT_EQ(decoder.DecodeInto(frame, bgrx, 1, false), c.whole);
+        if (c.jpeg == &colour) {
+            cv::Mat half(size / 2, CV_8UC4);
+            EXPECT_EQ(decoder.DecodeInto(frame, half, 2, true), c.whole) << "scaled";
+        }
+        if (c.whole) {
+            EXPECT_EQ(Difference(bgr, cv::imdecode(bytes, cv::IMREAD_COLOR)), 0);
+        }
+    }
 }
 
 TEST(DecodeScale, TheLargestShrinkThatStillFillsTheView)

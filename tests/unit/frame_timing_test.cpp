@@ -5,37 +5,91 @@
 namespace lensorva {
 namespace {
 
-TEST(FrameTiming, MeanComesOnEvery101stIntervalAndStartsAnew)
+using namespace std::chrono_literals;
+
+CaptureClock::time_point At(std::chrono::nanoseconds sinceBoot)
 {
-    FrameTiming timing;
-    timing.Restart(1000);
-    uint32_t now = 1000;
-    for (int i = 1; i <= 100; ++i) {
-        now += i % 2 ? 30 : 40;
-        EXPECT_FALSE(timing.AddFrame(now)) << i;
-    }
-    now += 85;
-    const auto mean = timing.AddFrame(now);
-    ASSERT_TRUE(mean);
-    EXPECT_DOUBLE_EQ(*mean, (50 * 30 + 50 * 40 + 85) / 101.0);
-    EXPECT_EQ(timing.FrameTimeCount, 0);
-    EXPECT_EQ(timing.FrameTimeSum, 0u);
-    for (int i = 1; i <= 100; ++i)
-        EXPECT_FALSE(timing.AddFrame(now += 10));
-    EXPECT_DOUBLE_EQ(*timing.AddFrame(now += 10), 10.0);
+    return CaptureClock::time_point(std::chrono::duration_cast<CaptureClock::duration>(sinceBoot));
 }
 
-TEST(FrameTiming, FirstIntervalCountsFromTheStartAndSurvivesTheWrap)
+TEST(FrameTiming, MeanComesOnEvery101stIntervalFromTheFirstFrameAndStartsAnew)
 {
     FrameTiming timing;
-    timing.FrameTimeLast = 5; // a stale tick from an earlier run
-    const uint32_t start = 0xFFFFFFF0u;
-    timing.Restart(start);
-    uint32_t now = start;
-    for (int i = 0; i < 100; ++i)
-        timing.AddFrame(now += 20); // crosses 2^32 on the first interval
-    EXPECT_EQ(timing.FrameTimeSum, 2000u);
-    EXPECT_DOUBLE_EQ(*timing.AddFrame(now += 20), 20.0);
+    timing.Restart();
+    std::chrono::milliseconds t = 1000ms;
+    EXPECT_FALSE(timing.AddFrame(At(t), std::nullopt)) << "the first frame only begins the measure";
+    for (int i = 1; i <= 100; ++i) {
+        t += i % 2 ? 30ms : 40ms;
+        EXPECT_FALSE(timing.AddFrame(At(t), std::nullopt)) << i;
+    }
+    t += 85ms;
+    const auto mean = timing.AddFrame(At(t), std::nullopt);
+    ASSERT_TRUE(mean);
+    EXPECT_DOUBLE_EQ(*mean, (50 * 30 + 50 * 40 + 85) / 101.0);
+    for (int i = 1; i <= 100; ++i)
+        EXPECT_FALSE(timing.AddFrame(At(t += 10ms), std::nullopt));
+    EXPECT_DOUBLE_EQ(*timing.AddFrame(At(t += 10ms), std::nullopt), 10.0) << "measured from the last mean's frame";
+}
+
+TEST(FrameTiming, TheMeanIsTheCamerasPaceByItsOwnClockAndCount)
+{
+    // Capture times and sequence numbers decide, not how many frames the view showed:
+    // a view that shows every third frame of a camera still measures the camera.
+    struct Case {
+        double fps;
+        int shownEvery;   // the view shows every n-th frame
+        bool sequence;    // the stream numbers its frames
+        double expectedMs;
+    };
+    const Case cases[] = {
+        {5, 1, true, 200.0},    {10, 1, true, 100.0},   {15, 1, true, 1000.0 / 15}, {30, 1, true, 1000.0 / 30},
+        {60, 1, true, 1000.0 / 60}, {30, 3, true, 1000.0 / 30}, {60, 7, true, 1000.0 / 60},
+        {30, 3, false, 100.0}, // without numbers only the shown frames count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fps) + " fps, every " + std::to_string(c.shownEvery));
+        FrameTiming timing;
+        timing.Restart();
+        std::optional<double> mean;
+        for (int shown = 0; shown <= FrameTiming::IntervalsPerMean && !mean; ++shown) {
+            const uint64_t number = 1000 + static_cast<uint64_t>(shown * c.shownEvery);
+            const auto captured = At(std::chrono::nanoseconds(static_cast<long long>(number * 1e9 / c.fps)));
+            mean = timing.AddFrame(captured, c.sequence ? std::optional<uint64_t>(number) : std::nullopt);
+        }
+        ASSERT_TRUE(mean);
+        EXPECT_NEAR(*mean, c.expectedMs, 1e-6);
+    }
+}
+
+TEST(FrameTiming, AStreamThatStartedAgainBeginsANewMeasure)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds timeBack;
+        bool sequenceBack;
+    };
+    const Case cases[] = {{"sequence from 0 again", 0ms, true}, {"an earlier time", 5000ms, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameTiming timing;
+        timing.Restart();
+        std::chrono::milliseconds t = 100000ms;
+        uint64_t sequence = 500;
+        for (int i = 0; i < 50; ++i)
+            EXPECT_FALSE(timing.AddFrame(At(t += 10ms), sequence++));
+        // Restarted: times go on (or back), numbers begin at 0; frames now 40 ms apart.
+        t += 3000ms;
+        t -= c.timeBack;
+        if (c.sequenceBack)
+            sequence = 0;
+        std::optional<double> mean;
+        int frames = 0;
+        for (; frames < 200 && !mean; ++frames)
+            mean = timing.AddFrame(At(t += 40ms), sequence++);
+        ASSERT_TRUE(mean);
+        EXPECT_EQ(frames, FrameTiming::IntervalsPerMean + 1) << "counted from the first frame after the restart";
+        EXPECT_DOUBLE_EQ(*mean, 40.0) << "nothing of before the restart in it";
+    }
 }
 
 TEST(FrameTiming, StatusTextAndZoomedSize)

@@ -27,7 +27,8 @@ public:
     void setProperty(int, double) override {}
     void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
-    FrameResult takeFrame(cv::Mat&) override
+    using ICaptureStream::takeFrame;
+    FrameResult takeFrame(cv::Mat&, FrameStamp&) override
     {
         ADD_FAILURE() << "a lending stream's frames are read in place";
         return FrameResult::NoNewFrame;
@@ -46,7 +47,7 @@ public:
         {
             const std::lock_guard lock(mutex_);
             bytes_ = std::move(bytes);
-            frame_ = {fourcc, size.width, size.height, bytesPerLine, bytes_.data(), bytes_.size()};
+            frame_ = {fourcc, size.width, size.height, bytesPerLine, bytes_.data(), bytes_.size(), {}};
             fresh_ = true;
         }
         ready_();

@@ -25,7 +25,8 @@ public:
     void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
 
-    FrameResult takeFrame(cv::Mat& frame) override
+    using ICaptureStream::takeFrame;
+    FrameResult takeFrame(cv::Mat& frame, FrameStamp&) override
     {
         std::unique_lock lock(mutex_);
         ++takes_;

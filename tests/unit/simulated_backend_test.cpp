@@ -16,7 +16,7 @@ TEST(SimulatedConfig, ReadsCamerasWithDefaults)
           {"name": "Logitech Brio", "fps": 60, "serial": "A1B2",
            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}],
            "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2}},
-           "property_pages": false, "busy": true},
+           "property_pages": false, "busy": true, "stall_after": 40},
           {"name": null}
         ],
         "trace": "/tmp/trace.log"})");
@@ -32,12 +32,14 @@ TEST(SimulatedConfig, ReadsCamerasWithDefaults)
     EXPECT_FALSE(brio.cameraControl) << "an absent group means no such interface";
     EXPECT_FALSE(brio.propertyPages);
     EXPECT_TRUE(brio.busy);
+    EXPECT_EQ(brio.stallAfter, std::optional<int>(40));
     const auto& nameless = config.cameras[1];
     EXPECT_FALSE(nameless.name);
     EXPECT_EQ(nameless.fps, 30);
     EXPECT_EQ(nameless.serial, "") << "no serial";
     EXPECT_TRUE(nameless.propertyPages);
     EXPECT_FALSE(nameless.busy);
+    EXPECT_FALSE(nameless.stallAfter) << "frames never stop";
     EXPECT_EQ(config.trace, "/tmp/trace.log");
 }
 
@@ -82,6 +84,8 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
             "max": 1, "step": 1, "default": 0, "caps": 2}}}]})",
          "cameras[0].camera_control.Focus.min"},
         {R"({"cameras": [{"name": "A", "serial": 1234}]})", "cameras[0].serial"},
+        {R"({"cameras": [{"name": "A", "stall_after": -1}]})", "cameras[0].stall_after"},
+        {R"({"cameras": [{"name": "A", "stall_after": 2.5}]})", "cameras[0].stall_after"},
         {R"({"cameras": [{"name": "A", "formats": [{"width": 1, "height": 2, "fourcc": "X", "fps": []}]}]})",
          "cameras[0].formats[0].fps"},
         {R"({"cameras": [{"name": "A", "formats": [{"width": 1, "height": 2, "fourcc": "X", "fps": [30, 0]}]}]})",

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace lensorva {
@@ -293,6 +294,7 @@ TEST(V4l2Streaming, OnlyTheNewestFrameIsKeptAndBuffersCycle)
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(5, 99)));
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame);
+    EXPECT_EQ(camera.stream->damagedFrames(), 3u) << "each counted as damaged";
 }
 
 TEST(V4l2Streaming, ADamagedJpegIsSkippedNotTheEndOfTheStream)
@@ -304,8 +306,28 @@ TEST(V4l2Streaming, ADamagedJpegIsSkippedNotTheEndOfTheStream)
     cv::Mat frame;
     EXPECT_EQ(camera.Take(frame), Result::NoNewFrame);
     EXPECT_TRUE(frame.empty()) << "the frame is left alone";
+    EXPECT_EQ(camera.stream->damagedFrames(), 1u);
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, Encode(ColourBars(8, 32), V4L2_PIX_FMT_MJPEG, 0)));
     EXPECT_EQ(camera.Take(frame), Result::Frame);
+    EXPECT_EQ(camera.stream->damagedFrames(), 1u);
+}
+
+TEST(V4l2Streaming, FramesCarryTheDriversTimeAndNumber)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
+    camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+    const std::chrono::nanoseconds times[] = {12345678000ns, 12545678000ns};
+    cv::Mat frame;
+    for (uint64_t n = 0; n < 2; ++n) {
+        ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 1), 0, times[n]));
+        ASSERT_TRUE(camera.Stream().waitForFrame(5s));
+        FrameStamp stamp;
+        ASSERT_EQ(camera.stream->takeFrame(frame, stamp), Result::Frame);
+        ASSERT_TRUE(stamp.captured);
+        EXPECT_EQ(stamp.captured->time_since_epoch(), times[n]);
+        EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(n));
+    }
 }
 
 TEST(V4l2Streaming, AFormatThatCannotBeShownEndsTheStreamWithTheReason)
@@ -423,12 +445,12 @@ TEST(V4l2Streaming, ConverterRefusesWhatItCannotRead)
         const char* why;
     };
     const Case cases[] = {
-        {{V4L2_PIX_FMT_H264, 4, 2, 0, bytes.data(), bytes.size()}, "not a format that can be shown"},
-        {{V4L2_PIX_FMT_YUYV, 4, 2, 8, bytes.data(), 15}, "short"},
-        {{V4L2_PIX_FMT_YUYV, 4, 2, 4, bytes.data(), 64}, "stride below the row"},
-        {{V4L2_PIX_FMT_NV12, 3, 2, 3, bytes.data(), 64}, "odd width of 4:2:0"},
-        {{V4L2_PIX_FMT_MJPEG, 4, 2, 0, bytes.data(), 0}, "empty JPEG"},
-        {{V4L2_PIX_FMT_GREY, 4, 2, 4, nullptr, 64}, "no memory"},
+        {{V4L2_PIX_FMT_H264, 4, 2, 0, bytes.data(), bytes.size(), {}}, "not a format that can be shown"},
+        {{V4L2_PIX_FMT_YUYV, 4, 2, 8, bytes.data(), 15, {}}, "short"},
+        {{V4L2_PIX_FMT_YUYV, 4, 2, 4, bytes.data(), 64, {}}, "stride below the row"},
+        {{V4L2_PIX_FMT_NV12, 3, 2, 3, bytes.data(), 64, {}}, "odd width of 4:2:0"},
+        {{V4L2_PIX_FMT_MJPEG, 4, 2, 0, bytes.data(), 0, {}}, "empty JPEG"},
+        {{V4L2_PIX_FMT_GREY, 4, 2, 4, nullptr, 64, {}}, "no memory"},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(converter.Convert(c.frame, out)) << c.why;
@@ -494,6 +516,205 @@ TEST(V4l2FrameRate, RatesAreListedHighestFirstAndTheChosenOneIsSetAfterTheFormat
             EXPECT_NE(log[0].find(c.logged), std::string::npos) << log[0];
         }
     }
+}
+
+} // namespace
+} // namespace lensorva
+
+namespace lensorva {
+namespace {
+
+// Short enough for tests: a stall after `shortest`; the first frame after a (re)start
+// is allowed twice as long, so the causes tell which limit ran out.
+StallRule QuickStallRule(std::chrono::milliseconds shortest = 60ms)
+{
+    StallRule rule;
+    rule.shortest = shortest;
+    rule.intervals = 0;
+    rule.firstFrame = shortest * 2;
+    rule.restarts = 3;
+    rule.firstPause = 5ms;
+    return rule;
+}
+
+// A grey camera streaming through the real backend, with a quick stall rule, that
+// has delivered one frame.
+struct StallingCamera : Camera {
+    explicit StallingCamera(StallRule rule = QuickStallRule()) : Camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}))
+    {
+        backend->setStallRule(rule);
+        Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+        EXPECT_TRUE(kernel->WaitUntilQueued(kNode, 4));
+        cv::Mat frame;
+        EXPECT_TRUE(kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 10)));
+        EXPECT_EQ(Take(frame), Result::Frame);
+        EXPECT_TRUE(kernel->WaitUntilQueued(kNode, 4));
+    }
+    bool WaitForStreamOns(int count)
+    {
+        return kernel->WaitUntil(kNode, [count](const FakeV4l2::Node& node) { return node.streamOns >= count; });
+    }
+};
+
+StreamNotice Restarting(const std::string& cause, int attempt)
+{
+    return {StreamNotice::Kind::Restarting, cause, attempt, 3};
+}
+
+TEST(V4l2Stall, AStalledStreamIsRestartedAndRunsAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeV4l2&)> stall; // what the camera does after its first frame
+        std::vector<std::string> causes;      // what the notice may name
+        uint64_t damaged;
+        int failingStreamOns; // the restart's STREAMON fails this often: the device is opened anew
+    };
+    const Case cases[] = {
+        {"no frame any more", [](FakeV4l2&) {}, {"no frame for 0.25 s"}, 0, 0},
+        {"error buffers, then nothing (uvcvideo after a USB error)",
+         [](FakeV4l2& kernel) {
+             for (int i = 0; i < 4; ++i)
+                 kernel.DeliverFrame(kNode, std::vector<uint8_t>(8, 99), V4L2_BUF_FLAG_ERROR);
+         },
+         {"no frame for 0.25 s"}, 4, 0},
+        // poll says POLLERR; DQBUF says EIO when the stream was still reading buffers
+        {"the queue in its error state", [](FakeV4l2& kernel) { kernel.BreakQueue(kNode); },
+         {"the driver reports an error", "frames cannot be read: Input/output error"}, 0, 0},
+        {"no frame, and STREAMON fails at the restart", [](FakeV4l2&) {}, {"no frame for 0.25 s"}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Time enough for the test to act before the stall and after the restart, also on a busy machine.
+        StallingCamera camera(QuickStallRule(250ms));
+        const int opened = camera.kernel->openCount;
+        camera.kernel->Change(kNode, [&c](FakeV4l2::Node& node) { node.failingStreamOns = c.failingStreamOns; });
+        c.stall(*camera.kernel);
+        ASSERT_TRUE(camera.WaitForStreamOns(2)) << "restarted";
+        ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4)) << "every buffer back with the driver";
+        const std::vector<StreamNotice> notices = camera.stream->takeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(std::find(c.causes.begin(), c.causes.end(), notices[0].cause), c.causes.end()) << notices[0].cause;
+        EXPECT_EQ(notices[0], Restarting(notices[0].cause, 1));
+        EXPECT_EQ(camera.stream->damagedFrames(), c.damaged);
+        EXPECT_GE(camera.kernel->nodes[kNode].streamOffs, 1);
+        if (c.failingStreamOns) {
+            EXPECT_EQ(camera.kernel->openCount, opened + 1) << "opened anew";
+            EXPECT_EQ(camera.kernel->nodes[kNode].setFormats.size(), 2u) << "and set up as at the start";
+        } else {
+            EXPECT_EQ(camera.kernel->openCount, opened) << "the same descriptor streams again";
+        }
+
+        cv::Mat frame;
+        ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 77)));
+        ASSERT_EQ(camera.Take(frame), Result::Frame);
+        EXPECT_EQ(frame.at<cv::Vec3b>(1, 3), cv::Vec3b::all(77));
+        EXPECT_EQ(camera.stream->takeNotices(),
+                  (std::vector<StreamNotice>{{StreamNotice::Kind::RunsAgain, {}, 1, 3}}));
+        EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame);
+        EXPECT_TRUE(camera.Log().empty()) << "the window reports it, with the camera's name";
+        camera.stream.reset();
+        EXPECT_EQ(camera.kernel->LiveMappings(), 0);
+        EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+    }
+}
+
+TEST(V4l2Stall, AfterTheLastRestartTheStreamEndsAndSaysWhy)
+{
+    StallingCamera camera;
+    cv::Mat frame;
+    Result result = Result::NoNewFrame;
+    for (int i = 0; i < 100 && result != Result::Ended; ++i) {
+        camera.Stream().waitForFrame(5s);
+        result = camera.stream->takeFrame(frame);
+    }
+    ASSERT_EQ(result, Result::Ended);
+    // After a restart the first frame may take longer: the later causes name that limit.
+    EXPECT_EQ(camera.stream->takeNotices(),
+              (std::vector<StreamNotice>{Restarting("no frame for 0.06 s", 1), Restarting("no frame for 0.12 s", 2),
+                                         Restarting("no frame for 0.12 s", 3)}));
+    const auto end = camera.stream->endReason();
+    ASSERT_TRUE(end);
+    EXPECT_FALSE(end->cameraGone);
+    EXPECT_EQ(end->reason, "no frame for 0.12 s; 3 restarts did not help");
+    EXPECT_EQ(camera.kernel->nodes[kNode].streamOns, 4) << "the start and three restarts";
+    camera.stream.reset();
+    EXPECT_EQ(camera.kernel->LiveMappings(), 0);
+    EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+    EXPECT_FALSE(camera.kernel->nodes[kNode].streaming);
+}
+
+TEST(V4l2Stall, AnUnpluggedCameraEndsTheStreamAsGoneNotAfterRestarts)
+{
+    struct Case {
+        const char* name;
+        bool duringThePause;
+    };
+    for (const Case& c : {Case{"while frames are awaited", false}, Case{"during the pause before a restart", true}}) {
+        SCOPED_TRACE(c.name);
+        Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
+        // Waiting: no stall comes before the unplug; pausing: the unplug comes within the pause.
+        StallRule rule = QuickStallRule(c.duringThePause ? 60ms : 5000ms);
+        rule.firstPause = 500ms;
+        camera.backend->setStallRule(rule);
+        camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+        ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
+        if (c.duringThePause) {
+            ASSERT_TRUE(
+                camera.kernel->WaitUntil(kNode, [](const FakeV4l2::Node& node) { return node.streamOffs >= 1; }));
+        }
+        camera.kernel->Unplug(kNode);
+        cv::Mat frame;
+        Result result = Result::NoNewFrame;
+        for (int i = 0; i < 100 && result != Result::Ended; ++i) {
+            camera.Stream().waitForFrame(5s);
+            result = camera.stream->takeFrame(frame);
+        }
+        ASSERT_EQ(result, Result::Ended);
+        EXPECT_EQ(camera.stream->takeNotices().size(), c.duringThePause ? 1u : 0u);
+        const auto end = camera.stream->endReason();
+        ASSERT_TRUE(end);
+        EXPECT_TRUE(end->cameraGone);
+        EXPECT_EQ(end->reason, "No such device");
+        camera.stream.reset();
+        EXPECT_EQ(camera.kernel->LiveMappings(), 0);
+        EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+    }
+}
+
+TEST(V4l2Stall, StoppingDuringTheRestartPauseDoesNotWaitForIt)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
+    StallRule rule = QuickStallRule();
+    rule.firstPause = std::chrono::hours(1);
+    camera.backend->setStallRule(rule);
+    camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+    ASSERT_TRUE(camera.kernel->WaitUntil(kNode, [](const FakeV4l2::Node& node) { return node.streamOffs >= 1; }))
+        << "no first frame: the stream stops for its pause";
+    camera.stream.reset(); // a close that waited for the pause would hang here
+    EXPECT_EQ(camera.kernel->LiveMappings(), 0);
+    EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+}
+
+TEST(V4l2Stall, TheLimitIsTwoSecondsOrTenFrameIntervalsAndThePausesGrow)
+{
+    const StallRule rule;
+    struct Case {
+        std::optional<double> fps;
+        bool firstFrame;
+        std::chrono::milliseconds limit;
+    };
+    const Case cases[] = {
+        {30.0, false, 2000ms}, {5.0, false, 2000ms},  {1.0, false, 10000ms}, {0.5, false, 20000ms},
+        {std::nullopt, false, 2000ms}, {0.0, false, 2000ms}, {30.0, true, 5000ms}, {0.2, true, 50000ms},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rule.Limit(c.fps, c.firstFrame), c.limit) << c.fps.value_or(-1) << " " << c.firstFrame;
+    EXPECT_EQ(rule.restarts, 3);
+    EXPECT_EQ(rule.Pause(1), 1000ms);
+    EXPECT_EQ(rule.Pause(2), 2000ms);
+    EXPECT_EQ(rule.Pause(3), 4000ms);
+    EXPECT_EQ(NoFrameCause(2000ms), "no frame for 2 s");
 }
 
 } // namespace

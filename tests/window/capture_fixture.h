@@ -69,7 +69,8 @@ public:
         if (ready_)
             ready_();
     }
-    FrameResult takeFrame(cv::Mat& frame) override
+    using ICaptureStream::takeFrame;
+    FrameResult takeFrame(cv::Mat& frame, FrameStamp&) override
     {
         std::optional<Entry> entry = script.pop_front();
         if (!entry)

@@ -236,12 +236,13 @@ TEST_F(FrameControllersTest, AStreamThatEndsByItselfIsReportedAndCaptureStops)
     ASSERT_FALSE(frames->Frame().empty());
     recorder.lines.clear();
     backend.record.clear();
+    recorder.texts[1] = QStringLiteral("33.3mS"); // a mean shown earlier
 
     Deliver(ICaptureStream::FrameResult::Ended);
     EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("no picture"),
                                            QStringLiteral("log: Camera: Fake Cam: disconnected (No such device)")}));
     ExpectStopped();
-    EXPECT_FALSE(recorder.texts[1].isEmpty()) << "the status shows the tick count of the frameless tick";
+    EXPECT_EQ(recorder.texts[1], QString()) << "no interval is shown for a stream that ended";
 }
 
 TEST_F(FrameControllersTest, TheStopButtonReleasesTheStreamAfterTheFrameWork)

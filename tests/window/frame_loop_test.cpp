@@ -171,8 +171,7 @@ TEST_F(FrameLoopTest, ARemovedCameraEndsTheLoopWithAWhitePicture)
     EXPECT_FALSE(Part<FrameLoop>(window).Worker());
     EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
     EXPECT_FALSE(Widget<QPushButton>(window, "btnStop")->isEnabled());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+$")).match(Widget<TStatusBar>(window, "StatusBar1")->panelText(1)).hasMatch())
-        << Widget<TStatusBar>(window, "StatusBar1")->panelText(1).toStdString();
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "no number once the stream ended";
     QImage white(160, 120, QImage::Format_BGR888);
     white.fill(Qt::white);
     EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture(), white);
@@ -189,10 +188,11 @@ TEST_F(FrameLoopTest, ATickWithoutAStreamBehavesAsOneWithoutAFrame)
     TForm1& window = *form;
     FrameTick();
     window.btnStopClick(Widget<QPushButton>(window, "btnStop"));
+    Widget<TStatusBar>(window, "StatusBar1")->setPanelText(1, QStringLiteral("5.0mS")); // a mean shown earlier
     Widget<QTimer>(window, "Timer1")->start(); // as after the save dialog
     window.Timer1Timer();
     EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
-    EXPECT_FALSE(Widget<TStatusBar>(window, "StatusBar1")->panelText(1).isEmpty());
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "no interval without frames";
     EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().pixelColor(80, 60), QColor(Qt::white));
 
     // Before any frame there is no picture to paint (a first run: no session to restore).
@@ -219,19 +219,18 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
         Tick();
     EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "60 frames so far";
 
-    // A stream that ended neither counts nor resets the count.
+    // A stream that ended neither counts nor resets the count, and leaves no number.
     stream->script.push_back(Result::Ended);
     Tick();
-    const QString tickCount = Widget<TStatusBar>(window, "StatusBar1")->panelText(1);
-    EXPECT_FALSE(tickCount.isEmpty());
-    EXPECT_FALSE(meanText.match(tickCount).hasMatch());
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString());
 
+    // Counted from the first frame: 59 intervals so far.
     stream = &InstallScriptedStream();
-    for (int i = 0; i < 41; ++i)
+    for (int i = 0; i < 42; ++i)
         stream->script.push_back(frame.clone());
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 41; ++i)
         Tick();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), tickCount) << "100 intervals";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "100 intervals";
     Tick();
     EXPECT_TRUE(meanText.match(Widget<TStatusBar>(window, "StatusBar1")->panelText(1)).hasMatch())
         << Widget<TStatusBar>(window, "StatusBar1")->panelText(1).toStdString();
