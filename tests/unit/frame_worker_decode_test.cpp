@@ -4,6 +4,7 @@
 #include "processing/frame_recipe.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -15,6 +16,8 @@ namespace lensorva {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Difference;
+using test::Jpeg;
 using Outcome = FrameWorker::Outcome;
 
 // Lends the bytes of the newest frame it was given, once, like a capture stream.
@@ -66,13 +69,6 @@ cv::Mat Scene(cv::Size size)
     return picture;
 }
 
-std::vector<uint8_t> Jpeg(const cv::Mat& bgr)
-{
-    std::vector<uint8_t> bytes;
-    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
-    return bytes;
-}
-
 cv::Mat Oriented(const cv::Mat& frame, Orientation flipMode)
 {
     cv::Mat out = frame.clone();
@@ -87,11 +83,6 @@ cv::Mat PictureAsBgr(const QImage& picture)
     cv::Mat bgr;
     cv::cvtColor(pixels, bgr, cv::COLOR_BGRA2BGR);
     return bgr;
-}
-
-double Difference(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() ? cv::norm(a, b, cv::NORM_INF) : 1e9;
 }
 
 class FrameWorkerDecodeTest : public ::testing::Test {

@@ -8,10 +8,10 @@
 #include "camera/capture_control.h"
 #include "camera/format_list_box.h"
 #include "platform/device_monitor.h"
-#include "platform/log_sink.h"
 #include "platform/simulated/simulated_backend.h"
 #include "support/event_wait.h"
 #include "support/printers.h"
+#include "support/recording_sinks.h"
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
@@ -27,14 +27,6 @@ const char* const kCameras = R"({"cameras": [
   {"name": "Front", "formats": [{"width": 64, "height": 48, "fourcc": "MJPG"}]},
   {"name": "Side", "formats": [{"width": 32, "height": 24, "fourcc": "YUY2"},
                                {"width": 16, "height": 12, "fourcc": "RGB24"}]}]})";
-
-class RecordingLog : public ILogSink {
-public:
-    void AddLog(const QString& Msg) override { added << Msg; }
-    void AppendRawLog(const QString& Line) override { raw << Line; }
-    void ShowMessage(const QString& Text) override { shown << Text; }
-    QStringList added, raw, shown;
-};
 
 // Simulated cameras whose monitor the test raises events on; or none at all.
 class PluggableBackend : public simulated::Backend {

@@ -4,9 +4,8 @@
 #include "camera/camera_choice.h"
 #include "camera/control_panel_controller.h"
 #include "camera/preset_controller.h"
-#include "platform/log_sink.h"
 #include "platform/simulated/simulated_backend.h"
-#include "platform/status_panels.h"
+#include "support/recording_sinks.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -20,27 +19,11 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <stdexcept>
 
 namespace lensorva::test {
 namespace {
-
-class RecordingLog : public ILogSink {
-public:
-    void AddLog(const QString& Msg) override { logged << Msg; }
-    void AppendRawLog(const QString& Line) override { raw << Line; }
-    void ShowMessage(const QString& Text) override { messages << Text; }
-    QStringList logged, raw, messages;
-};
-
-class RecordingStatus : public IStatusPanels {
-public:
-    void setPanelText(int index, const QString& text) override { texts[index] = text; }
-    QString panelText(int index) const override { return texts.count(index) ? texts.at(index) : QString(); }
-    std::map<int, QString> texts;
-};
 
 class ControlPanelControllerTest : public testing::Test, public ICameraChoice {
 protected:
@@ -143,7 +126,7 @@ TEST_F(ControlPanelControllerTest, OperatorChangesReachTheDeviceAndTheStatusPane
     controls.SetCameraControlValue(6, 10, false);
     controls.ResetToDefault();
     EXPECT_TRUE(TakeTrace().isEmpty());
-    EXPECT_EQ(log.logged.last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
+    EXPECT_EQ(log.added.last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
 }
 
 TEST_F(ControlPanelControllerTest, KeptValuesComeBackInANewPanelAndTravelThroughFiles)
@@ -164,7 +147,7 @@ TEST_F(ControlPanelControllerTest, KeptValuesComeBackInANewPanelAndTravelThrough
     again.LoadCameraControls(0);
     EXPECT_EQ(TakeTrace(), QStringList{"Studio\tVideoProcAmp\t0\t20\t2"}) << "only the kept value the camera lost";
     EXPECT_EQ(again.Rows().videoProcAmpSliders[0]->value(), 20);
-    ASSERT_FALSE(log.logged.filter(QStringLiteral("Control values: restored")).isEmpty());
+    ASSERT_FALSE(log.added.filter(QStringLiteral("Control values: restored")).isEmpty());
 
     // Export through the menu item, change the device, import brings the value back.
     chosenFile = dir.filePath(QStringLiteral("profile.ini"));
@@ -174,12 +157,12 @@ TEST_F(ControlPanelControllerTest, KeptValuesComeBackInANewPanelAndTravelThrough
     TakeTrace();
     Item("ImportControlValues1")->trigger();
     EXPECT_TRUE(TakeTrace().contains(QStringLiteral("Studio\tVideoProcAmp\t0\t20\t2")));
-    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(log.shown.isEmpty()) << log.shown.join(u'\n').toStdString();
 
     // With nothing bound a file request is refused with its reason, on the operator's screen.
     again.LoadCameraControls(-1);
     Item("ExportControlValues1")->trigger();
-    EXPECT_EQ(log.messages, (QStringList{"No camera selected"}));
+    EXPECT_EQ(log.shown, (QStringList{"No camera selected"}));
 }
 
 // The test is also the camera list the preset searches (the camera at `brio`, every
@@ -240,7 +223,7 @@ TEST_F(PresetControllerTest, OnWithoutTheCameraOnlyLogsAndOffResets)
     toggle.setChecked(false);
     onOff.Run();
     EXPECT_EQ(calls, (QStringList{"normal"}));
-    EXPECT_EQ(log.logged.last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
+    EXPECT_EQ(log.added.last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
 }
 
 TEST_F(PresetControllerTest, AFailingStepReachesTheOperatorNotTheEventLoop)
@@ -254,7 +237,7 @@ TEST_F(PresetControllerTest, AFailingStepReachesTheOperatorNotTheEventLoop)
     failingList = true;
     PresetController broken(toggle, *panel, log, *this, *this, *this);
     EXPECT_NO_THROW(broken.Run());
-    EXPECT_EQ(log.messages, (QStringList{"no camera list"}));
+    EXPECT_EQ(log.shown, (QStringList{"no camera list"}));
 }
 
 } // namespace

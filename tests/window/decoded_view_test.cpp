@@ -7,6 +7,7 @@
 #include "processing/frame_loop.h"
 #include "processing/frame_worker.h"
 #include "support/fake_v4l2.h"
+#include "support/pictures.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
@@ -34,18 +35,6 @@ cv::Mat Scene(int seed)
     cv::GaussianBlur(picture, picture, {5, 5}, 1.5);
     cv::circle(picture, {100 + seed, 120}, 50, {20, 30, 230}, cv::FILLED);
     return picture;
-}
-
-std::vector<uint8_t> Jpeg(const cv::Mat& bgr)
-{
-    std::vector<uint8_t> bytes;
-    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
-    return bytes;
-}
-
-double Difference(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() ? cv::norm(a, b, cv::NORM_INF) : 1e9;
 }
 
 cv::Mat BitmapPixels(const QImage& bitmap)

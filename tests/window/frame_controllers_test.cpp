@@ -5,11 +5,10 @@
 #include "camera/capture_controller.h"
 #include "platform/camera_backend.h"
 #include "platform/device_monitor.h"
-#include "platform/log_sink.h"
-#include "platform/status_panels.h"
 #include "processing/frame_display.h"
 #include "processing/frame_loop.h"
 #include "support/event_wait.h"
+#include "support/recording_sinks.h"
 #include "window/capture_fixture.h"
 
 #include <QAction>
@@ -98,18 +97,11 @@ public:
     }
 };
 
-// Everything that reaches the operator and the view, in one ordered record.
-class Recorder : public ILogSink, public IStatusPanels, public IFrameDisplay {
+// Everything that reaches the operator and the view, in one ordered record (`lines`).
+class Recorder : public RecordingLog, public RecordingStatus, public IFrameDisplay {
 public:
-    QStringList lines;
-    QString panels[3];
     cv::Size shownSize;
 
-    void AddLog(const QString& Msg) override { lines << QStringLiteral("log: ") + Msg; }
-    void AppendRawLog(const QString& Line) override { lines << QStringLiteral("raw: ") + Line; }
-    void ShowMessage(const QString& Text) override { lines << QStringLiteral("message: ") + Text; }
-    void setPanelText(int index, const QString& text) override { panels[index] = text; }
-    QString panelText(int index) const override { return panels[index]; }
     void ShowPicture(QImage* picture, QSize frameSize) override
     {
         lines << (picture ? QStringLiteral("picture") : QStringLiteral("no new picture"));
@@ -252,13 +244,13 @@ TEST_F(FrameControllersTest, AStreamThatEndsByItselfIsReportedAndCaptureStops)
     ASSERT_FALSE(frames->Frame().empty());
     recorder.lines.clear();
     backend.record.clear();
-    recorder.panels[1] = QStringLiteral("33.3mS"); // a mean shown earlier
+    recorder.texts[1] = QStringLiteral("33.3mS"); // a mean shown earlier
 
     Deliver(ICaptureStream::FrameResult::Ended);
     EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("no picture"),
                                            QStringLiteral("log: Camera: Fake Cam: disconnected (No such device)")}));
     ExpectStopped();
-    EXPECT_EQ(recorder.panels[1], QString()) << "no interval is shown for a stream that ended";
+    EXPECT_EQ(recorder.texts[1], QString()) << "no interval is shown for a stream that ended";
 }
 
 TEST_F(FrameControllersTest, TheStopButtonReleasesTheStreamAfterTheFrameWork)
