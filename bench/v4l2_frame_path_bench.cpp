@@ -52,9 +52,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     v4l2::Backend backend(kernel);
     auto opened = backend.openCapture(0);
     auto& stream = dynamic_cast<v4l2::CaptureStream&>(*opened);
-    stream.setProperty(CapPropFrameWidth, 1920);
-    stream.setProperty(CapPropFrameHeight, 1080);
-    stream.setProperty(CapPropFourcc, fourcc);
+    stream.configure({jpeg ? PixelFormat::Mjpg : PixelFormat::Yuyv, {}, FrameSize{1920, 1080}, std::nullopt});
     stream.start();
     if (!kernel->WaitUntilQueued("/dev/video0", 4)) {
         state.SkipWithError("the stream did not start");

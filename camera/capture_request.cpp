@@ -1,35 +1,28 @@
 #include "camera/capture_request.h"
 
 #include "camera/format_item.h"
-#include "platform/capture_stream.h"
+
+#include <string>
 
 namespace lensorva {
 
-static_assert(FourCC('M', 'J', 'P', 'G') == 1196444237u);
-
-unsigned FormatCodeOf(const QString& code)
+StreamConfig CaptureConfigOf(const ParsedFormat& format, std::optional<double> frameRate)
 {
-    // The format item carries four characters of the code: "RGB2" of "RGB24".
-    if (code == QLatin1String("RGB24") || code == QLatin1String("RGB2"))
-        return FourCC('R', 'G', 'B', '3');
-    if (code.size() != 4)
-        return 0;
-    char characters[4];
-    for (int i = 0; i < 4; ++i) {
-        const char16_t c = code[i].unicode();
+    StreamConfig config;
+    config.size = FrameSize{format.Width, format.Height};
+    config.frameRate = frameRate;
+    // A code's characters are bytes: each must be one Latin-1 character.
+    std::string code;
+    for (const QChar character : format.Format) {
+        const char16_t c = character.unicode();
         if (c == 0 || c > 0xFF)
-            return 0;
-        characters[i] = static_cast<char>(c);
+            return config;
+        code.push_back(static_cast<char>(c));
     }
-    return FourCC(characters[0], characters[1], characters[2], characters[3]);
-}
-
-void RequestCaptureFormat(ICaptureStream& stream, const ParsedFormat& format)
-{
-    stream.setProperty(CapPropFrameWidth, static_cast<double>(format.Width));
-    stream.setProperty(CapPropFrameHeight, static_cast<double>(format.Height));
-    if (const unsigned code = FormatCodeOf(format.Format))
-        stream.setProperty(CapPropFourcc, static_cast<double>(code));
+    config.format = PixelFormatOfCode(code);
+    if (config.format == PixelFormat::Other)
+        config.otherFormat = code;
+    return config;
 }
 
 } // namespace lensorva

@@ -2,6 +2,7 @@
 
 #include "platform/frame_stamp.h"
 #include "platform/raw_frame.h"
+#include "platform/stream_config.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -12,14 +13,6 @@
 #include <vector>
 
 namespace lensorva {
-
-// Capture property ids, as the frame grabber numbers them.
-enum CaptureProperty : int {
-    CapPropFrameWidth = 3,
-    CapPropFrameHeight = 4,
-    CapPropFps = 5,
-    CapPropFourcc = 6,
-};
 
 // Why a capture stream ended by itself.
 struct StreamEnd {
@@ -42,17 +35,20 @@ struct StreamNotice {
     bool operator==(const StreamNotice&) const = default;
 };
 
-// An open capture stream, real or simulated. Properties are set before `start()`;
+class FrameTap;
+
+// An open capture stream, real or simulated. It is configured before `start()`;
 // frames are then grabbed on a thread owned by the stream, and the newest one is
-// handed over by `takeFrame`, which never blocks. Destroying the stream ends its
-// thread first and then releases the device.
+// handed over by `takeFrame`, which never blocks; every frame, as captured, also goes
+// to the stream's frame tap for whoever subscribed there. Destroying the stream ends
+// its thread first and then releases the device.
 class ICaptureStream {
 public:
     virtual ~ICaptureStream() = default;
 
-    // Requests a property; the device may settle on something else, and a
-    // property set after `start()` is ignored.
-    virtual void setProperty(int property, double value) = 0;
+    // What to capture; the device may settle on something else (frameRate() and the
+    // frames tell), and a configuration after `start()` is ignored.
+    virtual void configure(const StreamConfig& config) = 0;
     // Called from the stream's own thread each time a new frame is ready and once
     // when the stream ends, so a reader can wait instead of polling. Set before
     // `start()`; it must be cheap and must not call back into the stream.
@@ -96,6 +92,10 @@ public:
     virtual uint64_t damagedFrames() const { return 0; }
     // What the stream met since the last call (restarts), oldest first; any thread.
     virtual std::vector<StreamNotice> takeNotices() { return {}; }
+    // Where every frame goes as captured, for a consumer beside the view (a recorder):
+    // subscribe there at any time while the stream lives. nullptr for a stream
+    // without one.
+    virtual FrameTap* frameTap() { return nullptr; }
 };
 
 } // namespace lensorva

@@ -12,6 +12,15 @@ void releaseIfShared(cv::Mat& buffer)
         buffer.release();
 }
 
+// A grabbed frame as the tap takes it: 8-bit BGR rows.
+RawFrame tapFrameOf(const cv::Mat& frame, const FrameStamp& stamp)
+{
+    const size_t bytesPerLine = frame.step[0];
+    const size_t rowBytes = static_cast<size_t>(frame.cols) * frame.elemSize();
+    return {PixelFormat::Bgr24, frame.cols, frame.rows, bytesPerLine, frame.data,
+            bytesPerLine * static_cast<size_t>(frame.rows - 1) + rowBytes, stamp};
+}
+
 } // namespace
 
 CaptureThread::CaptureThread(IFrameSource& source) : source_(source) {}
@@ -27,6 +36,7 @@ void CaptureThread::start()
         return;
     if (!thread_.start([this](std::stop_token stop) { run(stop); }, [this] { source_.interrupt(); })) {
         newest_.close();
+        tap_.close();
         announce();
     }
 }
@@ -51,10 +61,14 @@ void CaptureThread::run(std::stop_token stop)
         }
         if (stop.stop_requested())
             return;
-        if (ok)
+        if (ok && tap_.subscribed() && grabbed.frame.type() == CV_8UC3)
+            tap_.offer(tapFrameOf(grabbed.frame, grabbed.stamp));
+        if (ok) {
             newest_.put(grabbed); // gives back the previous buffer for the next grab
-        else
+        } else {
             newest_.close();
+            tap_.close();
+        }
         // After the hand-off: the reader may take the frame from inside the callback's wake-up.
         announce();
         if (!ok)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/capture_stream.h"
+#include "platform/frame_tap.h"
 #include "platform/newest_mailbox.h"
 #include "platform/owned_thread.h"
 
@@ -24,6 +25,8 @@ public:
 // Queries a frame source on a thread of its own and keeps the newest frame for
 // the GUI thread, which takes it without waiting. Frames rotate between three
 // buffers (being grabbed, newest, taken), so a steady stream allocates nothing.
+// Every frame grabbed also goes to the frame tap (8-bit BGR rows), copied only for
+// the consumers subscribed there.
 class CaptureThread {
 public:
     explicit CaptureThread(IFrameSource& source);
@@ -48,6 +51,8 @@ public:
     // Waits until a new frame is ready or the stream has ended; false on timeout.
     bool waitForFrame(std::chrono::milliseconds timeout);
 
+    FrameTap& tap() { return tap_; }
+
 private:
     void run(std::stop_token stop);
 
@@ -60,6 +65,7 @@ private:
         FrameStamp stamp;
     };
     NewestMailbox<Grabbed> newest_; // closed when the stream ends
+    FrameTap tap_;                  // closed with it
     OwnedThread thread_;            // last: stopped before the rest goes
 };
 

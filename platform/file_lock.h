@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/local_socket.h"
+#include "platform/unique_fd.h"
 
 #include <QString>
 

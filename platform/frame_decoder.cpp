@@ -4,7 +4,6 @@
 #include "platform/serial_colour.h"
 
 #include <cstring>
-#include <linux/videodev2.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -21,35 +20,36 @@ struct FormatInfo {
     int toBgrx = -1; // the same into 32 bits
 };
 
-FormatInfo infoOf(uint32_t fourcc)
+FormatInfo infoOf(PixelFormat format)
 {
-    switch (fourcc) {
-    case V4L2_PIX_FMT_MJPEG:
-    case V4L2_PIX_FMT_JPEG:
+    switch (format) {
+    case PixelFormat::Mjpg:
+    case PixelFormat::Jpeg:
         return {Layout::Jpeg};
-    case V4L2_PIX_FMT_YUYV:
+    case PixelFormat::Yuyv:
         return {Layout::Packed, CV_8UC2, cv::COLOR_YUV2BGR_YUYV, cv::COLOR_YUV2BGRA_YUYV};
-    case V4L2_PIX_FMT_UYVY:
+    case PixelFormat::Uyvy:
         return {Layout::Packed, CV_8UC2, cv::COLOR_YUV2BGR_UYVY, cv::COLOR_YUV2BGRA_UYVY};
-    case V4L2_PIX_FMT_YVYU:
+    case PixelFormat::Yvyu:
         return {Layout::Packed, CV_8UC2, cv::COLOR_YUV2BGR_YVYU, cv::COLOR_YUV2BGRA_YVYU};
-    case V4L2_PIX_FMT_GREY:
+    case PixelFormat::Grey:
         return {Layout::Packed, CV_8UC1, cv::COLOR_GRAY2BGR, cv::COLOR_GRAY2BGRA};
-    case V4L2_PIX_FMT_RGB24:
+    case PixelFormat::Rgb24:
         return {Layout::Packed, CV_8UC3, cv::COLOR_RGB2BGR, cv::COLOR_RGB2BGRA};
-    case V4L2_PIX_FMT_BGR24:
+    case PixelFormat::Bgr24:
         return {Layout::Packed, CV_8UC3, -1, cv::COLOR_BGR2BGRA};
-    case V4L2_PIX_FMT_NV12:
+    case PixelFormat::Nv12:
         return {Layout::SemiPlanar, CV_8UC1, cv::COLOR_YUV2BGR_NV12, cv::COLOR_YUV2BGRA_NV12};
-    case V4L2_PIX_FMT_NV21:
+    case PixelFormat::Nv21:
         return {Layout::SemiPlanar, CV_8UC1, cv::COLOR_YUV2BGR_NV21, cv::COLOR_YUV2BGRA_NV21};
-    case V4L2_PIX_FMT_YUV420:
+    case PixelFormat::Yuv420:
         return {Layout::Planar, CV_8UC1, cv::COLOR_YUV2BGR_I420, cv::COLOR_YUV2BGRA_I420};
-    case V4L2_PIX_FMT_YVU420:
+    case PixelFormat::Yvu420:
         return {Layout::Planar, CV_8UC1, cv::COLOR_YUV2BGR_YV12, cv::COLOR_YUV2BGRA_YV12};
-    default:
-        return {};
+    case PixelFormat::Other:
+        break;
     }
+    return {};
 }
 
 // Leaves `bgr` an 8-bit BGR Mat of `size` whose memory nobody else shares.
@@ -86,19 +86,14 @@ void convertRowsInto(const cv::Mat& source, cv::Mat& target, int code)
 
 } // namespace
 
-bool CanConvertToBgr(uint32_t fourcc)
+bool CanConvertToBgr(PixelFormat format)
 {
-    return infoOf(fourcc).layout != Layout::Unknown;
+    return infoOf(format).layout != Layout::Unknown;
 }
 
-bool IsJpegFormat(uint32_t fourcc)
+size_t RawFrameBytes(PixelFormat format, size_t bytesPerLine, int height)
 {
-    return infoOf(fourcc).layout == Layout::Jpeg;
-}
-
-size_t RawFrameBytes(uint32_t fourcc, size_t bytesPerLine, int height)
-{
-    switch (infoOf(fourcc).layout) {
+    switch (infoOf(format).layout) {
     case Layout::Packed:
         return bytesPerLine * static_cast<size_t>(height);
     case Layout::SemiPlanar:
@@ -124,7 +119,7 @@ bool FrameDecoder::Convert(const RawFrame& frame, cv::Mat& bgr)
 
 std::optional<cv::Size> FrameDecoder::DecodedSize(const RawFrame& frame, int denominator)
 {
-    const FormatInfo info = infoOf(frame.fourcc);
+    const FormatInfo info = infoOf(frame.format);
     if (info.layout == Layout::Unknown || !frame.data || frame.width <= 0 || frame.height <= 0)
         return std::nullopt;
     if (info.layout != Layout::Jpeg)
@@ -140,7 +135,7 @@ bool FrameDecoder::DecodeInto(const RawFrame& frame, cv::Mat& target, int denomi
         return false;
     try {
         bool decoded = false;
-        if (infoOf(frame.fourcc).layout == Layout::Jpeg) {
+        if (infoOf(frame.format).layout == Layout::Jpeg) {
             if (frame.data == fallbackData_ && frame.bytesUsed == fallbackBytes_)
                 return DecodeJpegFallback(frame, target) && (!upsideDown || (cv::flip(target, target, 0), true));
             // A picture decoded smaller is only looked at, never saved: exactness
@@ -200,11 +195,11 @@ bool FrameDecoder::DecodeJpegFallback(const RawFrame& frame, cv::Mat& target)
 
 bool FrameDecoder::DecodeRaw(const RawFrame& frame, cv::Mat& target)
 {
-    const FormatInfo info = infoOf(frame.fourcc);
+    const FormatInfo info = infoOf(frame.format);
     const int code = target.channels() == 4 ? info.toBgrx : info.toBgr;
     const int elementSize = CV_ELEM_SIZE(info.matType);
     if (frame.bytesPerLine < static_cast<size_t>(frame.width) * elementSize ||
-        frame.bytesUsed < RawFrameBytes(frame.fourcc, frame.bytesPerLine, frame.height))
+        frame.bytesUsed < RawFrameBytes(frame.format, frame.bytesPerLine, frame.height))
         return false;
     auto* data = const_cast<uint8_t*>(frame.data);
     const cv::Size size(frame.width, frame.height);

@@ -12,13 +12,10 @@
 namespace lensorva {
 
 // Whether frames of a pixel format can be shown (decoded to BGR or BGRX).
-bool CanConvertToBgr(uint32_t fourcc);
-
-// Whether frames of a pixel format are JPEG pictures (and so can be decoded scaled).
-bool IsJpegFormat(uint32_t fourcc);
+bool CanConvertToBgr(PixelFormat format);
 
 // The bytes a complete raw frame needs; 0 for compressed formats.
-size_t RawFrameBytes(uint32_t fourcc, size_t bytesPerLine, int height);
+size_t RawFrameBytes(PixelFormat format, size_t bytesPerLine, int height);
 
 class JpegDecoder;
 

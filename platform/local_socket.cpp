@@ -12,13 +12,6 @@
 
 namespace lensorva::platform {
 
-void UniqueFd::reset(int fd)
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = fd;
-}
-
 SocketFolder DefaultSocketFolder()
 {
     SocketFolder fallback{"/tmp/lensorva-" + std::to_string(::geteuid()), true, {}};

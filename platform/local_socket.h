@@ -3,41 +3,14 @@
 // Local sockets of the remote control: AF_UNIX SOCK_SEQPACKET, so one send is one
 // message on the other side. No Qt here: the command-line client uses this too.
 
+#include "platform/unique_fd.h"
+
 #include <sys/types.h>
 
 #include <optional>
 #include <string>
 
 namespace lensorva::platform {
-
-// Owns one file descriptor.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        reset(other.release());
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1);
-
-private:
-    int fd_ = -1;
-};
 
 // Where the socket lives by default: $XDG_RUNTIME_DIR when it is a real folder of this
 // user that nobody else may write to (CheckRuntimeFolder), else a folder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/frame_stamp.h"
+#include "platform/pixel_format.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace lensorva {
 
 // One captured frame as the camera delivered it, in memory the reader does not own.
 struct RawFrame {
-    uint32_t fourcc = 0; // V4L2_PIX_FMT_*
+    PixelFormat format = PixelFormat::Other;
     int width = 0;
     int height = 0;
     size_t bytesPerLine = 0; // 0 for compressed formats

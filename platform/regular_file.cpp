@@ -1,6 +1,6 @@
 #include "platform/regular_file.h"
 
-#include "platform/local_socket.h"
+#include "platform/unique_fd.h"
 
 #include <QFile>
 

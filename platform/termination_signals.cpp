@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <sys/signalfd.h>
+#include <utility>
 #include <unistd.h>
 
 namespace lensorva {
@@ -31,30 +32,30 @@ bool TerminationSignals::Block()
 std::unique_ptr<TerminationSignals> TerminationSignals::Install()
 {
     const sigset_t set = terminationSet();
-    const int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (fd < 0) {
+    platform::UniqueFd fd(signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
+    if (!fd) {
         pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
         return nullptr;
     }
-    return std::unique_ptr<TerminationSignals>(new TerminationSignals(fd));
+    return std::unique_ptr<TerminationSignals>(new TerminationSignals(std::move(fd)));
 }
 
-TerminationSignals::TerminationSignals(int fd)
-    : fd_(fd), notifier_(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+TerminationSignals::TerminationSignals(platform::UniqueFd fd)
+    : fd_(std::move(fd)), notifier_(new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this))
 {
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
 }
 
 TerminationSignals::~TerminationSignals()
 {
+    // The notifier lets go of the descriptor before it is closed.
     notifier_->setEnabled(false);
-    ::close(fd_);
 }
 
 void TerminationSignals::readSignal()
 {
     signalfd_siginfo info;
-    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+    while (::read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
         emit Requested(static_cast<int>(info.ssi_signo));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/unique_fd.h"
+
 #include <QObject>
 
 #include <memory>
@@ -27,10 +29,10 @@ signals:
     void Requested(int signalNumber);
 
 private:
-    explicit TerminationSignals(int fd);
+    explicit TerminationSignals(platform::UniqueFd fd);
     void readSignal();
 
-    int fd_;
+    platform::UniqueFd fd_;
     QSocketNotifier* notifier_;
 };
 

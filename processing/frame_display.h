@@ -1,6 +1,7 @@
 #pragma once
 
-#include "processing/frame_worker.h"
+#include <QImage>
+#include <QSize>
 
 namespace lensorva {
 
@@ -8,10 +9,11 @@ namespace lensorva {
 class IFrameDisplay {
 public:
     virtual ~IFrameDisplay() = default;
-    // A finished frame: takes the display picture when one was written (swapping
-    // buffers with `taken`) and sizes the view for the frame at the current zoom:
-    // `frame`, or `taken.frameSize` when the frame is made only on request (empty).
-    virtual void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) = 0;
+    // A finished frame of `frameSize` (the oriented frame's; a picture decoded for a
+    // view zoomed out is smaller): the view sizes itself for it at the current zoom,
+    // and takes `picture` when there is a new one, by swapping, so that its previous
+    // picture goes back for reuse; nullptr leaves the shown picture as it is.
+    virtual void ShowPicture(QImage* picture, QSize frameSize) = 0;
     // No frame: the shown picture, if any, turns white.
     virtual void ShowNoPicture() = 0;
     // The zoom the picture is shown at; frames for a view zoomed out may be decoded smaller.

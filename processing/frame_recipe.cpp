@@ -22,7 +22,7 @@ bool MakeFrame(const FrameRecipe& recipe, const QImage& picture, cv::Mat& frame)
     }
     case FrameRecipe::Kind::FromJpeg: {
         FrameDecoder decoder;
-        const RawFrame raw{recipe.fourcc, 1, 1, 0, recipe.jpeg.data(), recipe.jpeg.size(), {}};
+        const RawFrame raw{recipe.format, 1, 1, 0, recipe.jpeg.data(), recipe.jpeg.size(), {}};
         if (!decoder.Convert(raw, frame))
             return false;
         OrientInPlace(frame, recipe.flipMode);

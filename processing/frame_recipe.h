@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/pixel_format.h"
 #include "processing/image_process.h"
 
 #include <QImage>
@@ -18,8 +19,8 @@ struct FrameRecipe {
     enum class Kind { None, FromPicture, FromJpeg };
     Kind kind = Kind::None;
     std::vector<uint8_t> jpeg; // the captured bytes (FromJpeg); the buffer is reused
-    uint32_t fourcc = 0;
-    int flipMode = FlipNone;
+    PixelFormat format = PixelFormat::Other;
+    Orientation flipMode = FlipNone;
 };
 
 // Makes the frame that `recipe` describes into `frame`; `picture` is the display

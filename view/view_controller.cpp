@@ -119,13 +119,11 @@ void ViewController::MouseMove(int x, int y)
         status_.setPanelText(kCoordinatesPanel, CoordinatesText(pixelX, pixelY));
 }
 
-void ViewController::ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame)
+void ViewController::ShowPicture(QImage* picture, QSize frameSize)
 {
-    // The frame itself may be made only on request; its size comes with the picture.
-    const cv::Size frameSize = frame.empty() ? taken.frameSize : frame.size();
-    if (taken.pictureWritten)
-        image_.SwapPicture(taken.picture, QSize(frameSize.width, frameSize.height));
-    const QSize size = ZoomedSize(frameSize.width, frameSize.height, zoomFactor_);
+    if (picture)
+        image_.SwapPicture(*picture, frameSize);
+    const QSize size = ZoomedSize(frameSize.width(), frameSize.height(), zoomFactor_);
     if (image_.size() != size)
         image_.resize(size);
     image_.update();

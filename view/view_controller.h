@@ -55,7 +55,7 @@ public:
     void CopyPicture();
 
     // IFrameDisplay
-    void ShowPicture(FrameWorker::Finished& taken, const cv::Mat& frame) override;
+    void ShowPicture(QImage* picture, QSize frameSize) override;
     void ShowNoPicture() override;
     double ViewZoom() const override { return zoomFactor_; }
 

@@ -59,8 +59,7 @@ int main(int argc, char** argv)
     source.configPath = argv[1];
     source.name = argv[2];
     lensorva::simulated::Stream stream(source);
-    stream.setProperty(lensorva::CapPropFrameWidth, std::atof(argv[3]));
-    stream.setProperty(lensorva::CapPropFrameHeight, std::atof(argv[4]));
+    stream.configure({std::nullopt, {}, lensorva::FrameSize{std::atoi(argv[3]), std::atoi(argv[4])}, std::nullopt});
     Viewer viewer(stream);
     viewer.setWindowTitle(QStringLiteral("minimal viewer"));
     viewer.resize(1900, 1040);

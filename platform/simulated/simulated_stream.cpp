@@ -42,20 +42,20 @@ Stream::~Stream()
     thread_.stop();
 }
 
-void Stream::setProperty(int property, double value)
+void Stream::configure(const StreamConfig& config)
 {
     if (started_)
         return;
-    propertyCalls_.emplace_back(property, value);
+    configurations_.push_back(config);
     // A size the camera could not deliver is answered with the default one, like
-    // a driver that settles on another size.
-    const bool usable = std::isfinite(value) && value >= 1 && value <= 16384;
-    if (property == CapPropFrameWidth)
-        size_.width = usable ? static_cast<int>(value) : source_.defaultSize.width;
-    else if (property == CapPropFrameHeight)
-        size_.height = usable ? static_cast<int>(value) : source_.defaultSize.height;
-    else if (property == CapPropFps && std::isfinite(value) && value > 0 && value <= 1000)
-        source_.fps = value;
+    // a driver that settles on another size. Every format delivers BGR pictures.
+    if (config.size) {
+        const auto usable = [](int length) { return length >= 1 && length <= 16384; };
+        size_.width = usable(config.size->width) ? config.size->width : source_.defaultSize.width;
+        size_.height = usable(config.size->height) ? config.size->height : source_.defaultSize.height;
+    }
+    if (const auto rate = config.frameRate; rate && std::isfinite(*rate) && *rate > 0 && *rate <= 1000)
+        source_.fps = *rate;
 }
 
 std::optional<double> Stream::frameRate()

@@ -47,7 +47,7 @@ public:
     explicit Stream(StreamSource source, std::shared_ptr<FramePacer> pacer = std::make_shared<FramePacer>());
     ~Stream() override;
 
-    void setProperty(int property, double value) override;
+    void configure(const StreamConfig& config) override;
     void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
     using ICaptureStream::takeFrame;
@@ -56,11 +56,13 @@ public:
     // of a stalled camera: why.
     std::optional<StreamEnd> endReason() override;
     std::vector<StreamNotice> takeNotices() override { return recovery_.TakeNotices(); }
-    // The pace asked for with CapPropFps (the camera's own otherwise), once started.
+    // Every frame as grabbed: 8-bit BGR rows.
+    FrameTap* frameTap() override { return &thread_.tap(); }
+    // The frame rate asked for (the camera's own otherwise), once started.
     std::optional<double> frameRate() override;
 
-    // Every property request, in order, as the stream received it.
-    const std::vector<std::pair<int, double>>& propertyCalls() const { return propertyCalls_; }
+    // Every configuration, in order, as the stream received it.
+    const std::vector<StreamConfig>& configurations() const { return configurations_; }
     // The size of the frames the stream delivers.
     cv::Size frameSize() const { return size_; }
     // Waits until a new frame is ready or the stream ended; false on timeout.
@@ -85,7 +87,7 @@ private:
 
     StreamSource source_;
     std::shared_ptr<FramePacer> pacer_;
-    std::vector<std::pair<int, double>> propertyCalls_;
+    std::vector<StreamConfig> configurations_;
     cv::Size size_;
     bool started_ = false;
     FramePacer::Clock::time_point firstFrameAt_{};

@@ -1,5 +1,6 @@
 #include "platform/v4l2/v4l2_capture_stream.h"
 
+#include "platform/v4l2/pixel_codes.h"
 #include "platform/v4l2/v4l2_io.h"
 
 #include <algorithm>
@@ -72,16 +73,17 @@ std::unique_ptr<CaptureStream> CaptureStream::open(std::shared_ptr<IIo> io, cons
     auto device = Device::open(*io, node);
     if (!device)
         return nullptr;
-    const int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd < 0)
+    platform::UniqueFd wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!wakeFd)
         return nullptr;
     return std::unique_ptr<CaptureStream>(
-        new CaptureStream(std::move(io), std::move(device), wakeFd, std::move(log), stall));
+        new CaptureStream(std::move(io), std::move(device), std::move(wakeFd), std::move(log), stall));
 }
 
-CaptureStream::CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, int wakeFd, Log log,
-                             StallRule stall)
-    : io_(std::move(io)), device_(std::move(device)), path_(device_->path()), wakeFd_(wakeFd), log_(std::move(log)),
+CaptureStream::CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, platform::UniqueFd wakeFd,
+                             Log log, StallRule stall)
+    : io_(std::move(io)), device_(std::move(device)), path_(device_->path()), wakeFd_(std::move(wakeFd)),
+      log_(std::move(log)),
       recovery_(stall)
 {
     returned_.reserve(32);
@@ -91,33 +93,18 @@ CaptureStream::~CaptureStream()
 {
     thread_.stop();
     tearDown();
-    ::close(wakeFd_);
 }
 
-void CaptureStream::setProperty(int property, double value)
+void CaptureStream::configure(const StreamConfig& config)
 {
-    if (started_ || !std::isfinite(value))
+    if (started_)
         return;
-    switch (property) {
-    case CapPropFrameWidth:
-        if (value >= 1 && value <= 65535)
-            width_ = static_cast<uint32_t>(value);
-        break;
-    case CapPropFrameHeight:
-        if (value >= 1 && value <= 65535)
-            height_ = static_cast<uint32_t>(value);
-        break;
-    case CapPropFourcc:
-        if (value >= 1 && value <= 4294967295.0)
-            fourcc_ = static_cast<uint32_t>(value);
-        break;
-    case CapPropFps:
-        if (value > 0 && value <= 1e6)
-            framesPerSecond_ = value;
-        break;
-    default:
-        break;
-    }
+    fourcc_ = pixelCodeOf(config);
+    const auto usable = [](int length) { return length >= 1 && length <= 65535; };
+    width_ = config.size && usable(config.size->width) ? static_cast<uint32_t>(config.size->width) : 0;
+    height_ = config.size && usable(config.size->height) ? static_cast<uint32_t>(config.size->height) : 0;
+    const auto rate = config.frameRate;
+    framesPerSecond_ = rate && std::isfinite(*rate) && *rate > 0 && *rate <= 1e6 ? *rate : 0;
 }
 
 void CaptureStream::setFrameReadyCallback(std::function<void()> callback)
@@ -165,7 +152,7 @@ ICaptureStream::FrameResult CaptureStream::takeWith(Use&& use)
     }
     // The buffer is ours until it goes back: the capture thread never queues it meanwhile.
     const Mapping& memory = mappings_[taken.index];
-    const RawFrame raw{format.fourcc,
+    const RawFrame raw{pixelFormatOf(format.fourcc),
                        static_cast<int>(format.width),
                        static_cast<int>(format.height),
                        format.bytesPerLine,
@@ -204,7 +191,7 @@ ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame, FrameStamp&
     const FrameResult result = takeWith([&](const RawFrame& raw) {
         // Raw frames are checked before anything is written, so they convert straight
         // into the caller's buffer; a JPEG can fail half-way and goes through our own.
-        direct = RawFrameBytes(raw.fourcc, raw.bytesPerLine, raw.height) > 0;
+        direct = RawFrameBytes(raw.format, raw.bytesPerLine, raw.height) > 0;
         taken = raw.stamp;
         return converter_.Convert(raw, direct ? frame : converted_);
     });
@@ -235,7 +222,7 @@ std::optional<Device::PixelFormat> CaptureStream::format()
 void CaptureStream::wake()
 {
     const uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd_, &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(wakeFd_.get(), &one, sizeof one);
 }
 
 void CaptureStream::finish(StreamEnd why)
@@ -246,6 +233,7 @@ void CaptureStream::finish(StreamEnd why)
     }
     // After the reason: whoever sees the end can read why.
     kept_.close();
+    tap_.close();
     announce();
 }
 
@@ -317,7 +305,7 @@ std::optional<StreamEnd> CaptureStream::setUp(bool report)
         const std::lock_guard lock(mutex_);
         frameRate_ = rate;
     }
-    if (!CanConvertToBgr(set->fourcc))
+    if (!CanConvertToBgr(pixelFormatOf(set->fourcc)))
         return StreamEnd{false,
                          "frames in " + pixelFormatText(set->fourcc) + " cannot be shown; choose another format"};
     const int count = device_->requestBuffers(kBufferCount);
@@ -378,7 +366,7 @@ std::optional<CaptureStream::Fault> CaptureStream::stream(const std::stop_token&
         const auto left = lastFrame + limit - CaptureClock::now();
         if (left <= CaptureClock::duration::zero())
             return Fault{false, NoFrameCause(limit)};
-        const auto ready = device_->wait(POLLIN, wakeFd_, timeoutMs(left));
+        const auto ready = device_->wait(POLLIN, wakeFd_.get(), timeoutMs(left));
         if (!ready) {
             if (errno == EINTR)
                 continue;
@@ -387,7 +375,7 @@ std::optional<CaptureStream::Fault> CaptureStream::stream(const std::stop_token&
         }
         if (ready->wake & POLLIN) {
             uint64_t count = 0;
-            [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+            [[maybe_unused]] const auto drained = ::read(wakeFd_.get(), &count, sizeof count);
         }
         if (ready->device & POLLIN) {
             const Received received = receive();
@@ -490,10 +478,10 @@ bool CaptureStream::pause(std::chrono::milliseconds length, const std::stop_toke
         if (left <= CaptureClock::duration::zero())
             return true;
         // Woken by a stop, and by buffers the reader gives back (requeued at the restart).
-        pollfd wakeUp{wakeFd_, POLLIN, 0};
+        pollfd wakeUp{wakeFd_.get(), POLLIN, 0};
         if (::poll(&wakeUp, 1, timeoutMs(left)) > 0) {
             uint64_t count = 0;
-            [[maybe_unused]] const auto drained = ::read(wakeFd_, &count, sizeof count);
+            [[maybe_unused]] const auto drained = ::read(wakeFd_.get(), &count, sizeof count);
         }
     }
     return false;
@@ -516,7 +504,7 @@ CaptureStream::Received CaptureStream::receive()
         const bool known = done->index < mappings_.size();
         if (known)
             inDriver_[done->index] = false;
-        const size_t needed = format_ ? RawFrameBytes(format_->fourcc, format_->bytesPerLine,
+        const size_t needed = format_ ? RawFrameBytes(pixelFormatOf(format_->fourcc), format_->bytesPerLine,
                                                       static_cast<int>(format_->height))
                                       : 0;
         const bool usable = known && !(done->flags & V4L2_BUF_FLAG_ERROR) && done->bytesUsed > 0 &&
@@ -531,6 +519,9 @@ CaptureStream::Received CaptureStream::receive()
             // Before the frame is announced: whoever sees it also sees the stream running again.
             received.frame = true;
             recovery_.FrameArrived();
+            // Every whole frame to the tap, copied out of the buffer only for its subscribers.
+            if (tap_.subscribed())
+                tap_.offer(rawFrameOf(*done));
             Device::DoneBuffer incoming = *done;
             if (kept_.put(incoming))
                 release = incoming.index; // the frame it replaced, never taken
@@ -542,6 +533,20 @@ CaptureStream::Received CaptureStream::receive()
             return received;
         }
     }
+}
+
+RawFrame CaptureStream::rawFrameOf(const Device::DoneBuffer& done) const
+{
+    // The capture thread set the format before it queued the first buffer.
+    const Mapping& memory = mappings_[done.index];
+    const PixelFormat format = pixelFormatOf(format_->fourcc);
+    return {format,
+            static_cast<int>(format_->width),
+            static_cast<int>(format_->height),
+            IsJpegFormat(format) ? 0 : format_->bytesPerLine,
+            static_cast<const uint8_t*>(memory.address),
+            std::min<size_t>(done.bytesUsed, memory.length),
+            {captureTime(done.timestamp), done.sequence}};
 }
 
 bool CaptureStream::queue(uint32_t index)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/capture_stream.h"
+#include "platform/frame_tap.h"
 #include "platform/newest_mailbox.h"
 #include "platform/owned_thread.h"
 #include "platform/stream_recovery.h"
+#include "platform/unique_fd.h"
 #include "platform/v4l2/frame_converter.h"
 #include "platform/v4l2/v4l2_device.h"
 
@@ -41,7 +43,7 @@ public:
                                                StallRule stall = {});
     ~CaptureStream() override;
 
-    void setProperty(int property, double value) override;
+    void configure(const StreamConfig& config) override;
     void setFrameReadyCallback(std::function<void()> callback) override;
     void start() override;
     using ICaptureStream::takeFrame;
@@ -52,6 +54,8 @@ public:
     std::optional<double> frameRate() override;
     uint64_t damagedFrames() const override { return damaged_.load(); }
     std::vector<StreamNotice> takeNotices() override { return recovery_.TakeNotices(); }
+    // Every whole buffer as the driver filled it (the JPEG bytes of an MJPG frame).
+    FrameTap* frameTap() override { return &tap_; }
 
     // Waits until a finished buffer waits or the stream ended; false on timeout.
     bool waitForFrame(std::chrono::milliseconds timeout);
@@ -73,7 +77,8 @@ private:
         std::optional<Fault> fault;
     };
 
-    CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, int wakeFd, Log log, StallRule stall);
+    CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, platform::UniqueFd wakeFd, Log log,
+                  StallRule stall);
     // Lends the newest finished buffer to `use` and gives it back to the driver.
     template <class Use>
     FrameResult takeWith(Use&& use);
@@ -94,6 +99,8 @@ private:
     // Waits `length` unless asked to stop; false when asked.
     bool pause(std::chrono::milliseconds length, const std::stop_token& stop);
     Received receive();
+    // A finished buffer as a frame (capture thread: the format is its own to read).
+    RawFrame rawFrameOf(const Device::DoneBuffer& done) const;
     std::optional<Fault> requeueReturned();
     // QBUF, remembering that the driver has the buffer.
     bool queue(uint32_t index);
@@ -118,7 +125,7 @@ private:
     std::shared_ptr<IIo> io_; // outlives the device, which closes through it
     std::unique_ptr<Device> device_; // null after a failed reopen
     std::string path_;
-    int wakeFd_;
+    platform::UniqueFd wakeFd_; // wakes the capture thread from its poll
     Log log_;
     uint32_t fourcc_ = 0;
     uint32_t width_ = 0;
@@ -139,6 +146,7 @@ private:
 
     // The newest frame, out of the driver's queue; closed when the stream ends.
     NewestMailbox<Device::DoneBuffer> kept_;
+    FrameTap tap_; // every whole frame, for its subscribers; closed with kept_
     std::mutex mutex_;
     std::optional<Device::PixelFormat> format_;
     std::vector<uint32_t> returned_; // taken frames the capture thread queues again

@@ -3,7 +3,10 @@
 #include "platform/simulated/simulated_backend.h"
 #include "platform/simulated/simulated_stream.h"
 #include "platform/v4l2/v4l2_backend.h"
+#include "platform/frame_tap.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
+#include "processing/frame_worker.h"
+#include "processing/image_process.h"
 #include "support/fake_v4l2.h"
 #include "support/test_support.h"
 
@@ -125,6 +128,87 @@ TEST(SimulatedStream, FramesCarryTheirPacingTimeAndNumber)
     EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(2));
 }
 
+// A simulated camera at `fps` on the test's clock, with the view's frame work on it
+// (the newest frame only, as in the window) and a tap subscribed before it starts.
+struct TappedCamera {
+    explicit TappedCamera(double fps, size_t tapCapacity)
+        : stream({":/none.json", "Cam", 0, fps, {8, 4}}, pacer), tap(stream.frameTap()->subscribe(tapCapacity)),
+          view(stream, {}, FlipNone, FilterNormalColor)
+    {
+        view.Start();
+        stream.start();
+    }
+    // The view's next finished frame.
+    FrameStamp Shown()
+    {
+        EXPECT_TRUE(view.WaitForFinished(5s));
+        EXPECT_EQ(view.Take(), FrameWorker::Outcome::Frame);
+        return view.Taken().stamp;
+    }
+
+    std::shared_ptr<InstantPacer> pacer = std::make_shared<InstantPacer>(0);
+    const FramePacer::Clock::time_point start = pacer->now();
+    simulated::Stream stream;
+    std::shared_ptr<FrameTapQueue> tap;
+    FrameWorker view;
+};
+
+TEST(SimulatedStream, TheTapReceivesEveryFrameWhileTheViewShowsTheNewest)
+{
+    TappedCamera camera(60.0, 64);
+    camera.pacer->Grant(60); // a second of the camera's frames, the view taking none meanwhile
+    ASSERT_TRUE(camera.pacer->WaitUntilExhausted());
+
+    TappedFrame frame;
+    for (uint64_t n = 0; n < 60; ++n) {
+        ASSERT_EQ(camera.tap->pop(frame), FrameTapQueue::Popped::Frame) << "frame " << n;
+        ASSERT_EQ(frame.stamp.sequence, std::optional(n));
+        ASSERT_TRUE(frame.stamp.captured);
+        const auto at = std::chrono::duration<double>(*frame.stamp.captured - camera.start).count();
+        EXPECT_NEAR(at, n / 60.0, 1e-6) << "frame " << n << ": 1/60 s after the one before";
+        // Raw BGR rows of the test pattern: red is the frame number.
+        ASSERT_EQ(frame.format, PixelFormat::Bgr24);
+        ASSERT_EQ(frame.width, 8);
+        ASSERT_EQ(frame.height, 4);
+        ASSERT_EQ(frame.bytesPerLine, 24u);
+        ASSERT_EQ(frame.bytes.size(), 96u);
+        EXPECT_EQ(frame.bytes[2], n) << "frame " << n;
+    }
+    EXPECT_EQ(camera.tap->pop(frame), FrameTapQueue::Popped::Empty);
+    EXPECT_EQ(camera.tap->dropped(), 0u);
+
+    // The view skipped what came while it held a frame: it shows the newest next.
+    int shown = 0;
+    FrameStamp stamp;
+    while (shown < 3 && stamp.sequence != std::optional<uint64_t>(59)) {
+        stamp = camera.Shown();
+        ++shown;
+    }
+    EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(59));
+    EXPECT_LE(shown, 2) << "of sixty frames, the one in work and the newest";
+}
+
+TEST(SimulatedStream, ASlowTapDropsAndCountsWithoutHoldingUpTheView)
+{
+    TappedCamera camera(60.0, 4);
+    // The tap's consumer sleeps throughout; the view takes every frame as it comes.
+    for (uint64_t n = 0; n < 20; ++n) {
+        camera.pacer->Grant(1);
+        const FrameStamp stamp = camera.Shown();
+        ASSERT_EQ(stamp.sequence, std::optional(n)) << "the view gets every frame at the camera's pace";
+        ASSERT_TRUE(stamp.captured);
+        EXPECT_NEAR(std::chrono::duration<double>(*stamp.captured - camera.start).count(), n / 60.0, 1e-6);
+    }
+    EXPECT_EQ(camera.tap->offered(), 20u);
+    EXPECT_EQ(camera.tap->dropped(), 16u) << "all but the four it holds";
+    TappedFrame frame;
+    for (uint64_t n = 0; n < 4; ++n) {
+        ASSERT_EQ(camera.tap->pop(frame), FrameTapQueue::Popped::Frame);
+        EXPECT_EQ(frame.stamp.sequence, std::optional(n)) << "it keeps the frames it had room for";
+    }
+    EXPECT_EQ(camera.tap->pop(frame), FrameTapQueue::Popped::Empty);
+}
+
 TEST(SimulatedStream, AStallingCameraIsRestartedByTheStallRule)
 {
     // Two frames, then nothing until the stream restarts: the stall is noticed after
@@ -197,35 +281,40 @@ TEST(SimulatedStream, AfterAStallPacingGoesOnFromNow)
     EXPECT_EQ(deadlines[5] - start, 1600ms);
 }
 
-TEST(SimulatedStream, RequestedSizeAndPropertyOrderAreKept)
+TEST(SimulatedStream, RequestedSizeIsKeptAndAConfigurationAfterStartIgnored)
 {
     auto pacer = std::make_shared<InstantPacer>(1);
     simulated::Stream stream({":/none.json", "Cam", 0, 30.0, {640, 480}}, pacer);
-    RequestCaptureFormat(stream, ParseFormatItem(QStringLiteral("Res: 64x48 | Format: MJPG ")));
+    stream.configure(CaptureConfigOf(ParseFormatItem(QStringLiteral("Res: 64x48 | Format: MJPG "))));
     stream.start();
-    stream.setProperty(CapPropFrameWidth, 8); // after start: ignored
-    EXPECT_EQ(stream.propertyCalls(), (std::vector<std::pair<int, double>>{{3, 64.0}, {4, 48.0}, {6, 1196444237.0}}));
+    stream.configure({std::nullopt, {}, FrameSize{8, 8}, std::nullopt}); // after start: ignored
+    EXPECT_EQ(stream.configurations(),
+              (std::vector<StreamConfig>{{PixelFormat::Mjpg, {}, FrameSize{64, 48}, std::nullopt}}));
     ASSERT_TRUE(stream.waitForFrame(5s));
     cv::Mat frame;
     ASSERT_EQ(stream.takeFrame(frame), Result::Frame);
     EXPECT_EQ(frame.size(), cv::Size(64, 48));
 }
 
-TEST(SimulatedStream, EveryFormatAsksForItsCodeAfterTheSize)
+TEST(CaptureRequest, EveryFormatItemAsksForItsFormatAndSize)
 {
-    const std::pair<const char*, std::vector<std::pair<int, double>>> cases[] = {
-        {"Res: 1920x1080 | Format: MJPG ", {{3, 1920.0}, {4, 1080.0}, {6, 1196444237.0}}},
-        {"Res: 640x480 | Format: RGB24 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('R', 'G', 'B', '3'))}}},
-        {"Res: 640x480 | Format: YUY2 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}},
-        {"Res: 640x480 | Format: mjpg ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('m', 'j', 'p', 'g'))}}},
-        {"Res: 640x480 | Format: NV12 ", {{3, 640.0}, {4, 480.0}, {6, double(FourCC('N', 'V', '1', '2'))}}},
-        {"Res: 640x480 | Format: ", {{3, 640.0}, {4, 480.0}}}, // no code: the camera's default
+    const std::pair<const char*, StreamConfig> cases[] = {
+        {"Res: 1920x1080 | Format: MJPG ", {PixelFormat::Mjpg, {}, FrameSize{1920, 1080}, std::nullopt}},
+        {"Res: 640x480 | Format: RGB24 ", {PixelFormat::Rgb24, {}, FrameSize{640, 480}, std::nullopt}},
+        {"Res: 640x480 | Format: YUY2 ", {PixelFormat::Yuyv, {}, FrameSize{640, 480}, std::nullopt}},
+        {"Res: 640x480 | Format: NV12 ", {PixelFormat::Nv12, {}, FrameSize{640, 480}, std::nullopt}},
+        {"Res: 640x480 | Format: BGR3 ", {PixelFormat::Bgr24, {}, FrameSize{640, 480}, std::nullopt}},
+        // A code the program cannot show, or written otherwise, is asked for as written.
+        {"Res: 640x480 | Format: mjpg ", {PixelFormat::Other, "mjpg", FrameSize{640, 480}, std::nullopt}},
+        {"Res: 1280x720 | Format: H264 ", {PixelFormat::Other, "H264", FrameSize{1280, 720}, std::nullopt}},
+        // No code, or no code at all: the camera's own format.
+        {"Res: 640x480 | Format: ", {std::nullopt, {}, FrameSize{640, 480}, std::nullopt}},
+        {"Res: 640x480 | Format: MJ ", {std::nullopt, {}, FrameSize{640, 480}, std::nullopt}},
     };
-    for (const auto& [item, expected] : cases) {
-        simulated::Stream stream({":/none.json", "Cam", 0, 30.0, {8, 8}}, std::make_shared<InstantPacer>(0));
-        RequestCaptureFormat(stream, ParseFormatItem(QString::fromUtf8(item)));
-        EXPECT_EQ(stream.propertyCalls(), expected) << item;
-    }
+    for (const auto& [item, expected] : cases)
+        EXPECT_EQ(CaptureConfigOf(ParseFormatItem(QString::fromUtf8(item))), expected) << item;
+    EXPECT_EQ(CaptureConfigOf(ParseFormatItem(QStringLiteral("Res: 640x480 | Format: YUY2 ")), 15.0).frameRate,
+              std::optional(15.0));
 }
 
 class SimulatedCapture : public testing::Test {

@@ -1,8 +1,8 @@
 #include "platform/frame_decoder.h"
 #include "processing/decode_scale.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
-#include <linux/videodev2.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <turbojpeg.h>
@@ -14,6 +14,8 @@
 
 namespace lensorva {
 namespace {
+
+using test::Difference;
 
 // A camera-like picture: smooth areas, sharp edges and noise; odd sizes leave
 // partial blocks at the right and bottom edges.
@@ -68,7 +70,7 @@ std::vector<uint8_t> WithoutHuffmanTables(const std::vector<uint8_t>& jpeg)
 
 RawFrame Jpeg(const std::vector<uint8_t>& bytes, cv::Size size)
 {
-    return {V4L2_PIX_FMT_MJPEG, size.width, size.height, 0, bytes.data(), bytes.size(), {}};
+    return {PixelFormat::Mjpg, size.width, size.height, 0, bytes.data(), bytes.size(), {}};
 }
 
 cv::Mat ImdecodeBgrx(const std::vector<uint8_t>& bytes)
@@ -76,11 +78,6 @@ cv::Mat ImdecodeBgrx(const std::vector<uint8_t>& bytes)
     cv::Mat bgr = cv::imdecode(bytes, cv::IMREAD_COLOR), bgrx;
     cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
     return bgrx;
-}
-
-double Difference(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() ? cv::norm(a, b, cv::NORM_INF) : 1e9;
 }
 
 TEST(FrameDecoder, JpegGoesStraightInto32BitsWithTheDecoderFallbackPixels)
@@ -148,36 +145,36 @@ TEST(FrameDecoder, ZoomedOutJpegDecodesSmallAndLooksLikeTheWhole)
     }
     // Raw formats have no scaled decode: always whole.
     std::vector<uint8_t> yuyv(64 * 8 * 2, 128);
-    const RawFrame raw{V4L2_PIX_FMT_YUYV, 64, 8, 128, yuyv.data(), yuyv.size(), {}};
+    const RawFrame raw{PixelFormat::Yuyv, 64, 8, 128, yuyv.data(), yuyv.size(), {}};
     EXPECT_EQ(decoder.DecodedSize(raw, 4), cv::Size(64, 8));
 }
 
 TEST(FrameDecoder, RawFormatsInto32BitsAreTheirBgrPixelsPlusAlpha)
 {
     struct Case {
-        uint32_t fourcc;
+        PixelFormat format;
         int bytesPerPixelTimes2; // of the luma plane or packed row, doubled
         size_t padding;
     };
     const Case cases[] = {
-        {V4L2_PIX_FMT_YUYV, 4, 0},   {V4L2_PIX_FMT_UYVY, 4, 8},   {V4L2_PIX_FMT_YVYU, 4, 0},
-        {V4L2_PIX_FMT_NV12, 2, 0},   {V4L2_PIX_FMT_NV21, 2, 16},  {V4L2_PIX_FMT_YUV420, 2, 0},
-        {V4L2_PIX_FMT_YVU420, 2, 16}, {V4L2_PIX_FMT_GREY, 2, 4},  {V4L2_PIX_FMT_RGB24, 6, 0},
-        {V4L2_PIX_FMT_BGR24, 6, 2},
+        {PixelFormat::Yuyv, 4, 0},   {PixelFormat::Uyvy, 4, 8},   {PixelFormat::Yvyu, 4, 0},
+        {PixelFormat::Nv12, 2, 0},   {PixelFormat::Nv21, 2, 16},  {PixelFormat::Yuv420, 2, 0},
+        {PixelFormat::Yvu420, 2, 16}, {PixelFormat::Grey, 2, 4},  {PixelFormat::Rgb24, 6, 0},
+        {PixelFormat::Bgr24, 6, 2},
     };
     const int width = 32, height = 16;
     FrameDecoder decoder;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.fourcc);
+        SCOPED_TRACE(PixelFormatCode(c.format));
         const size_t stride = static_cast<size_t>(width) * c.bytesPerPixelTimes2 / 2 + c.padding;
-        const size_t bytes = c.fourcc == V4L2_PIX_FMT_NV12 || c.fourcc == V4L2_PIX_FMT_NV21 ||
-                                     c.fourcc == V4L2_PIX_FMT_YUV420 || c.fourcc == V4L2_PIX_FMT_YVU420
+        const size_t bytes = c.format == PixelFormat::Nv12 || c.format == PixelFormat::Nv21 ||
+                                     c.format == PixelFormat::Yuv420 || c.format == PixelFormat::Yvu420
                                  ? stride * height * 3 / 2
                                  : stride * height;
         std::vector<uint8_t> data(bytes);
         cv::Mat noise(1, static_cast<int>(bytes), CV_8UC1, data.data());
         cv::randu(noise, 0, 256);
-        const RawFrame frame{c.fourcc, width, height, stride, data.data(), data.size(), {}};
+        const RawFrame frame{c.format, width, height, stride, data.data(), data.size(), {}};
         cv::Mat bgr, bgrx(height, width, CV_8UC4), bgrxAsBgr;
         ASSERT_TRUE(decoder.Convert(frame, bgr));
         ASSERT_TRUE(decoder.DecodeInto(frame, bgrx, 1, true));

@@ -1,4 +1,6 @@
 #include "camera/capture_request.h"
+#include "camera/format_item.h"
+#include "platform/frame_tap.h"
 #include "platform/v4l2/frame_converter.h"
 #include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
@@ -141,15 +143,12 @@ struct Camera {
         kernel->Add(kNode, std::move(node));
         backend = std::make_unique<v4l2::Backend>(kernel);
     }
-    // Opens camera 0 and starts it with the size and code, as the window asks.
-    v4l2::CaptureStream& Start(int width, int height, unsigned code)
+    // Opens camera 0 and starts it with the size and the format list's code, as the window asks.
+    v4l2::CaptureStream& Start(int width, int height, const std::string& code)
     {
         stream = backend->openCapture(0);
         EXPECT_TRUE(stream);
-        stream->setProperty(CapPropFrameWidth, width);
-        stream->setProperty(CapPropFrameHeight, height);
-        if (code)
-            stream->setProperty(CapPropFourcc, code);
+        stream->configure(CaptureConfigOf(ParsedFormat{width, height, QString::fromStdString(code)}));
         stream->start();
         return dynamic_cast<v4l2::CaptureStream&>(*stream);
     }
@@ -202,8 +201,7 @@ TEST(V4l2Streaming, EveryFormatIsShownInItsColours)
                                       {c.fourcc, {Discrete(width, height)}}});
         node.rowPadding = c.padding;
         Camera camera(std::move(node));
-        camera.Start(width, height, FourCC(FourccName(c.fourcc)[0], FourccName(c.fourcc)[1],
-                                           FourccName(c.fourcc)[2], FourccName(c.fourcc)[3]));
+        camera.Start(width, height, FourccName(c.fourcc));
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 1));
         EXPECT_EQ(camera.kernel->CurrentFormat(kNode).pixelFormat, c.fourcc);
 
@@ -249,7 +247,7 @@ TEST(V4l2Streaming, TheChosenCodeAndSizeAreSetAndAChangeIsLogged)
                               {V4L2_PIX_FMT_YUYV, {Discrete(640, 480)}},
                               {V4L2_PIX_FMT_NV12, {Discrete(320, 240)}},
                               {V4L2_PIX_FMT_BGR24, {Discrete(320, 240)}}}));
-        auto& stream = camera.Start(c.width, c.height, FormatCodeOf(QString::fromLatin1(c.code)));
+        auto& stream = camera.Start(c.width, c.height, c.code);
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
         const auto set = camera.kernel->nodes[kNode].setFormats;
         ASSERT_EQ(set.size(), 1u);
@@ -269,7 +267,7 @@ TEST(V4l2Streaming, TheChosenCodeAndSizeAreSetAndAChangeIsLogged)
 TEST(V4l2Streaming, OnlyTheNewestFrameIsKeptAndBuffersCycle)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
-    camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+    camera.Start(4, 2, "GREY");
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     const auto grey = [](uint8_t value) { return std::vector<uint8_t>(8, value); };
 
@@ -300,7 +298,7 @@ TEST(V4l2Streaming, OnlyTheNewestFrameIsKeptAndBuffersCycle)
 TEST(V4l2Streaming, ADamagedJpegIsSkippedNotTheEndOfTheStream)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_MJPEG, {Discrete(32, 32)}}}));
-    camera.Start(32, 32, FourCC('M', 'J', 'P', 'G'));
+    camera.Start(32, 32, "MJPG");
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, {0x12, 0x34, 0x56}));
     cv::Mat frame;
@@ -315,7 +313,7 @@ TEST(V4l2Streaming, ADamagedJpegIsSkippedNotTheEndOfTheStream)
 TEST(V4l2Streaming, FramesCarryTheDriversTimeAndNumber)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
-    camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+    camera.Start(4, 2, "GREY");
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     const std::chrono::nanoseconds times[] = {12345678000ns, 12545678000ns};
     cv::Mat frame;
@@ -330,10 +328,66 @@ TEST(V4l2Streaming, FramesCarryTheDriversTimeAndNumber)
     }
 }
 
+TEST(V4l2Streaming, TheTapGetsTheExactBytesOfEveryWholeMjpgBuffer)
+{
+    Camera camera(Webcam({{V4L2_PIX_FMT_MJPEG, {Discrete(32, 16)}}}));
+    camera.stream = camera.backend->openCapture(0);
+    ASSERT_TRUE(camera.stream);
+    ASSERT_TRUE(camera.stream->frameTap());
+    const auto tap = camera.stream->frameTap()->subscribe(8);
+    camera.stream->configure({PixelFormat::Mjpg, {}, FrameSize{32, 16}, std::nullopt});
+    camera.stream->start();
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
+
+    // Three pictures and, second, a buffer the driver flags as damaged; the view takes none meanwhile.
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int n = 0; n < 3; ++n)
+        pictures.push_back(Encode(ColourBars(8, 16) + cv::Scalar::all(10 * n), V4L2_PIX_FMT_MJPEG, 0));
+    const std::chrono::nanoseconds times[] = {1000000000ns, 1033333000ns, 1066667000ns, 1100000000ns}; // a buffer time has microseconds
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[0], 0, times[0]));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[1], V4L2_BUF_FLAG_ERROR, times[1]));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[1], 0, times[2]));
+    ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[2], 0, times[3]));
+
+    const struct {
+        size_t picture;
+        uint64_t sequence;
+        std::chrono::nanoseconds time;
+    } expected[] = {{0, 0, times[0]}, {1, 2, times[2]}, {2, 3, times[3]}};
+    TappedFrame frame;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.sequence);
+        ASSERT_TRUE(tap->waitFor(5s));
+        ASSERT_EQ(tap->pop(frame), FrameTapQueue::Popped::Frame);
+        EXPECT_EQ(frame.bytes, pictures[e.picture]) << "the buffer's bytes as the camera sent them";
+        EXPECT_EQ(frame.format, PixelFormat::Mjpg);
+        EXPECT_EQ(frame.width, 32);
+        EXPECT_EQ(frame.height, 16);
+        EXPECT_EQ(frame.bytesPerLine, 0u);
+        EXPECT_EQ(frame.stamp.sequence, std::optional(e.sequence)) << "the damaged one never reaches the tap";
+        ASSERT_TRUE(frame.stamp.captured);
+        EXPECT_EQ(frame.stamp.captured->time_since_epoch(), e.time);
+    }
+    EXPECT_EQ(tap->dropped(), 0u);
+
+    // The view takes the newest only (once the capture thread gave back the ones it replaced).
+    ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount - 1));
+    cv::Mat shown;
+    FrameStamp stamp;
+    ASSERT_EQ(camera.stream->takeFrame(shown, stamp), Result::Frame);
+    EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(3));
+    EXPECT_EQ(camera.stream->takeFrame(shown), Result::NoNewFrame);
+    EXPECT_EQ(camera.stream->damagedFrames(), 1u);
+
+    // The end of the stream closes a queue still held.
+    camera.stream.reset();
+    EXPECT_EQ(tap->pop(frame), FrameTapQueue::Popped::Closed);
+}
+
 TEST(V4l2Streaming, AFormatThatCannotBeShownEndsTheStreamWithTheReason)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_H264, {Discrete(1280, 720)}}}));
-    auto& stream = camera.Start(1280, 720, FourCC('H', '2', '6', '4'));
+    auto& stream = camera.Start(1280, 720, "H264");
     ASSERT_TRUE(stream.waitForFrame(5s));
     cv::Mat frame;
     EXPECT_EQ(stream.takeFrame(frame), Result::Ended);
@@ -354,7 +408,7 @@ TEST(V4l2Streaming, ABusyCameraEndsTheStreamWithTheReason)
     v4l2_format format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     ASSERT_EQ(camera.kernel->ioctl(other, VIDIOC_S_FMT, &format), 0) << "another program owns the stream";
-    auto& stream = camera.Start(4, 2, FourCC('Y', 'U', 'Y', '2'));
+    auto& stream = camera.Start(4, 2, "YUY2");
     ASSERT_TRUE(stream.waitForFrame(5s));
     cv::Mat frame;
     EXPECT_EQ(stream.takeFrame(frame), Result::Ended);
@@ -369,7 +423,7 @@ TEST(V4l2Streaming, ABusyCameraEndsTheStreamWithTheReason)
 TEST(V4l2Streaming, StopIsPromptWhenTheCameraNeverDelivers)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_YUYV, {Discrete(4, 2)}}}));
-    camera.Start(4, 2, FourCC('Y', 'U', 'Y', '2'));
+    camera.Start(4, 2, "YUY2");
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     cv::Mat frame;
     EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame) << "taking never waits";
@@ -385,7 +439,7 @@ TEST(V4l2Streaming, StopIsPromptWhenTheCameraNeverDelivers)
 TEST(V4l2Streaming, UnplugMidStreamEndsTheStreamAndReleasesEverything)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
-    auto& stream = camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+    auto& stream = camera.Start(4, 2, "GREY");
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 50)));
     ASSERT_TRUE(stream.waitForFrame(5s));
@@ -412,9 +466,7 @@ TEST(V4l2Streaming, FramesAndTheEndAreAnnouncedToTheReader)
     ASSERT_TRUE(camera.stream);
     std::atomic<int> announced{0};
     camera.stream->setFrameReadyCallback([&announced] { ++announced; });
-    camera.stream->setProperty(CapPropFrameWidth, 4);
-    camera.stream->setProperty(CapPropFrameHeight, 2);
-    camera.stream->setProperty(CapPropFourcc, FourCC('G', 'R', 'E', 'Y'));
+    camera.stream->configure({PixelFormat::Grey, {}, FrameSize{4, 2}, std::nullopt});
     camera.stream->start();
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     EXPECT_EQ(announced, 0) << "nothing to announce before a frame";
@@ -445,12 +497,12 @@ TEST(V4l2Streaming, ConverterRefusesWhatItCannotRead)
         const char* why;
     };
     const Case cases[] = {
-        {{V4L2_PIX_FMT_H264, 4, 2, 0, bytes.data(), bytes.size(), {}}, "not a format that can be shown"},
-        {{V4L2_PIX_FMT_YUYV, 4, 2, 8, bytes.data(), 15, {}}, "short"},
-        {{V4L2_PIX_FMT_YUYV, 4, 2, 4, bytes.data(), 64, {}}, "stride below the row"},
-        {{V4L2_PIX_FMT_NV12, 3, 2, 3, bytes.data(), 64, {}}, "odd width of 4:2:0"},
-        {{V4L2_PIX_FMT_MJPEG, 4, 2, 0, bytes.data(), 0, {}}, "empty JPEG"},
-        {{V4L2_PIX_FMT_GREY, 4, 2, 4, nullptr, 64, {}}, "no memory"},
+        {{PixelFormat::Other, 4, 2, 0, bytes.data(), bytes.size(), {}}, "not a format that can be shown"},
+        {{PixelFormat::Yuyv, 4, 2, 8, bytes.data(), 15, {}}, "short"},
+        {{PixelFormat::Yuyv, 4, 2, 4, bytes.data(), 64, {}}, "stride below the row"},
+        {{PixelFormat::Nv12, 3, 2, 3, bytes.data(), 64, {}}, "odd width of 4:2:0"},
+        {{PixelFormat::Mjpg, 4, 2, 0, bytes.data(), 0, {}}, "empty JPEG"},
+        {{PixelFormat::Grey, 4, 2, 4, nullptr, 64, {}}, "no memory"},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(converter.Convert(c.frame, out)) << c.why;
@@ -494,11 +546,8 @@ TEST(V4l2FrameRate, RatesAreListedHighestFirstAndTheChosenOneIsSetAfterTheFormat
         camera.kernel->nodes[kNode].frameRateError = c.refusal;
         camera.stream = camera.backend->openCapture(0);
         ASSERT_TRUE(camera.stream);
-        camera.stream->setProperty(CapPropFrameWidth, 640);
-        camera.stream->setProperty(CapPropFrameHeight, 480);
-        camera.stream->setProperty(CapPropFourcc, V4L2_PIX_FMT_MJPEG);
-        if (c.asked > 0)
-            camera.stream->setProperty(CapPropFps, c.asked);
+        camera.stream->configure(
+            {PixelFormat::Mjpg, {}, FrameSize{640, 480}, c.asked > 0 ? std::optional(c.asked) : std::nullopt});
         EXPECT_FALSE(camera.stream->frameRate()) << "not known before the stream is set up";
         camera.stream->start();
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
@@ -543,7 +592,7 @@ struct StallingCamera : Camera {
     explicit StallingCamera(StallRule rule = QuickStallRule()) : Camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}))
     {
         backend->setStallRule(rule);
-        Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+        Start(4, 2, "GREY");
         EXPECT_TRUE(kernel->WaitUntilQueued(kNode, 4));
         cv::Mat frame;
         EXPECT_TRUE(kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 10)));
@@ -657,7 +706,7 @@ TEST(V4l2Stall, AnUnpluggedCameraEndsTheStreamAsGoneNotAfterRestarts)
         StallRule rule = QuickStallRule(c.duringThePause ? 60ms : 5000ms);
         rule.firstPause = 500ms;
         camera.backend->setStallRule(rule);
-        camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+        camera.Start(4, 2, "GREY");
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
         if (c.duringThePause) {
             ASSERT_TRUE(
@@ -688,7 +737,7 @@ TEST(V4l2Stall, StoppingDuringTheRestartPauseDoesNotWaitForIt)
     StallRule rule = QuickStallRule();
     rule.firstPause = std::chrono::hours(1);
     camera.backend->setStallRule(rule);
-    camera.Start(4, 2, FourCC('G', 'R', 'E', 'Y'));
+    camera.Start(4, 2, "GREY");
     ASSERT_TRUE(camera.kernel->WaitUntil(kNode, [](const FakeV4l2::Node& node) { return node.streamOffs >= 1; }))
         << "no first frame: the stream stops for its pause";
     camera.stream.reset(); // a close that waited for the pause would hang here

@@ -60,7 +60,7 @@ public:
     };
     Script script;
 
-    void setProperty(int, double) override {}
+    void configure(const StreamConfig&) override {}
     void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
     void start() override {}
     // What a capture thread does when a frame arrives.

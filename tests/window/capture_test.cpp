@@ -12,7 +12,7 @@
 namespace lensorva::test {
 namespace {
 
-using Calls = std::vector<std::pair<int, double>>;
+using Configs = std::vector<StreamConfig>;
 
 class CaptureTest : public CaptureWindowTest {};
 
@@ -32,19 +32,19 @@ TEST_F(CaptureTest, StartWithoutAFormatAsksForOneAndChangesNothing)
 
 TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
 {
-    const std::tuple<int, Calls, cv::Size> cases[] = {
-        {0, {{3, 160.0}, {4, 120.0}, {6, 1196444237.0}}, {160, 120}},
-        // Every format asks for its code, so the camera captures the format chosen.
-        {1, {{3, 48.0}, {4, 32.0}, {6, double(FourCC('R', 'G', 'B', '3'))}}, {48, 32}},
-        {2, {{3, 48.0}, {4, 30.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}, {48, 30}},
+    const std::tuple<int, Configs, cv::Size> cases[] = {
+        {0, {{PixelFormat::Mjpg, {}, FrameSize{160, 120}, std::nullopt}}, {160, 120}},
+        // Every format is asked for, so the camera captures the format chosen.
+        {1, {{PixelFormat::Rgb24, {}, FrameSize{48, 32}, std::nullopt}}, {48, 32}},
+        {2, {{PixelFormat::Yuyv, {}, FrameSize{48, 30}, std::nullopt}}, {48, 30}},
     };
     TForm1& window = CreateCaptureWindow();
-    for (const auto& [row, calls, size] : cases) {
+    for (const auto& [row, configs, size] : cases) {
         window.btnStopClick(Widget<QPushButton>(window, "btnStop"));
         Choose(0, row);
         window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(window).Capture()) << row;
-        EXPECT_EQ(Stream().propertyCalls(), calls) << row;
+        EXPECT_EQ(Stream().configurations(), configs) << row;
         EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
         EXPECT_TRUE(Part<FrameLoop>(window).Worker()) << "finished frames wake the window; the timer only says capture runs";
         EXPECT_FALSE(Widget<QPushButton>(window, "btnStart")->isEnabled());
@@ -153,7 +153,7 @@ TEST_F(CaptureTest, StartWhileCapturingReplacesTheStream)
     Choose(0, 2);
     window.Action_StartExecute(Widget<TFormatListBox>(window, "lbDetail"));
     ASSERT_TRUE(Part<CaptureController>(window).Capture());
-    EXPECT_EQ(Stream().propertyCalls(), (Calls{{3, 48.0}, {4, 30.0}, {6, double(FourCC('Y', 'U', 'Y', '2'))}}));
+    EXPECT_EQ(Stream().configurations(), (Configs{{PixelFormat::Yuyv, {}, FrameSize{48, 30}, std::nullopt}}));
     EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty()) << "the old stream's frame went with it";
     EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
     FrameTick();

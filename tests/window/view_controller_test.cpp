@@ -1,9 +1,8 @@
 // The view's controller without the main window: a plain window holding a scroll
 // area and a view, and fakes of the status bar, the log and the frame loop that
 // record what reaches them, in order.
-#include "platform/log_sink.h"
-#include "platform/status_panels.h"
 #include "processing/shown_frame.h"
+#include "support/recording_sinks.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 
@@ -19,29 +18,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 
 namespace lensorva::test {
 namespace {
-
-class RecordingStatus : public IStatusPanels {
-public:
-    void setPanelText(int index, const QString& text) override { texts.at(index) = text; }
-    QString panelText(int index) const override { return texts.at(index); }
-    std::array<QString, 3> texts;
-};
-
-class RecordingLog : public ILogSink {
-public:
-    explicit RecordingLog(QStringList& events) : events_(events) {}
-    void AddLog(const QString& Msg) override { events_ << QStringLiteral("log: ") + Msg; }
-    void AppendRawLog(const QString& Line) override { events_ << QStringLiteral("raw: ") + Line; }
-    void ShowMessage(const QString& Text) override { events_ << QStringLiteral("message: ") + Text; }
-
-private:
-    QStringList& events_;
-};
 
 class FakeShownFrame : public IShownFrame {
 public:
@@ -65,15 +45,12 @@ private:
     QStringList& events_;
 };
 
-// A finished frame of `size` whose display picture is `colour` all over.
-FrameWorker::Finished Finished(QSize size, QColor colour)
+// A display picture of `size` that is `colour` all over.
+QImage Picture(QSize size, QColor colour)
 {
-    FrameWorker::Finished finished;
-    finished.frame = cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar::all(0));
-    finished.picture = QImage(size, QImage::Format_RGB32);
-    finished.picture.fill(colour);
-    finished.pictureWritten = true;
-    return finished;
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
 }
 
 class ViewControllerTest : public testing::Test {
@@ -102,9 +79,9 @@ protected:
     // Shows a finished picture of `size` in `colour`, the frame loop's way.
     void Show(QSize size, QColor colour = Qt::red)
     {
-        FrameWorker::Finished finished = Finished(size, colour);
-        shown.frame = finished.frame;
-        controller->ShowPicture(finished, shown.frame);
+        QImage picture = Picture(size, colour);
+        shown.frame = cv::Mat(size.height(), size.width(), CV_8UC3, cv::Scalar::all(0));
+        controller->ShowPicture(&picture, size);
     }
 
     void SendToWindow(QEvent& event) { QCoreApplication::sendEvent(window.windowHandle(), &event); }
@@ -157,13 +134,10 @@ TEST_F(ViewControllerTest, ShowsFinishedPicturesAtItsZoomAndWhitensThemWhenFrame
     }
 
     // A frame without a new picture leaves the shown one; the view still follows the frame.
-    FrameWorker::Finished unwritten = Finished({8, 6}, Qt::green);
-    unwritten.pictureWritten = false;
     controller->SetZoomFactor(1.0);
-    controller->ShowPicture(unwritten, unwritten.frame);
+    controller->ShowPicture(nullptr, QSize(8, 6));
     EXPECT_EQ(image->size(), QSize(8, 6));
     EXPECT_EQ(image->DisplayPicture().pixelColor(0, 0), QColor(Qt::blue));
-    EXPECT_EQ(unwritten.picture.pixelColor(0, 0), QColor(Qt::green)) << "nothing was swapped";
 
     controller->ShowNoPicture();
     EXPECT_EQ(image->Picture().size(), QSize(5, 3)) << "whitened, not dropped";
