@@ -2,19 +2,12 @@
 // then each feature's lines and messages reach its category as well as the log.
 #include "platform/log_categories.h"
 #include "support/category_messages.h"
+#include "support/recording_sinks.h"
 
 #include <gtest/gtest.h>
 
 namespace lensorva {
 namespace {
-
-class JournalSink final : public ILogSink {
-public:
-    QStringList journal;
-    void AddLog(const QString& Msg) override { journal << QStringLiteral("log: ") + Msg; }
-    void AppendRawLog(const QString& Line) override { journal << QStringLiteral("raw: ") + Line; }
-    void ShowMessage(const QString& Text) override { journal << QStringLiteral("message: ") + Text; }
-};
 
 const std::pair<CategoryLogSink::Category, const char*> kCategories[] = {
     {lcCamera, "lensorva.camera"}, {lcCapture, "lensorva.capture"}, {lcIpc, "lensorva.ipc"}, {lcUpdate, "lensorva.update"}};
@@ -27,26 +20,26 @@ TEST(LogCategories, AreOffUntilTheRulesTurnThemOn)
         EXPECT_FALSE(category().isInfoEnabled()) << name;
         EXPECT_TRUE(category().isWarningEnabled()) << name;
     }
-    JournalSink window;
+    test::RecordingLog window;
     {
         const test::CategoryMessages recorded;
         QLoggingCategory::setFilterRules(QStringLiteral("lensorva.*=false"));
         CategoryLogSink(window, lcIpc).AddLog(QStringLiteral("not shown"));
         EXPECT_TRUE(recorded.All().empty());
     }
-    EXPECT_EQ(window.journal, QStringList{"log: not shown"}) << "the window's log has it all the same";
+    EXPECT_EQ(window.lines, QStringList{"log: not shown"}) << "the window's log has it all the same";
 }
 
 TEST(LogCategories, EachLineAndMessageReachesTheWindowAndItsCategory)
 {
     for (const auto& [category, name] : kCategories) {
-        JournalSink window;
+        test::RecordingLog window;
         const test::CategoryMessages recorded;
         CategoryLogSink sink(window, category);
         sink.AddLog(QStringLiteral("Cannot start camera: \"quoted\""));
         sink.AppendRawLog(QStringLiteral("# 0:           Brightness = 3"));
         sink.ShowMessage(QStringLiteral("two\nlines"));
-        EXPECT_EQ(window.journal, (QStringList{"log: Cannot start camera: \"quoted\"",
+        EXPECT_EQ(window.lines, (QStringList{"log: Cannot start camera: \"quoted\"",
                                                "raw: # 0:           Brightness = 3", "message: two\nlines"}))
             << name;
         ASSERT_EQ(recorded.All().size(), 3u) << name;

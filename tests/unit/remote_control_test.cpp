@@ -3,6 +3,8 @@
 #include "ipc/command_error.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 #include "support/event_pump.h"
 #include "support/recording_sinks.h"
 #include "support/socket_client.h"

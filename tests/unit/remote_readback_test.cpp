@@ -4,6 +4,8 @@
 #include "ipc/remote_control.h"
 #include "ipc/remote_readback.h"
 #include "ipc/remote_target.h"
+#include "platform/json_build.h"
+#include "platform/json_writer.h"
 #include "support/recording_sinks.h"
 
 #include <gtest/gtest.h>

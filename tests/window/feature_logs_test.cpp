@@ -43,7 +43,7 @@ TEST_F(FeatureLogsTest, EachFeaturesLinesReachItsCategory)
 
     // The backend's own messages reach the category of the feature that logs them.
     WriteCameras("{not json");
-    form->EnumerateCameras();
+    form->Action_EnumExecute();
     const QStringList cameraLines = recorded.Texts(QStringLiteral("lensorva.camera"));
     ASSERT_EQ(cameraLines.size(), 2);
     EXPECT_TRUE(cameraLines[1].startsWith(QStringLiteral("Simulated cameras: "))) << cameraLines[1].toStdString();

@@ -10,6 +10,7 @@
 #include "view/measurement_panel.h"
 #include "view/measurements_controller.h"
 #include "view/view_image.h"
+#include "ipc/remote_control.h"
 
 #include <QAction>
 #include <QElapsedTimer>
