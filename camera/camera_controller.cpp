@@ -32,10 +32,6 @@ CameraController::~CameraController() = default;
 
 void CameraController::connectLists()
 {
-    // Taken whenever the selection changes, while the list matches the devices.
-    connect(&cbCamera_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        RunReportingErrors(log_, [this, index] { selectedId_ = index >= 0 ? backend_.cameraId(index) : std::string(); });
-    });
     connect(&cbCamera_, &TCameraComboBox::Change, this,
             [this] { RunReportingErrors(log_, [this] { cbCameraChange(); }); });
     connect(&lbDetail_, &TFormatListBox::DblClick, this,
@@ -48,6 +44,8 @@ void CameraController::EnumerateCameras()
 {
     cbCamera_.ClearEntries();
     const std::vector<std::string> names = backend_.cameraNames();
+    listedIds_ = backend_.cameraIds();
+    listedIds_.resize(names.size()); // a list that changed between the two reads tells no camera apart
     while (auto error = backend_.takeError())
         log_.AddLog(QString::fromStdString(*error));
     {
@@ -57,23 +55,29 @@ void CameraController::EnumerateCameras()
         if (cbCamera_.count() > 0)
             cbCamera_.setCurrentIndex(0);
     }
-    selectedId_ = cbCamera_.currentIndex() >= 0 ? backend_.cameraId(cbCamera_.currentIndex()) : std::string();
+    missingId_.clear();
+}
+
+std::string CameraController::selectedId() const
+{
+    const int index = cbCamera_.currentIndex();
+    if (index >= 0 && static_cast<size_t>(index) < listedIds_.size())
+        return listedIds_[static_cast<size_t>(index)];
+    return missingId_;
 }
 
 int CameraController::positionOf(const std::string& id)
 {
     if (id.empty())
         return -1;
-    const std::vector<std::string> ids = backend_.cameraIds();
-    const auto found = std::find(ids.begin(), ids.end(), id);
-    const int position = found == ids.end() ? -1 : static_cast<int>(found - ids.begin());
-    return position < cbCamera_.count() ? position : -1;
+    const auto found = std::find(listedIds_.begin(), listedIds_.end(), id);
+    return found == listedIds_.end() ? -1 : static_cast<int>(found - listedIds_.begin());
 }
 
 void CameraController::Action_EnumExecute()
 {
     const int previous = cbCamera_.currentIndex();
-    const std::string followed = selectedId_;
+    const std::string followed = selectedId();
     EnumerateCameras();
     // A camera plugged in ahead of the selected one moves it down the list: follow it.
     int chosen = positionOf(followed);
@@ -82,7 +86,6 @@ void CameraController::Action_EnumExecute()
     if (chosen >= 0) {
         const QSignalBlocker blocker(cbCamera_);
         cbCamera_.setCurrentIndex(chosen);
-        selectedId_ = backend_.cameraId(chosen);
     }
     const int selected = cbCamera_.currentIndex();
     if (selected >= 0) {

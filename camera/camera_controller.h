@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lensorva {
 
@@ -83,6 +84,7 @@ private:
     void connectLists();
     // The list position of the camera of a stable id; -1 when it is not listed (or the id is empty).
     int positionOf(const std::string& id);
+    std::string selectedId() const;
 
     ICameraBackend& backend_;
     ILogSink& log_;
@@ -93,9 +95,11 @@ private:
     IBoundControls& controls_;
     ICameraSession& session_;
     bool closed_ = false;
-    // The stable id of the selected camera, taken when it was selected: what a new list
-    // keeps selected, wherever that camera now stands.
-    std::string selectedId_;
+    // The stable ids of the list's entries as it was filled, and of the selected camera
+    // when it went missing from the list: what a new list keeps selected, wherever that
+    // camera now stands.
+    std::vector<std::string> listedIds_;
+    std::string missingId_;
     std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
     // Declared last: its workers end before the rest of the controller goes.
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals

@@ -64,14 +64,15 @@ void CameraController::RescanAfterArrival()
 void CameraController::RefreshAfterRemoval()
 {
     try {
-        const std::string selected = selectedId_;
+        const std::string selected = selectedId();
         const std::string bound = controls_.BoundCameraId();
         EnumerateCameras();
         {
             const QSignalBlocker blocker(cbCamera_);
             cbCamera_.setCurrentIndex(positionOf(selected));
         }
-        selectedId_ = selected;
+        if (cbCamera_.currentIndex() < 0)
+            missingId_ = selected; // selected again when it comes back
         if (cbCamera_.currentIndex() < 0)
             lbDetail_.clear(); // the formats of a camera that is gone
         if (!bound.empty())

@@ -10,6 +10,7 @@
 #include "support/window_widgets.h"
 
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QSlider>
 
 namespace lensorva::test {
@@ -127,6 +128,22 @@ TEST_F(CameraTruthTest, ACameraPluggedInAheadIsNeverWritten)
     EXPECT_NE(listed.find(R"("index":1,"name":"Cam A","identity":"","formats":["Res: 32x24 | Format: YUY2 "],"selected":true)"),
               std::string::npos)
         << listed;
+}
+
+TEST_F(CameraTruthTest, ASelectionMadeWithItsSignalsBlockedIsFollowedToo)
+{
+    // As the session restore selects: the list's signals blocked.
+    auto* cameras = Widget<TCameraComboBox>(*form, "cbCamera");
+    {
+        const QSignalBlocker blocker(cameras);
+        cameras->setCurrentIndex(1);
+    }
+    WriteTracedCameras(Cameras({"Cam B"}));
+    Part<CameraController>(*form).RefreshAfterRemoval();
+    EXPECT_EQ(cameras->currentText(), "Cam B") << "another camera was unplugged: the selection stays";
+    WriteTracedCameras(Cameras({"Cam C", "Cam B"}));
+    form->RescanAfterArrival();
+    EXPECT_EQ(cameras->currentText(), "Cam B");
 }
 
 TEST_F(CameraTruthTest, AWriteToACameraThatHasGoneSaysSo)
