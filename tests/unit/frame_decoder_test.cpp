@@ -240,7 +240,7 @@ TEST(FrameDecoder, ADamagedJpegIsNeitherDecodedNorRescuedByTheOtherDecoder)
     ASSERT_FALSE(cmyk.empty());
     using Damage = std::function<void(std::vector<uint8_t>&)>;
     const Damage truncate = [](std::vector<uint8_t>& b) { b.resize(b.size() * 6 / 10); };
-    const Damage noEndMarker = [](std::vector<uint8_t>& b) { b.resize(b.size() - 2); };
+    const Damage noEndMarker = [](std::vector<uint8_t>& b) { b.erase(b.end() - 2, b.end()); };
     const Damage markerInTheScan = [](std::vector<uint8_t>& b) {
         b[b.size() / 2] = 0xFF;
         b[b.size() / 2 + 1] = 0xD3; // a restart marker where entropy data belongs

@@ -34,7 +34,7 @@ constexpr std::chrono::milliseconds kFramePeriod(100);
 
 // The camera's picture at a Focus value: a fine texture blurred by the distance from
 // the best focus, as JPEG.
-std::vector<uint8_t> FocusJpeg(int focus)
+std::vector<uint8_t> focusJpeg(int focus)
 {
     cv::Mat picture(120, 160, CV_8UC3);
     cv::RNG texture(7);
@@ -45,23 +45,23 @@ std::vector<uint8_t> FocusJpeg(int focus)
     return Jpeg(picture);
 }
 
-double SharpnessAt(int focus)
+double sharpnessAt(int focus)
 {
-    return Measured(cv::imdecode(FocusJpeg(focus), cv::IMREAD_COLOR)).sharpness;
+    return Measured(cv::imdecode(focusJpeg(focus), cv::IMREAD_COLOR)).sharpness;
 }
 
 // Every period: hands over the frame taken one period ago, then takes the next one at
 // the Focus the camera holds now.
 class LaggingCamera {
 public:
-    explicit LaggingCamera(FakeV4l2& kernel) : kernel_(kernel), thread_([this](std::stop_token stop) { Run(stop); })
+    explicit LaggingCamera(FakeV4l2& kernel) : kernel_(kernel), thread_([this](std::stop_token stop) { run(stop); })
     {
     }
 
 private:
-    void Run(std::stop_token stop)
+    void run(std::stop_token stop)
     {
-        std::vector<uint8_t> taken = Take();
+        std::vector<uint8_t> taken = take();
         auto next = std::chrono::steady_clock::now() + kFramePeriod;
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -69,11 +69,11 @@ private:
             if (stop.stop_requested())
                 return;
             kernel_.DeliverFrame(kNode, taken); // lost when no buffer is queued, as a camera's would be
-            taken = Take();
+            taken = take();
             next += kFramePeriod;
         }
     }
-    std::vector<uint8_t> Take() { return FocusJpeg(kernel_.ControlValue(kNode, V4L2_CID_FOCUS_ABSOLUTE)); }
+    std::vector<uint8_t> take() { return focusJpeg(kernel_.controlValue(kNode, V4L2_CID_FOCUS_ABSOLUTE)); }
 
     FakeV4l2& kernel_;
     std::mutex mutex_;
@@ -121,11 +121,11 @@ TEST_F(FocusSweepTest, EachPositionIsMeasuredOnAFrameTakenAfterItsWrite)
         const int focus = static_cast<int>(40 * i);
         SCOPED_TRACE("Focus " + std::to_string(focus));
         EXPECT_EQ(Number(Member(sweep.items[i], "focus")), focus);
-        EXPECT_DOUBLE_EQ(Number(Member(sweep.items[i], "sharpness")), SharpnessAt(focus))
+        EXPECT_DOUBLE_EQ(Number(Member(sweep.items[i], "sharpness")), sharpnessAt(focus))
             << "the sharpness of a frame taken at this position";
     }
     EXPECT_EQ(Number(JsonOf(response, "Best")), 120) << "a frame late would make it 160";
-    EXPECT_EQ(kernel->ControlValue(kNode, V4L2_CID_FOCUS_ABSOLUTE), 120);
+    EXPECT_EQ(kernel->controlValue(kNode, V4L2_CID_FOCUS_ABSOLUTE), 120);
     EXPECT_EQ(CameraControlSlider(*form, CameraControl_Focus)->value(), 120);
 }
 
