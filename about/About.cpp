@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/build_size_limit.h"
 #include "platform/ini_file.h"
+#include "platform/log_categories.h"
 #include "platform/program_paths.h"
 #include "platform/signature.h"
 
@@ -275,6 +276,8 @@ void TAboutBox::StartUpdateCheck()
 
 void TAboutBox::SetDownloadCaption(const QString& caption)
 {
+    // Where the update check stands, as the button says it.
+    qCDebug(lcUpdate).noquote() << caption;
     Action_check_for_update->setText(caption);
     // The button shows the icon text, which would lose a trailing "..." and any "&".
     Action_check_for_update->setIconText(caption);
@@ -315,6 +318,7 @@ void TAboutBox::OpenUrl(const QUrl& url)
 
 void TAboutBox::ShowMessage(const QString& text)
 {
+    qCInfo(lcUpdate).noquote() << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (FOptions.ShowMessage) {
         FOptions.ShowMessage(text);
         return;

@@ -1,7 +1,7 @@
 #include "about/update_record.h"
 
-#include "ipc/json_flatten.h"
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
+#include "platform/json_text.h"
 
 #include <QStringDecoder>
 

@@ -4,39 +4,28 @@
 #include "app/client_area.h"
 #include "app/fonts.h"
 #include "app/image_list.h"
+#include "app/image_menu.h"
 #include "app/log_memo.h"
 #include "app/outer_size.h"
 #include "app/pointer_position.h"
-#include "app/readback_target.h"
-#include "app/remote_target_facade.h"
-#include "app/window_raise_target.h"
-#include "app/settings_paths.h"
 #include "app/side_panel.h"
 #include "app/side_panel_control.h"
 #include "app/side_panel_frame.h"
 #include "app/status_bar.h"
 #include "app/tag.h"
-#include "camera/camera_controller.h"
+#include "app/wiring.h"
 #include "camera/camera_combo_box.h"
-#include "camera/capture_controller.h"
 #include "camera/control_panel_controller.h"
 #include "camera/control_value_items.h"
-#include "camera/preset_controller.h"
-#include "camera/start_stop_key.h"
 #include "camera/format_list_box.h"
 #include "camera/frame_rate_controller.h"
+#include "camera/kept_values_controller.h"
 #include "ipc/remote_control.h"
-#include "platform/capture_stream.h"
 #include "platform/reported_errors.h"
-#include "processing/frame_loop.h"
-#include "view/full_screen_view.h"
-#include "view/measurements_controller.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
-#include "view/zoom_keys.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -54,6 +43,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
+#include <tuple>
+
 namespace lensorva {
 
 namespace {
@@ -69,29 +61,10 @@ constexpr int kSideListsTop = 712;
 constexpr int kLogMinimumLines = 6;
 constexpr int kParamsMinimumLines = 3;
 
-AboutOptions AboutOptionsFor(const TForm1Options& options)
-{
-    AboutOptions about;
-    about.ExecutablePath = ExecutablePath(options);
-    about.SettingsFile = SettingsFilePath(options);
-    about.CacheFolder = options.CacheFolder;
-    about.DownloadTimeoutMs = options.DownloadTimeoutMs;
-    about.RecordDeadlineMs = options.RecordDeadlineMs;
-    about.SignatureDeadlineMs = options.SignatureDeadlineMs;
-    about.ShowMessage = options.ShowMessage;
-    about.OpenUrl = options.OpenUrl;
-    about.AskYesNoCancel = options.AskYesNoCancel;
-    about.DownloadProgressShown = options.DownloadProgressShown;
-    about.RunAboutBox = options.RunAboutBox;
-    return about;
-}
-
 } // namespace
 
 TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, QWidget* parent)
-    : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options)),
-      FAbout(std::make_unique<AboutController>(*this, AboutOptionsFor(FOptions),
-                                               [this](const QString& text) { ShowMessage(text); }))
+    : QMainWindow(parent), FBackend(std::move(backend)), FOptions(std::move(options))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Lensorva"));
@@ -100,6 +73,12 @@ TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, Q
     setFont(ApplicationFont());
     CreateActionsAndMenus();
     CreateComponents();
+    const TForm1Components& widgets = *this;
+    FControllers = std::make_unique<Wiring>(*this, *this, *FBackend, FOptions, widgets, *FClientArea,
+                                            [this] { LayoutClientArea(); });
+    // On the panel, 50 pixels above the second column's "Auto", which the rows placed.
+    BitBtn_Pin->setGeometry(Label2->x(), Label2->y() - 50, 34, 34);
+    CreateSidePanelMotion();
     // The first window fits the screen's work area, frame included.
     const QSize designInner(kDesignClientSize.width(),
                             kDesignClientSize.height() + menuBar()->sizeHint().height());
@@ -156,16 +135,6 @@ void TForm1::CreateActionsAndMenus()
         if (group)
             item->setProperty("GroupIndex", group);
     };
-    auto radioItem = [&](QMenu* menu, QActionGroup* group, const char* name, const QString& caption,
-                         int tag) {
-        auto* item = menu->addAction(caption);
-        item->setObjectName(QString::fromLatin1(name));
-        item->setCheckable(true);
-        item->setProperty("GroupIndex", group->property("GroupIndex"));
-        SetTag(item, tag);
-        group->addAction(item);
-        return item;
-    };
 
     Device1 = menuBar()->addMenu(tr("&Device"));
     Device1->setObjectName(QStringLiteral("Device1"));
@@ -204,36 +173,17 @@ void TForm1::CreateActionsAndMenus()
     ShowNativePropertyDialog1 = itemFor(Image2, "ShowNativePropertyDialog1", Action_ShowNativePropertyDialog);
     separator(Image2, "N2", 1);
 
-    auto* orientation = new QActionGroup(this);
-    orientation->setProperty("GroupIndex", 2);
-    orientation->setExclusive(true);
-    Normal1 = radioItem(Image2, orientation, "Normal1", tr("Normal"), FlipNone);
-    Mirror1 = radioItem(Image2, orientation, "Mirror1", tr("Mirror"), 1);
-    Upsidedown1 = radioItem(Image2, orientation, "Upsidedown1", tr("upsidedown"), 0);
-    Rotate180 = radioItem(Image2, orientation, "Rotate180", tr("180"), -1);
-    const std::array<QAction*, 4> orientationItems = {Normal1, Mirror1, Upsidedown1, Rotate180};
-    for (size_t i = 0; i < orientationItems.size(); ++i) {
-        QAction* item = orientationItems[i];
-        item->setIcon(ImageList1Icon(static_cast<int>(i)));
+    // The orientations and filters as processing's tables give them; Normal1 and NormalColor1 checked.
+    const std::array<QAction*, 4> orientations = AddOrientationItems(*Image2);
+    std::tie(Normal1, Mirror1, Upsidedown1, Rotate180) = std::tuple_cat(orientations);
+    for (QAction* item : orientations)
         connect(item, &QAction::triggered, this, [this, item] { Normal1Click(item); });
-    }
-    Normal1->setChecked(true);
-    Image2->setDefaultAction(Normal1);
     separator(Image2, "N4", 2);
-
-    auto* filters = new QActionGroup(this);
-    filters->setProperty("GroupIndex", 3);
-    filters->setExclusive(true);
-    NormalColor1 = radioItem(Image2, filters, "NormalColor1", tr("NormalColor"), 0);
-    GaussianBlur1 = radioItem(Image2, filters, "GaussianBlur1", tr("Gaussian Blur"), 1);
-    BilateralFilter1 = radioItem(Image2, filters, "BilateralFilter1", tr("Bilateral Filter"), 2);
-    Binarization1 = radioItem(Image2, filters, "Binarization1", tr("Binarization"), 3);
-    EdgeEnhancements1 = radioItem(Image2, filters, "EdgeEnhancements1", tr("Edge Enhancements"), 4);
-    EdgeEnhancement1 = radioItem(Image2, filters, "EdgeEnhancement1", tr("Defect Detection"), 5);
-    for (QAction* item : {NormalColor1, GaussianBlur1, BilateralFilter1, Binarization1, EdgeEnhancements1,
-                          EdgeEnhancement1})
+    const std::array<QAction*, 6> filters = AddFilterItems(*Image2);
+    std::tie(NormalColor1, GaussianBlur1, BilateralFilter1, Binarization1, EdgeEnhancements1, EdgeEnhancement1) =
+        std::tuple_cat(filters);
+    for (QAction* item : filters)
         connect(item, &QAction::triggered, this, [this, item] { NormalColor1Click(item); });
-    NormalColor1->setChecked(true);
     separator(Image2, "N6", 3);
     N7 = itemFor(Image2, "N7", Action_One_click_Pimple);
     N7->setCheckable(true);
@@ -283,7 +233,6 @@ void TForm1::CreateComponents()
 
     lbDetail = new TFormatListBox(FClientArea);
     lbDetail->setObjectName(QStringLiteral("lbDetail"));
-    CreateCameraController();
 
     ScrollBox1 = new QScrollArea(FClientArea);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -296,14 +245,15 @@ void TForm1::CreateComponents()
     StatusBar1 = new TStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
-    FView = std::make_unique<ViewController>(*this, *image1, *ScrollBox1, *StatusBar1, *this,
-                                             static_cast<IShownFrame&>(*this), FOptions.RunSavePictureDialog);
 
     CreateSidePanel();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    CreateFrameControllers();
+}
+
+void TForm1::CreateSidePanelMotion()
+{
     tmrAnimate = new QTimer(this);
     tmrAnimate->setObjectName(QStringLiteral("tmrAnimate"));
     tmrAnimate->setInterval(SidePanelTickMs);
@@ -311,17 +261,7 @@ void TForm1::CreateComponents()
     FSidePanel = new TSidePanelControl(this, FSideScroll, pnlSide, tmrAnimate);
     FPointer->SetOnEvent([this] { FSidePanel->Wake(); });
     connect(tmrAnimate, &QTimer::timeout, this, &TForm1::tmrAnimateTimer);
-
     FClientArea->OnResize = [this] { LayoutClientArea(); };
-    FStartStopKey = std::make_unique<StartStopKey>(
-        *this, [this] { return FCaptureCtl->Capturing(); }, [this] { Action_Start->trigger(); },
-        [this] { btnStopClick(nullptr); });
-    AddZoomKeys(*this, *FView);
-    FFullScreen = std::make_unique<FullScreenView>(*this, *ScrollBox1, [this] { LayoutClientArea(); });
-    connect(FFullScreen.get(), &FullScreenView::Changed, this, [this](bool onScreen) {
-        if (onScreen)
-            AddZoomKeys(*FFullScreen->Screen(), *FView);
-    });
 }
 
 void TForm1::CreateSidePanel()
@@ -410,8 +350,9 @@ void TForm1::LayoutClientArea()
     // The frame rate's row at the foot of the format list.
     constexpr int kFrameRateRow = 30;
     lbDetail->setGeometry(0, 120, kLeftColumnWidth, std::max(0, height - 120 - kFrameRateRow - 4));
-    if (FFrameRates)
-        FFrameRates->Place(QRect(0, lbDetail->y() + lbDetail->height() + 4, kLeftColumnWidth, kFrameRateRow));
+    if (FControllers)
+        FControllers->frameRates().Place(
+            QRect(0, lbDetail->y() + lbDetail->height() + 4, kLeftColumnWidth, kFrameRateRow));
     PlaceSidePanel();
     FSideScroll->raise();
 }
@@ -447,15 +388,13 @@ void TForm1::FormCreate()
     ScrollBox1->setGeometry(lbDetail->x() + lbDetail->width() + 10, ScrollBox1->y(),
                             std::max(0, FClientArea->width() - (lbDetail->x() + lbDetail->width() + 10)),
                             ScrollBox1->height());
-    FView->Start();
-    CreateControlPanel();
-    CreateRemoteControl();
+    FControllers->view().Start();
     FSideScroll->raise();
     tmrAnimate->start();
-    FControlPanel->KeptValues().LoadSetting();
+    FControllers->controlPanel().KeptValues().LoadSetting();
     Action_EnumExecute(this);
     LoadSettings();
-    FRemote->Start();
+    FControllers->remote().Start();
     PlaceScrollBox();
 }
 
@@ -470,12 +409,12 @@ void TForm1::FormClose()
 {
     FClosed = true;
     SaveSettings();
-    FControlPanel->KeptValues().FlushControlValues();
+    FControllers->controlPanel().KeptValues().FlushControlValues();
     btnStopClick(nullptr);
-    FCameraCtl->CloseDeviceNotification();
+    FControllers->camera().CloseDeviceNotification();
     tmrAnimate->stop();
     // The server hands requests to this window; it must not outlive it.
-    FRemote->Stop();
+    FControllers->remote().Stop();
 }
 
 void TForm1::Exit1Click(QObject*)
@@ -509,17 +448,12 @@ void TForm1::AppendRawLog(const QString& Line)
 
 void TForm1::Information1Click(QObject*)
 {
-    FAbout->OpenUserGuide();
+    FControllers->about().OpenUserGuide();
 }
 
 void TForm1::Help2Click(QObject*)
 {
-    FAbout->ShowAboutBoxReportingErrors();
-}
-
-void TForm1::ShowAboutBox()
-{
-    FAbout->ShowAboutBox();
+    FControllers->about().ShowAboutBoxReportingErrors();
 }
 
 } // namespace lensorva

@@ -128,7 +128,7 @@ void BM_ProcessedTickFixedCosts(benchmark::State& state)
     double flip = 0, fresh = 0, kept = 0, toView = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        OrientInPlace(frame, 1);
+        OrientInPlace(frame, FlipMirror);
         flip += SecondsSince(start);
         start = Clock::now();
         {
@@ -162,7 +162,7 @@ BENCHMARK(BM_ProcessedTickFixedCosts)->Args({640, 480})->Args({1920, 1080})->Uni
 // one cvtColor BGR -> BGRA into an existing 32-bit picture.
 void BM_DisplayFrame(benchmark::State& state)
 {
-    const int filter = static_cast<int>(state.range(2));
+    const auto filter = static_cast<FilterKind>(state.range(2));
     cv::Mat frame = RealisticFrame(SizeOf(state));
     cv::Mat colour(frame.size(), CV_8UC3), grey(frame.size(), CV_8UC1), bgra(frame.size(), CV_8UC4);
     QImage picture;
@@ -345,7 +345,7 @@ void BM_GuiThreadPerFrame1080p(benchmark::State& state)
 {
     BenchWindow window(k1080pCamera);
     TForm1& form = *window.form;
-    const int filter = static_cast<int>(state.range(0));
+    const auto filter = static_cast<FilterKind>(state.range(0));
     window.Controller<FrameLoop>().SetFilterMode(filter);
     window.InstallEveryTickStream();
     window.NextFrame();
@@ -430,7 +430,7 @@ void BM_RemoteWhileFiltering1080p(benchmark::State& state)
     std::vector<double> idle, busy;
     for (auto _ : state) {
         idle = measure(200);
-        window.Controller<FrameLoop>().SetFilterMode(static_cast<int>(state.range(0)));
+        window.Controller<FrameLoop>().SetFilterMode(static_cast<FilterKind>(state.range(0)));
         Widget<TFormatListBox>(form, "lbDetail")->SetItemIndex(0);
         form.Action_StartExecute(nullptr);
         measure(20); // the first frames

@@ -2,7 +2,9 @@
 #include "camera/camera_controller.h"
 
 #include "camera/arrival_scheduler.h"
+#include "camera/bound_controls.h"
 #include "camera/camera_combo_box.h"
+#include "camera/capture_control.h"
 #include "camera/format_item.h"
 #include "camera/format_list_box.h"
 #include "platform/camera_backend.h"
@@ -17,10 +19,10 @@
 namespace lensorva {
 
 CameraController::CameraController(ICameraBackend& backend, ILogSink& log, TCameraComboBox& cbCamera,
-                                   TFormatListBox& lbDetail, CameraDelays delays, CameraHooks hooks,
-                                   QObject* parent)
+                                   TFormatListBox& lbDetail, CameraDelays delays, ICaptureControl& capture,
+                                   IBoundControls& controls, ICameraSession& session, QObject* parent)
     : QObject(parent), backend_(backend), log_(log), cbCamera_(cbCamera), lbDetail_(lbDetail), delays_(delays),
-      hooks_(std::move(hooks))
+      capture_(capture), controls_(controls), session_(session)
 {
     setObjectName(QStringLiteral("CameraController"));
     connectLists();
@@ -42,17 +44,6 @@ void CameraController::connectLists()
             [this](int key) { RunReportingErrors(log_, [this, key] { lbDetailKeyUp(key); }); });
 }
 
-bool CameraController::capturing() const
-{
-    return hooks_.capturing && hooks_.capturing();
-}
-
-void CameraController::loadCameraControls(int index)
-{
-    if (hooks_.loadCameraControls)
-        hooks_.loadCameraControls(index);
-}
-
 void CameraController::EnumerateCameras()
 {
     cbCamera_.ClearEntries();
@@ -67,11 +58,6 @@ void CameraController::EnumerateCameras()
             cbCamera_.setCurrentIndex(0);
     }
     selectedId_ = cbCamera_.currentIndex() >= 0 ? backend_.cameraId(cbCamera_.currentIndex()) : std::string();
-}
-
-std::string CameraController::boundCameraId() const
-{
-    return hooks_.boundCameraId ? hooks_.boundCameraId() : std::string();
 }
 
 int CameraController::positionOf(const std::string& id)
@@ -101,23 +87,21 @@ void CameraController::Action_EnumExecute()
     const int selected = cbCamera_.currentIndex();
     if (selected >= 0) {
         ListCameraFormats(selected);
-        loadCameraControls(selected);
+        controls_.LoadCameraControls(selected);
     }
 }
 
 void CameraController::cbCameraChange()
 {
-    if (capturing()) {
-        if (hooks_.stopCapture)
-            hooks_.stopCapture();
+    if (capture_.Capturing()) {
+        capture_.Stop();
         // Give the driver time to let go of the device before the next camera is opened.
         QThread::msleep(static_cast<unsigned long>(std::max(0, delays_.cameraSwitchMs)));
     }
     const int index = cbCamera_.currentIndex();
     ListCameraFormats(index);
-    loadCameraControls(index);
-    if (hooks_.startWithSavedResolution)
-        hooks_.startWithSavedResolution();
+    controls_.LoadCameraControls(index);
+    session_.StartWithSavedResolution();
 }
 
 void CameraController::ListCameraFormats(int Index)
@@ -132,10 +116,9 @@ void CameraController::ListCameraFormats(int Index)
 
 void CameraController::lbDetailDblClick()
 {
-    if (capturing() && hooks_.stopCapture)
-        hooks_.stopCapture();
-    if (hooks_.startCapture)
-        hooks_.startCapture();
+    if (capture_.Capturing())
+        capture_.Stop();
+    capture_.Start();
     const int index = lbDetail_.ItemIndex();
     log_.AppendRawLog(QString::number(index));
     if (index >= 0)
@@ -146,6 +129,19 @@ void CameraController::lbDetailKeyUp(int Key)
 {
     if (Key == VK_RETURN)
         lbDetailDblClick();
+}
+
+void CameraController::switchCamera(int index)
+{
+    // As the operator's pick: the selection is followed wherever the camera goes.
+    cbCamera_.setCurrentIndex(index);
+    cbCameraChange();
+}
+
+void CameraController::startFormat(int index)
+{
+    lbDetail_.SetItemIndex(index);
+    lbDetailDblClick();
 }
 
 } // namespace lensorva

@@ -1,36 +1,31 @@
 #pragma once
 
+#include "camera/camera_choice.h"
+
 #include <QObject>
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace lensorva {
 
 class ArrivalScheduler;
+class IBoundControls;
 class ICameraBackend;
+class ICaptureControl;
 class IDeviceMonitor;
 class ILogSink;
 class TCameraComboBox;
 class TFormatListBox;
 
-// What the camera and format lists ask of the window's other features.
-// A hook left empty does nothing (and `capturing` reads as false).
-struct CameraHooks {
-    std::function<bool()> capturing;
-    std::function<void()> stopCapture;
-    // Starts capturing the camera and format selected in the lists.
-    std::function<void()> startCapture;
-    std::function<void(int cameraIndex)> loadCameraControls;
-    // The stable id of the camera whose controls are bound (empty: none), and the news
-    // that it now stands at another position of the list.
-    std::function<std::string()> boundCameraId;
-    std::function<void(int cameraIndex)> cameraMoved;
+// The window's kept session, as the camera list restores it.
+class ICameraSession {
+public:
+    virtual ~ICameraSession() = default;
     // Selects the format last used with the selected camera and starts it.
-    std::function<void()> startWithSavedResolution;
+    virtual void StartWithSavedResolution() = 0;
     // Restores the window's placement and the last session.
-    std::function<void()> loadSettings;
+    virtual void LoadSettings() = 0;
 };
 
 struct CameraDelays {
@@ -41,12 +36,14 @@ struct CameraDelays {
 };
 
 // The camera list, the format list of the selected camera, and the re-scan when
-// a camera is plugged in. Owns the behaviour of the two lists handed to it.
-class CameraController : public QObject {
+// a camera is plugged in. Owns the behaviour of the two lists handed to it; stops and
+// starts `capture`, binds `controls` to the selected camera and restores `session`.
+class CameraController : public QObject, public ICameraSwitch {
     Q_OBJECT
 public:
     CameraController(ICameraBackend& backend, ILogSink& log, TCameraComboBox& cbCamera, TFormatListBox& lbDetail,
-                     CameraDelays delays, CameraHooks hooks, QObject* parent = nullptr);
+                     CameraDelays delays, ICaptureControl& capture, IBoundControls& controls,
+                     ICameraSession& session, QObject* parent = nullptr);
     ~CameraController() override;
 
     // --- camera list and format list ---
@@ -62,6 +59,9 @@ public:
     // Starts the selected format, and logs its position and text.
     void lbDetailDblClick();
     void lbDetailKeyUp(int Key);
+    // ICameraSwitch
+    void switchCamera(int index) override;
+    void startFormat(int index) override;
 
     // --- hot-plug ---
     void RegisterUSBNotification();
@@ -81,18 +81,17 @@ public:
 
 private:
     void connectLists();
-    bool capturing() const;
-    void loadCameraControls(int index);
     // The list position of the camera of a stable id; -1 when it is not listed (or the id is empty).
     int positionOf(const std::string& id);
-    std::string boundCameraId() const;
 
     ICameraBackend& backend_;
     ILogSink& log_;
     TCameraComboBox& cbCamera_;
     TFormatListBox& lbDetail_;
     CameraDelays delays_;
-    CameraHooks hooks_;
+    ICaptureControl& capture_;
+    IBoundControls& controls_;
+    ICameraSession& session_;
     bool closed_ = false;
     // The stable id of the selected camera, taken when it was selected: what a new list
     // keeps selected, wherever that camera now stands.

@@ -2,7 +2,9 @@
 #include "camera/camera_controller.h"
 
 #include "camera/arrival_scheduler.h"
+#include "camera/bound_controls.h"
 #include "camera/camera_combo_box.h"
+#include "camera/capture_control.h"
 #include "camera/format_list_box.h"
 #include "platform/camera_backend.h"
 #include "platform/device_monitor.h"
@@ -50,11 +52,10 @@ void CameraController::WMDeviceChange(unsigned EventCode)
 void CameraController::RescanAfterArrival()
 {
     try {
-        if (capturing() && hooks_.stopCapture)
-            hooks_.stopCapture();
+        if (capture_.Capturing())
+            capture_.Stop();
         Action_EnumExecute();
-        if (hooks_.loadSettings)
-            hooks_.loadSettings();
+        session_.LoadSettings();
     } catch (const std::exception& error) {
         log_.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
     }
@@ -64,7 +65,7 @@ void CameraController::RefreshAfterRemoval()
 {
     try {
         const std::string selected = selectedId_;
-        const std::string bound = boundCameraId();
+        const std::string bound = controls_.BoundCameraId();
         EnumerateCameras();
         {
             const QSignalBlocker blocker(cbCamera_);
@@ -73,8 +74,8 @@ void CameraController::RefreshAfterRemoval()
         selectedId_ = selected;
         if (cbCamera_.currentIndex() < 0)
             lbDetail_.clear(); // the formats of a camera that is gone
-        if (!bound.empty() && hooks_.cameraMoved)
-            hooks_.cameraMoved(positionOf(bound));
+        if (!bound.empty())
+            controls_.CameraMoved(positionOf(bound));
     } catch (const std::exception& error) {
         log_.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
     }

@@ -1,5 +1,6 @@
 #include "camera/capture_controller.h"
 
+#include "camera/camera_choice.h"
 #include "camera/capture_end.h"
 #include "camera/capture_request.h"
 #include "camera/format_item.h"
@@ -13,10 +14,10 @@
 namespace lensorva {
 
 CaptureController::CaptureController(ICameraBackend& backend, FrameLoop& frames, QPushButton& startButton,
-                                     QPushButton& stopButton, ILogSink& log, CaptureHooks hooks,
-                                     QObject* parent)
+                                     QPushButton& stopButton, ILogSink& log, ICameraChoice& choice,
+                                     const IChosenFrameRate* rates, QObject* parent)
     : QObject(parent), FBackend(backend), FFrames(frames), btnStart(startButton), btnStop(stopButton),
-      FLog(log), FHooks(std::move(hooks)), FReport(log)
+      FLog(log), FChoice(choice), FRates(rates), FReport(log)
 {
     setObjectName(QStringLiteral("CaptureController"));
     connect(&btnStop, &QPushButton::clicked, this, &CaptureController::Stop);
@@ -29,7 +30,7 @@ CaptureController::~CaptureController()
 
 void CaptureController::Start()
 {
-    const std::optional<QString> chosen = FHooks.ChosenFormat();
+    const std::optional<QString> chosen = FChoice.chosenFormat();
     if (!chosen) {
         FLog.ShowMessage(tr("請先從列表中選擇一個解析度"));
         return;
@@ -40,25 +41,25 @@ void CaptureController::Start()
     if (FCapture)
         Stop();
 
-    FCapture = FBackend.openCapture(FHooks.CameraIndex());
+    FCapture = FBackend.openCapture(FChoice.selectedCamera());
     if (!FCapture) {
         // Both choices are cleared; the log says which camera and why.
         const QString reason = QString::fromStdString(FBackend.openFailure());
-        FLog.AddLog(QStringLiteral("Cannot start camera: ") + FHooks.CameraName() +
+        FLog.AddLog(QStringLiteral("Cannot start camera: ") + FChoice.selectedCameraName() +
                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")")));
-        FHooks.ClearChoice();
+        FChoice.clearChoice();
         FFrames.End(); // the loop does not run
         return;
     }
-    FCapture->configure(CaptureConfigOf(format, FHooks.ChosenFrameRate ? FHooks.ChosenFrameRate() : std::nullopt));
-    FCapturedCamera = FHooks.CameraName(); // the list may have lost it by the time the stream ends
+    FCapture->configure(CaptureConfigOf(format, FRates ? FRates->ChosenRate() : std::nullopt));
+    FCapturedCamera = FChoice.selectedCameraName(); // the list may have lost it by the time the stream ends
     FReport.Begin(FCapturedCamera);
     FFrames.StartWork(*FCapture); // listens for frames before the stream has any
     FCapture->start();
     FFrames.Begin();
     btnStart.setEnabled(false);
     btnStop.setEnabled(true);
-    FHooks.SaveSettings();
+    emit started();
 }
 
 void CaptureController::Stop()
@@ -97,7 +98,7 @@ void CaptureController::ReplaceStream(std::unique_ptr<ICaptureStream> stream)
     FFrames.StopWork();
     ReportStream();
     FCapture = std::move(stream);
-    FReport.Begin(FHooks.CameraName ? FHooks.CameraName() : QString());
+    FReport.Begin(FChoice.selectedCameraName());
     if (FCapture)
         FFrames.StartWork(*FCapture);
 }

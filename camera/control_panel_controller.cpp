@@ -1,5 +1,6 @@
 #include "camera/control_panel_controller.h"
 
+#include "camera/camera_choice.h"
 #include "camera/camera_settings_dialog.h"
 #include "camera/control_catalogue.h"
 #include "camera/control_panel.h"
@@ -37,15 +38,14 @@ bool IsRow(const Array& rows, int index)
 
 ControlPanelController::ControlPanelController(ICameraBackend& backend, ILogSink& log, IStatusPanels& status,
                                                QListWidget& params, ControlValueItems valueItems,
-                                               ControlPanelOptions options, ControlPanelHooks hooks,
+                                               ControlPanelOptions options, const ICameraChoice& cameras,
                                                QWidget& window)
     : QObject(&window), FBackend(backend), FLog(log), FStatus(status), FParams(params), FOptions(std::move(options)),
-      FHooks(std::move(hooks)), FWindow(window)
+      FCameras(cameras), FWindow(window)
 {
     setObjectName(QStringLiteral("ControlPanelController"));
-    FKeptValues = std::make_unique<KeptValuesController>(
-        FBackend, FLog, FBinding, FRows, valueItems, FOptions.KeptValues,
-        KeptValuesHooks{FHooks.cameraCount, FHooks.cameraName}, FWindow, this);
+    FKeptValues = std::make_unique<KeptValuesController>(FBackend, FLog, FBinding, FRows, valueItems,
+                                                         FOptions.KeptValues, FCameras, FWindow, this);
 }
 
 ControlPanelController::~ControlPanelController() = default;
@@ -299,7 +299,7 @@ void ControlPanelController::RestoreRow(bool CameraGroup, int Property, const Co
 // re-scan while the dialog was open) is loaded as any newly selected one.
 void ControlPanelController::ShowControlsAfterDialog()
 {
-    const int cameraIndex = FHooks.selectedCamera();
+    const int cameraIndex = FCameras.selectedCamera();
     std::optional<CameraControlInterfaces> interfaces;
     if (cameraIndex >= 0 && cameraIndex == FBinding.camera)
         interfaces = FBackend.controls(cameraIndex);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "camera/bound_controls.h"
 #include "camera/control_panel_state.h"
 #include "camera/kept_values_controller.h"
 
@@ -18,6 +19,7 @@ class QWidget;
 namespace lensorva {
 
 class ICameraBackend;
+class ICameraChoice;
 class ILogSink;
 class IStatusPanels;
 class TCameraSettingsDialog;
@@ -28,25 +30,16 @@ struct ControlPanelOptions {
     KeptValuesOptions KeptValues;
 };
 
-// What the panel needs from the camera list.
-struct ControlPanelHooks {
-    // The list's current index (-1: none).
-    std::function<int()> selectedCamera;
-    std::function<int()> cameraCount;
-    // An entry's text ("" past the end).
-    std::function<QString(int index)> cameraName;
-};
-
 // The control panel: binds the selected camera's two control groups, lists them in the
 // parameter list, keeps a row per control in step with the device and writes what the
 // operator changes. Also the reset to defaults and the camera settings dialog. Owns
-// the kept values, which follow every write made here.
-class ControlPanelController : public QObject {
+// the kept values, which follow every write made here. Reads the camera list from `cameras`.
+class ControlPanelController : public QObject, public IBoundControls {
     Q_OBJECT
 public:
     // `window` parents the dialogs and this controller.
     ControlPanelController(ICameraBackend& backend, ILogSink& log, IStatusPanels& status, QListWidget& params,
-                           ControlValueItems valueItems, ControlPanelOptions options, ControlPanelHooks hooks,
+                           ControlValueItems valueItems, ControlPanelOptions options, const ICameraChoice& cameras,
                            QWidget& window);
     ~ControlPanelController() override;
 
@@ -55,7 +48,7 @@ public:
     const ControlRows& BuildRows(QWidget& panel, QLabel& videoProcAmpHeader, QLabel& cameraControlHeader);
     const ControlRows& Rows() const { return FRows; }
 
-    void LoadCameraControls(int CameraIndex);
+    void LoadCameraControls(int CameraIndex) override;
     void SetVideoProcAmpValue(int Property, int Value, bool Auto);
     void SetCameraControlValue(int Property, int Value, bool Auto);
     // The rows' handlers; `Sender` is the slider or box, its tag the row.
@@ -75,9 +68,9 @@ public:
     // The bound camera (-1: none) and its groups (null: the camera lacks one).
     int BoundCamera() const { return FBinding.camera; }
     // The bound camera's stable id (see ICameraBackend::cameraId); empty: none.
-    const std::string& BoundCameraId() const { return FBinding.cameraId; }
+    const std::string& BoundCameraId() const override { return FBinding.cameraId; }
     // The bound camera is now at another position of the camera list.
-    void CameraMoved(int CameraIndex);
+    void CameraMoved(int CameraIndex) override;
     // A camera is bound and its device is still there.
     bool BoundCameraConnected() const;
     const std::shared_ptr<IControlInterface>& VideoProcAmp() const { return FBinding.videoProcAmp; }
@@ -101,7 +94,7 @@ private:
     IStatusPanels& FStatus;
     QListWidget& FParams;
     ControlPanelOptions FOptions;
-    ControlPanelHooks FHooks;
+    const ICameraChoice& FCameras;
     QWidget& FWindow;
     ControlRows FRows;
     ControlBinding FBinding;

@@ -1,5 +1,6 @@
 #include "camera/frame_rate_controller.h"
 
+#include "camera/camera_choice.h"
 #include "camera/format_item.h"
 #include "platform/camera_backend.h"
 #include "platform/ini_file.h"
@@ -34,8 +35,10 @@ std::optional<double> NearestRate(const std::vector<double>& offered, double fra
 }
 
 FrameRateController::FrameRateController(ICameraBackend& backend, ILogSink& log, QWidget& parent,
-                                         FrameRateHooks hooks, QObject* owner)
-    : QObject(owner), FBackend(backend), FLog(log), FHooks(std::move(hooks)), FLabel(new QLabel(&parent)),
+                                         const ICameraChoice& choice, std::function<QString()> settingsPath,
+                                         QObject* owner)
+    : QObject(owner), FBackend(backend), FLog(log), FChoice(choice), FSettingsPath(std::move(settingsPath)),
+      FLabel(new QLabel(&parent)),
       FBox(new QComboBox(&parent))
 {
     setObjectName(QStringLiteral("FrameRateController"));
@@ -60,8 +63,8 @@ void FrameRateController::Place(const QRect& row)
 
 void FrameRateController::ListRates()
 {
-    const int camera = FHooks.cameraIndex ? FHooks.cameraIndex() : -1;
-    const std::optional<QString> format = FHooks.chosenFormat ? FHooks.chosenFormat() : std::nullopt;
+    const int camera = FChoice.selectedCamera();
+    const std::optional<QString> format = FChoice.chosenFormat();
     FRates.clear();
     if (camera >= 0 && format) {
         const ParsedFormat parsed = ParseFormatItem(*format);
@@ -115,14 +118,23 @@ void FrameRateController::OperatorChoseRate(int index)
     const double rate = FRates[static_cast<std::size_t>(index)];
     KeepRate(rate);
     FLog.AddLog(QStringLiteral("Frame rate: ") + FrameRateText(rate));
-    if (FHooks.capturing && FHooks.capturing() && FHooks.restartCapture)
-        FHooks.restartCapture();
+    emit rateChosen(rate);
+}
+
+QString FrameRateController::CameraKey() const
+{
+    // What tells the camera apart when it has that, else its name.
+    const int index = FChoice.selectedCamera();
+    if (index < 0)
+        return {};
+    const QString identity = QString::fromStdString(FBackend.cameraIdentity(index));
+    return identity.isEmpty() ? FChoice.cameraName(index) : identity;
 }
 
 QString FrameRateController::KeyOfChoice() const
 {
-    const std::optional<QString> format = FHooks.chosenFormat ? FHooks.chosenFormat() : std::nullopt;
-    const QString camera = FHooks.cameraKey ? FHooks.cameraKey() : QString();
+    const std::optional<QString> format = FChoice.chosenFormat();
+    const QString camera = CameraKey();
     if (!format || camera.isEmpty())
         return {};
     // "=" would end the key in the settings file.
@@ -133,9 +145,9 @@ QString FrameRateController::KeyOfChoice() const
 std::optional<double> FrameRateController::KeptRate() const
 {
     const QString key = KeyOfChoice();
-    if (key.isEmpty() || !FHooks.settingsPath)
+    if (key.isEmpty() || !FSettingsPath)
         return std::nullopt;
-    const std::optional<IniFile> ini = IniFile::Load(FHooks.settingsPath());
+    const std::optional<IniFile> ini = IniFile::Load(FSettingsPath());
     const std::optional<QString> text = ini ? ini->Value(SectionName(), key) : std::nullopt;
     bool number = false;
     const double rate = text ? text->toDouble(&number) : 0.0;
@@ -147,9 +159,9 @@ std::optional<double> FrameRateController::KeptRate() const
 void FrameRateController::KeepRate(double framesPerSecond)
 {
     const QString key = KeyOfChoice();
-    if (key.isEmpty() || !FHooks.settingsPath)
+    if (key.isEmpty() || !FSettingsPath)
         return;
-    const QString path = FHooks.settingsPath();
+    const QString path = FSettingsPath();
     QString problem;
     std::optional<IniFile> ini = IniFile::Load(path, &problem);
     if (!ini) {

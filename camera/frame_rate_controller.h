@@ -1,5 +1,7 @@
 #pragma once
 
+#include "camera/capture_control.h"
+
 #include <QObject>
 #include <QString>
 
@@ -15,36 +17,25 @@ class QWidget;
 namespace lensorva {
 
 class ICameraBackend;
+class ICameraChoice;
 class ILogSink;
-
-// What the frame-rate choice asks of the camera and format lists, the capture and the settings.
-struct FrameRateHooks {
-    // The selected camera's position (-1: none) and what its choices are filed under.
-    std::function<int()> cameraIndex;
-    std::function<QString()> cameraKey;
-    // The text of the chosen format item; nullopt when no format is chosen.
-    std::function<std::optional<QString>()> chosenFormat;
-    // The settings file the choices are kept in.
-    std::function<QString()> settingsPath;
-    std::function<bool()> capturing;
-    // Starts the capture again, so that it runs at the chosen rate.
-    std::function<void()> restartCapture;
-};
 
 // "Frame rate" under the format list: the rates the chosen format offers, highest first,
 // the choice kept per camera and format in the settings file, and the rate the capture asks for.
-class FrameRateController : public QObject {
+class FrameRateController : public QObject, public IChosenFrameRate {
     Q_OBJECT
 public:
-    // The label and the box are made as children of `parent`.
-    FrameRateController(ICameraBackend& backend, ILogSink& log, QWidget& parent, FrameRateHooks hooks,
-                        QObject* owner = nullptr);
+    // The label and the box are made as children of `parent`. The camera and format are
+    // those chosen in `choice`; the choices are kept in the settings file `settingsPath`
+    // names (read on every use).
+    FrameRateController(ICameraBackend& backend, ILogSink& log, QWidget& parent, const ICameraChoice& choice,
+                        std::function<QString()> settingsPath, QObject* owner = nullptr);
     ~FrameRateController() override;
 
     // Lists the chosen format's rates and selects the kept one (else the highest).
     void ListRates();
     // The rate the capture asks for; nullopt when the format offers fewer than two.
-    std::optional<double> ChosenRate() const;
+    std::optional<double> ChosenRate() const override;
     // Selects the offered rate nearest `framesPerSecond` and keeps it; the rate selected,
     // nullopt when the format offers none. The capture is left as it is.
     std::optional<double> SelectNearest(double framesPerSecond);
@@ -56,8 +47,14 @@ public:
     // The settings section of the kept choices.
     static QString SectionName() { return QStringLiteral("FrameRates"); }
 
+signals:
+    // The operator chose a rate (and it is kept); a running capture should take it.
+    void rateChosen(double framesPerSecond);
+
 private:
     void OperatorChoseRate(int index);
+    // What the selected camera's choices are filed under.
+    QString CameraKey() const;
     QString KeyOfChoice() const;
     std::optional<double> KeptRate() const;
     void KeepRate(double framesPerSecond);
@@ -65,7 +62,8 @@ private:
 
     ICameraBackend& FBackend;
     ILogSink& FLog;
-    FrameRateHooks FHooks;
+    const ICameraChoice& FChoice;
+    std::function<QString()> FSettingsPath;
     QLabel* FLabel;
     QComboBox* FBox;
     std::vector<double> FRates; // the listed rates, highest first

@@ -1,5 +1,6 @@
 #include "camera/kept_values_controller.h"
 
+#include "camera/camera_choice.h"
 #include "camera/control_catalogue.h"
 #include "camera/control_panel.h"
 #include "camera/control_readback.h"
@@ -55,10 +56,10 @@ DeviceControlAccess DeviceOf(ICameraBackend& backend, int camera)
 
 KeptValuesController::KeptValuesController(ICameraBackend& backend, ILogSink& log, const ControlBinding& binding,
                                            const ControlRows& rows, ControlValueItems items,
-                                           KeptValuesOptions options, KeptValuesHooks hooks,
+                                           KeptValuesOptions options, const ICameraChoice& cameras,
                                            QWidget& dialogParent, QObject* parent)
     : QObject(parent), FBackend(backend), FLog(log), FBinding(binding), FRows(rows), FItems(items),
-      FOptions(std::move(options)), FHooks(std::move(hooks)), FDialogParent(dialogParent)
+      FOptions(std::move(options)), FCameras(cameras), FDialogParent(dialogParent)
 {
     setObjectName(QStringLiteral("KeptValuesController"));
     ConnectItem(FItems.keep, [this] { KeepControlValues1Click(); });
@@ -112,8 +113,8 @@ void KeptValuesController::KeepControlValues1Click()
     FControlValues = std::make_unique<ControlValueKeeper>(ControlValuesFolderBeside(path));
     // From now on the bound camera's writes are kept, beside what its file already holds.
     const int camera = FBinding.camera;
-    if (camera >= 0 && camera < FHooks.cameraCount()) {
-        const auto bound = FControlValues->Bind(FHooks.cameraName(camera),
+    if (camera >= 0 && camera < FCameras.cameraCount()) {
+        const auto bound = FControlValues->Bind(FCameras.cameraName(camera),
                                                 QString::fromStdString(FBackend.cameraIdentity(camera)));
         if (!bound.problem.isEmpty())
             FLog.AddLog(bound.problem);
@@ -124,12 +125,12 @@ void KeptValuesController::RestoreControlValues(int CameraIndex)
 {
     if (!FControlValues)
         return;
-    if (CameraIndex < 0 || CameraIndex >= FHooks.cameraCount()) {
+    if (CameraIndex < 0 || CameraIndex >= FCameras.cameraCount()) {
         for (const QString& problem : FControlValues->Unbind())
             FLog.AddLog(problem);
         return;
     }
-    const QString name = FHooks.cameraName(CameraIndex);
+    const QString name = FCameras.cameraName(CameraIndex);
     const auto bound = FControlValues->Bind(name, QString::fromStdString(FBackend.cameraIdentity(CameraIndex)));
     if (!bound.problem.isEmpty())
         FLog.AddLog(bound.problem);
@@ -240,7 +241,7 @@ ControlValues KeptValuesController::CurrentControlValues()
 {
     const int bound = FBinding.camera;
     ControlValues values;
-    values.cameraName = FHooks.cameraName(bound);
+    values.cameraName = FCameras.cameraName(bound);
     values.identity = QString::fromStdString(FBackend.cameraIdentity(bound));
     // What the camera holds, read from it (the panel may lag behind the settings dialog);
     // the row as shown where the device cannot say.
@@ -278,7 +279,7 @@ QString KeptValuesController::ProfileRequestProblem(const QString& Path) const
 {
     if (Path.isEmpty())
         return QStringLiteral("No profile_path given");
-    if (FBinding.camera < 0 || FBinding.camera >= FHooks.cameraCount())
+    if (FBinding.camera < 0 || FBinding.camera >= FCameras.cameraCount())
         return QStringLiteral("No camera selected");
     return {};
 }

@@ -19,6 +19,7 @@ namespace lensorva {
 
 class ControlValueKeeper;
 class ICameraBackend;
+class ICameraChoice;
 class ILogSink;
 struct DeviceControlInfo;
 
@@ -33,22 +34,17 @@ struct KeptValuesOptions {
     int ControlValuesSaveDelayMs = 500;
 };
 
-// The camera list, as far as kept values need it: the files are named after the entries.
-struct KeptValuesHooks {
-    std::function<int()> cameraCount;
-    std::function<QString(int index)> cameraName;
-};
-
 // Kept control values: each camera's values remembered while "Keep Control Values" is
 // on, re-applied when the camera is bound, and carried to and from files. Reads the
-// bound camera and the panel's rows from the control panel that owns it.
+// bound camera and the panel's rows from the control panel that owns it; the files
+// are named after the entries of the camera list `cameras`.
 class KeptValuesController : public QObject {
     Q_OBJECT
 public:
     // `dialogParent` parents the file dialogs.
     KeptValuesController(ICameraBackend& backend, ILogSink& log, const ControlBinding& binding,
                          const ControlRows& rows, ControlValueItems items, KeptValuesOptions options,
-                         KeptValuesHooks hooks, QWidget& dialogParent, QObject* parent = nullptr);
+                         const ICameraChoice& cameras, QWidget& dialogParent, QObject* parent = nullptr);
     ~KeptValuesController() override;
 
     // Reads the saved "Keep Control Values" choice into the menu item (at start).
@@ -95,7 +91,7 @@ private:
     const ControlRows& FRows;
     ControlValueItems FItems;
     KeptValuesOptions FOptions;
-    KeptValuesHooks FHooks;
+    const ICameraChoice& FCameras;
     QWidget& FDialogParent;
     std::unique_ptr<ControlValueKeeper> FControlValues; // null while "Keep Control Values" is off
     int FKeepPaused = 0;      // > 0: control writes are the program's own, not kept

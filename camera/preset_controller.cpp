@@ -1,5 +1,6 @@
 #include "camera/preset_controller.h"
 
+#include "camera/camera_choice.h"
 #include "camera/control_panel_controller.h"
 #include "camera/preset.h"
 #include "platform/log_sink.h"
@@ -15,8 +16,10 @@
 namespace lensorva {
 
 PresetController::PresetController(const QAction& toggle, ControlPanelController& panel, ILogSink& log,
-                                   PresetHooks hooks, QObject* parent)
-    : QObject(parent), FToggle(toggle), FPanel(panel), FLog(log), FHooks(std::move(hooks))
+                                   const ICameraChoice& choice, ICameraSwitch& cameras, IPresetView& view,
+                                   PauseRunner pause, QObject* parent)
+    : QObject(parent), FToggle(toggle), FPanel(panel), FLog(log), FChoice(choice), FCameras(cameras), FView(view),
+      FPause(std::move(pause))
 {
     setObjectName(QStringLiteral("PresetController"));
 }
@@ -33,7 +36,7 @@ void PresetController::Run()
 
 void PresetController::SwitchOff()
 {
-    FHooks.normalView();
+    FView.normalView();
     FPanel.ResetToDefault();
 }
 
@@ -41,27 +44,27 @@ void PresetController::Apply()
 {
     if (!FPanel.VideoProcAmp())
         return;
-    const int camera = FHooks.findCamera(QString::fromLatin1(kPresetCameraName));
-    if (camera >= 0 && camera != FHooks.selectedCamera()) {
-        FHooks.switchCamera(camera);
+    const int camera = FChoice.findCamera(QString::fromLatin1(kPresetCameraName));
+    if (camera >= 0 && camera != FChoice.selectedCamera()) {
+        FCameras.switchCamera(camera);
         Pause(kPresetPauseMs);
         Pause(kPresetPauseMs);
-        FHooks.startFormat(FHooks.findFormat(QString::fromLatin1(kPresetFormatItem)));
+        FCameras.startFormat(FChoice.findFormat(QString::fromLatin1(kPresetFormatItem)));
     }
     if (camera < 0) {
         FLog.AppendRawLog(QStringLiteral("Currently this feature only support Logitech Brio"));
         return;
     }
-    FHooks.mirrorView();
+    FView.mirrorView();
     FLog.AppendRawLog(QStringLiteral("Bingo Logitech Brio found !! resolution idx_r->") +
-                      QString::number(FHooks.findFormat(QString::fromLatin1(kPresetFormatItem))));
+                      QString::number(FChoice.findFormat(QString::fromLatin1(kPresetFormatItem))));
     FPanel.Rows().cameraControlSliders[kPresetFocusIndex]->setValue(kPresetFocusPosition);
 }
 
 void PresetController::Pause(int milliseconds)
 {
-    if (FHooks.pause)
-        FHooks.pause(milliseconds);
+    if (FPause)
+        FPause(milliseconds);
     else
         QThread::msleep(static_cast<unsigned long>(std::max(0, milliseconds)));
     // Frame ticks and requests handed over by other threads run here, in the middle.

@@ -10,24 +10,18 @@ class QAction;
 namespace lensorva {
 
 class ControlPanelController;
+class ICameraChoice;
+class ICameraSwitch;
 class ILogSink;
 
-// What the preset does through the other features of the window.
-struct PresetHooks {
-    // Index of the whole entry in the camera list, ignoring case; -1 when none.
-    std::function<int(const QString& name)> findCamera;
-    std::function<int()> selectedCamera;
-    // Selects that camera and runs the camera change (stop, formats, controls, start).
-    std::function<void(int index)> switchCamera;
-    // Index of the whole entry in the format list, ignoring case; -1 when none.
-    std::function<int(const QString& item)> findFormat;
-    // Selects that format item (-1: none) and starts capture with it.
-    std::function<void(int index)> startFormat;
-    // Normal orientation and no filter, with their menu items checked.
-    std::function<void()> normalView;
-    std::function<void()> mirrorView;
-    // Waits on the GUI thread; empty: sleeps.
-    std::function<void(int milliseconds)> pause;
+// The view modes the preset switches between, with their menu items checked.
+class IPresetView {
+public:
+    virtual ~IPresetView() = default;
+    // Normal orientation and no filter.
+    virtual void normalView() = 0;
+    // Mirrored; the filter stays.
+    virtual void mirrorView() = 0;
 };
 
 // The one-click close-up preset: switched on (its menu item checked) it selects the one
@@ -36,8 +30,13 @@ struct PresetHooks {
 class PresetController : public QObject {
     Q_OBJECT
 public:
-    PresetController(const QAction& toggle, ControlPanelController& panel, ILogSink& log, PresetHooks hooks,
-                     QObject* parent = nullptr);
+    // Waits on the GUI thread; empty: sleeps.
+    using PauseRunner = std::function<void(int milliseconds)>;
+
+    // Finds the camera and format in `choice`, chooses them through `cameras` and sets the view
+    // through `view`.
+    PresetController(const QAction& toggle, ControlPanelController& panel, ILogSink& log, const ICameraChoice& choice,
+                     ICameraSwitch& cameras, IPresetView& view, PauseRunner pause = {}, QObject* parent = nullptr);
 
     // Applies the preset as the toggle now says; an error goes to the operator.
     void Run();
@@ -51,7 +50,10 @@ private:
     const QAction& FToggle;
     ControlPanelController& FPanel;
     ILogSink& FLog;
-    PresetHooks FHooks;
+    const ICameraChoice& FChoice;
+    ICameraSwitch& FCameras;
+    IPresetView& FView;
+    PauseRunner FPause;
 };
 
 } // namespace lensorva

@@ -1,7 +1,7 @@
 #include "ipc/ipc_server.h"
 
-#include "ipc/json_reader.h"
 #include "ipc/request_text.h"
+#include "platform/json_reader.h"
 #include "platform/tick_count.h"
 
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ipc/json_value.h"
-#include "ipc/json_writer.h"
+#include "platform/json_value.h"
+#include "platform/json_writer.h"
 #include "platform/local_socket.h"
 #include "platform/owned_thread.h"
 

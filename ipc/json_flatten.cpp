@@ -1,36 +1,8 @@
 #include "ipc/json_flatten.h"
 
-#include "ipc/json_reader.h"
-
-#include <QStringDecoder>
+#include "platform/json_reader.h"
 
 namespace lensorva {
-
-namespace {
-
-// QString::fromUtf8 drops a leading U+FEFF, which would change a key or a value.
-QString FromUtf8(const std::string& text)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-    return decoder(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-} // namespace
-
-QString FlattenedValueText(const TJsonValue& value)
-{
-    switch (value.kind) {
-    case TJsonValue::Kind::Null: return QStringLiteral("null");
-    case TJsonValue::Kind::False: return QStringLiteral("false");
-    case TJsonValue::Kind::True: return QStringLiteral("true");
-    case TJsonValue::Kind::Number:
-    case TJsonValue::Kind::String: return FromUtf8(value.text);
-    case TJsonValue::Kind::Array:
-    case TJsonValue::Kind::Object: break;
-    }
-    return {};
-}
 
 QString JSONValueToString(const TJsonValue& value)
 {
@@ -39,14 +11,23 @@ QString JSONValueToString(const TJsonValue& value)
 
 void FlattenJSONObject(const QString& Data, TJsonArrayResult& Result)
 {
-    Result.clear();
     const QByteArray utf8 = Data.toUtf8();
     const std::optional<TJsonValue> object = ParseJson(std::string_view(utf8.constData(), utf8.size()));
-    if (!object || !object->IsObject())
+    if (!object) {
+        Result.clear();
         return;
-    Result.reserve(object->members.size());
-    for (const TJsonMember& member : object->members)
-        Result.push_back({FromUtf8(member.name), FlattenedValueText(member.value)});
+    }
+    FlattenJSONObject(*object, Result);
+}
+
+void FlattenJSONObject(const TJsonValue& Object, TJsonArrayResult& Result)
+{
+    Result.clear();
+    if (!Object.IsObject())
+        return;
+    Result.reserve(Object.members.size());
+    for (const TJsonMember& member : Object.members)
+        Result.push_back({textFromUtf8(member.name), FlattenedValueText(member.value)});
 }
 
 bool TryGetJSONString(const TJsonValue& Value, const QString& Path, QString& Text)

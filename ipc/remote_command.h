@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ipc/json_flatten.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,10 +13,12 @@ struct TJsonValue;
 class TJsonResponse;
 
 // What a named command of a request works with: the whole request (members the flat list
-// cannot carry, such as arrays), the response it adds its members to, and the wait that
-// keeps the window responsive (it ends early when the server stops or the client hangs up).
+// cannot carry, such as arrays), its members as the flat list (the texts every pass of the
+// request reads), the response it adds its members to, and the wait that keeps the window
+// responsive (it ends early when the server stops or the client hangs up).
 struct RemoteCommandContext {
     const TJsonValue& request;
+    const TJsonArrayResult& members;
     TJsonResponse& response;
     std::function<void(uint64_t milliseconds)> wait;
 };

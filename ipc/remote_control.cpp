@@ -2,9 +2,11 @@
 
 #include "ipc/command_error.h"
 #include "ipc/command_text.h"
-#include "ipc/json_build.h"
-#include "ipc/json_writer.h"
+#include "ipc/remote_frame.h"
+#include "ipc/remote_profile.h"
 #include "ipc/remote_target.h"
+#include "platform/json_build.h"
+#include "platform/json_writer.h"
 #include "platform/log_sink.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,8 @@ RemoteControl::RemoteControl(IRemoteTarget& target, ILogSink& log, RemoteControl
     : QObject(parent), FTarget(target), FLog(log), FOptions(std::move(options))
 {
     setObjectName(QStringLiteral("RemoteControl"));
+    AddFrameCommands(*this, FTarget, FLog);
+    AddProfileCommands(*this, FTarget);
 }
 
 RemoteControl::~RemoteControl()
@@ -80,7 +84,7 @@ void RemoteControl::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
     SelectFrameRate(Req, applied);
 
     TJsonArrayResult list;
-    FlattenJSONObject(QString::fromStdString(WriteJson(Req)), list);
+    FlattenJSONObject(Req, list);
     ListMembers(list);
     WriteControlValues(list);
     WriteAutoModes(list);

@@ -41,7 +41,9 @@ public:
     void HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res);
 
     // Adds a command run for each `"command": "<name>"` member (the name as written, case
-    // included), among the request's other commands in their order.
+    // included), among the request's other commands in their order; it replaces a command
+    // of that name added before. The commands on the target (COPY, SAVE_PROFILE,
+    // LOAD_PROFILE, RESET_DEFAULT) are added by the constructor.
     void AddCommand(const QString& name, RemoteCommand command);
 
 private:
@@ -56,12 +58,10 @@ private:
     void WriteAutoModes(const TJsonArrayResult& list);
     void RunRemainingCommands(const TJsonValue& Req, const TJsonArrayResult& list, TJsonResponse& Res);
     // One `"command"` member; a name no command has answers an error status.
-    void RunCommand(const QString& name, const QString& profilePath, const TJsonValue& Req, TJsonResponse& Res);
+    void RunCommand(const QString& name, const TJsonValue& Req, const TJsonArrayResult& list, TJsonResponse& Res);
     // Frames, repaints and the operator go on meanwhile; stopping, or a client that has
     // hung up, ends the wait.
     void Wait(uint64_t milliseconds);
-    void SaveFrame(const QString& path, TJsonResponse& Res);
-    void CopyFrame(TJsonResponse& Res);
 
     IRemoteTarget& FTarget;
     ILogSink& FLog;

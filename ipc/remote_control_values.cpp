@@ -3,9 +3,9 @@
 
 #include "camera/control_catalogue.h"
 #include "ipc/command_text.h"
-#include "ipc/json_build.h"
 #include "ipc/remote_target.h"
 #include "ipc/value_conversion.h"
+#include "platform/json_build.h"
 #include "platform/log_sink.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // The measuring commands of requests: MEASURE and FOCUS_SWEEP.
 #include "ipc/remote_measure.h"
 
-#include "ipc/json_build.h"
-#include "ipc/json_writer.h"
 #include "ipc/remote_control.h"
+#include "platform/json_build.h"
+#include "platform/json_writer.h"
 #include "platform/log_sink.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "ipc/remote_readback.h"
 
 #include "ipc/command_text.h"
-#include "ipc/json_build.h"
 #include "ipc/readback_target.h"
 #include "ipc/remote_control.h"
+#include "platform/json_build.h"
 
 namespace lensorva {
 

@@ -1,7 +1,7 @@
 #include "ipc/remote_window.h"
 
-#include "ipc/json_writer.h"
 #include "ipc/remote_control.h"
+#include "platform/json_writer.h"
 #include "platform/log_sink.h"
 
 namespace lensorva {

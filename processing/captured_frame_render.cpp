@@ -4,7 +4,8 @@
 
 namespace lensorva {
 
-void CapturedFrameRender::Prepare(FrameWorker::Finished& work, int flipMode, int filterMode, int denominator)
+void CapturedFrameRender::Prepare(FrameWorker::Finished& work, Orientation flipMode, FilterKind filterMode,
+                                  int denominator)
 {
     work_ = &work;
     flipMode_ = flipMode;
@@ -20,7 +21,7 @@ bool CapturedFrameRender::Read(const RawFrame& frame)
     work.recipe.kind = FrameRecipe::Kind::None;
     work.pictureWritten = false;
     work.stamp = frame.stamp;
-    if (filterMode_ == FilterNormalColor)
+    if (!FilterOf(filterMode_).apply)
         return ReadUnfiltered(frame, work);
     if (!decoder_.Convert(frame, work.frame))
         return false;
@@ -36,10 +37,10 @@ bool CapturedFrameRender::DecodeIntoPicture(const RawFrame& frame, FrameWorker::
         return false;
     cv::Mat pixels = DisplayPixels(work.picture);
     // A vertical flip costs nothing while decoding; a mirror is one more pass.
-    const bool upsideDown = flipMode_ == 0 || flipMode_ == -1;
-    if (!decoder_.DecodeInto(frame, pixels, denominator, upsideDown))
+    const OrientationEntry& orientation = OrientationOf(flipMode_);
+    if (!decoder_.DecodeInto(frame, pixels, denominator, orientation.upsideDown))
         return false;
-    if (flipMode_ == 1 || flipMode_ == -1)
+    if (orientation.mirrored)
         cv::flip(pixels, pixels, 1);
     return true;
 }

@@ -15,7 +15,7 @@ namespace lensorva {
 class CapturedFrameRender : public IRawFrameReader {
 public:
     // What the next Read writes into, and how. `denominator` is the decode scale.
-    void Prepare(FrameWorker::Finished& work, int flipMode, int filterMode, int denominator);
+    void Prepare(FrameWorker::Finished& work, Orientation flipMode, FilterKind filterMode, int denominator);
     // False for a frame that cannot be decoded; filter errors propagate.
     bool Read(const RawFrame& frame) override;
 
@@ -26,8 +26,8 @@ private:
     FrameDecoder decoder_;
     RenderScratch scratch_;
     FrameWorker::Finished* work_ = nullptr;
-    int flipMode_ = FlipNone;
-    int filterMode_ = FilterNormalColor;
+    Orientation flipMode_ = FlipNone;
+    FilterKind filterMode_ = FilterNormalColor;
     int denominator_ = 1;
 };
 

@@ -7,16 +7,6 @@
 
 namespace lensorva {
 
-namespace {
-
-bool IsGreyFilter(int filterMode)
-{
-    return filterMode == FilterBinarization || filterMode == FilterEdgeEnhancement ||
-           filterMode == FilterDefectDetection;
-}
-
-} // namespace
-
 cv::Mat DisplayPixels(QImage& picture)
 {
     return cv::Mat(picture.height(), picture.width(), CV_8UC4, picture.bits(),
@@ -31,7 +21,8 @@ bool PrepareDisplayPicture(QImage& picture, cv::Size size)
     return !picture.isNull();
 }
 
-bool RenderDisplayFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& picture, RenderScratch& scratch)
+bool RenderDisplayFrame(cv::Mat& frame, Orientation flipMode, FilterKind filterMode, QImage& picture,
+                        RenderScratch& scratch)
 {
     if (IsNeutral(flipMode, filterMode)) {
         if (frame.empty() || frame.type() != CV_8UC3 || frame.dims != 2)
@@ -47,12 +38,13 @@ bool RenderDisplayFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& pi
         return false;
     // A target of the right size and type is written in place, never reallocated.
     cv::Mat target = DisplayPixels(picture);
-    if (IsGreyFilter(filterMode)) {
+    const FilterEntry& filter = FilterOf(filterMode);
+    if (filter.apply && filter.grey) {
         // The grey result goes straight to 32 bits: the same pixels as grey -> BGR -> BGRA.
         ApplyGreyFilter(filterMode, frame, scratch.grey);
         ConvertRowsHere(scratch.grey, target, cv::COLOR_GRAY2BGRA);
-    } else if (filterMode == FilterGaussianBlur || filterMode == FilterBilateral) {
-        ApplyFilter(filterMode, frame, scratch.colour, scratch.grey);
+    } else if (filter.apply) {
+        filter.apply(frame, scratch.colour);
         ConvertRowsHere(scratch.colour, target, cv::COLOR_BGR2BGRA);
     } else {
         ConvertRowsHere(frame, target, cv::COLOR_BGR2BGRA);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processing/image_process.h"
+
 #include <QImage>
 #include <opencv2/core/mat.hpp>
 
@@ -23,6 +25,7 @@ struct RenderScratch {
 // oriented in place (what the window keeps as the frame), filtered, and written
 // into `picture`. False when nothing was written: a frame other than 8-bit BGR on
 // the neutral path, which the 24-bit copy also leaves alone. OpenCV errors propagate.
-bool RenderDisplayFrame(cv::Mat& frame, int flipMode, int filterMode, QImage& picture, RenderScratch& scratch);
+bool RenderDisplayFrame(cv::Mat& frame, Orientation flipMode, FilterKind filterMode, QImage& picture,
+                        RenderScratch& scratch);
 
 } // namespace lensorva

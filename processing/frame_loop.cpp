@@ -7,37 +7,13 @@
 #include "processing/frame_display.h"
 #include "processing/frame_error.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QTimer>
-
-#include <typeinfo>
 
 namespace lensorva {
 
-namespace {
-
-// The menu item a mode handler was called for; anything else is a programming error.
-QAction& MenuItem(QObject* Sender)
-{
-    auto* item = qobject_cast<QAction*>(Sender);
-    if (!item)
-        throw std::bad_cast();
-    return *item;
-}
-
-// The mode a menu item selects is its tag.
-int ItemTag(const QAction& item)
-{
-    return item.property("Tag").toInt();
-}
-
-} // namespace
-
-FrameLoop::FrameLoop(QTimer& timer, QMenu& imageMenu, ICameraBackend& backend, IFrameDisplay& display,
-                     IStatusPanels& status, ILogSink& log, FrameLoopHooks hooks, QObject* parent)
-    : QObject(parent), Timer1(timer), FImageMenu(imageMenu), FBackend(backend), FDisplay(display),
-      FStatus(status), FLog(log), FHooks(std::move(hooks))
+FrameLoop::FrameLoop(QTimer& timer, ICameraBackend& backend, IFrameDisplay& display, IStatusPanels& status,
+                     ILogSink& log, QObject* parent)
+    : QObject(parent), Timer1(timer), FBackend(backend), FDisplay(display), FStatus(status), FLog(log)
 {
     setObjectName(QStringLiteral("FrameLoop"));
     // Frames wake the loop when they are finished (FrameReady); the timer's enabled
@@ -146,8 +122,7 @@ void FrameLoop::Tick()
         ShowNoFrame();
         // A stream ends by itself only when its camera is gone or failed; the owner
         // says which and why and stops capture, so the device is released at once.
-        if (FHooks.StreamEnded)
-            FHooks.StreamEnded(FStream->endReason());
+        emit streamEnded(FStream->endReason());
         return;
     case FrameWorker::Outcome::Error:
         // The frame stays the loop's frame even when its filter failed.
@@ -191,8 +166,7 @@ void FrameLoop::CheckStream()
         FStatus.setPanelText(1, QString());
         FStatus.setFrameRateText({});
     }
-    if (FHooks.StreamChecked)
-        FHooks.StreamChecked(FStream->damagedFrames(), notices);
+    emit streamChecked(FStream->damagedFrames(), notices);
 }
 
 void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
@@ -243,27 +217,14 @@ void FrameLoop::ResumeLive()
     Timer1.start();
 }
 
-void FrameLoop::OrientationItemClick(QObject* Sender)
-{
-    QAction& item = MenuItem(Sender);
-    item.setChecked(true);
-    FImageMenu.setDefaultAction(&item);
-    SetFlipMode(ItemTag(item));
-}
-
-void FrameLoop::FilterItemClick(QObject* Sender)
-{
-    SetFilterMode(ItemTag(MenuItem(Sender)));
-}
-
-void FrameLoop::SetFlipMode(int mode)
+void FrameLoop::SetFlipMode(Orientation mode)
 {
     FFlipMode = mode;
     if (FFrameWorker)
         FFrameWorker->SetModes(FFlipMode, FFilterMode);
 }
 
-void FrameLoop::SetFilterMode(int mode)
+void FrameLoop::SetFilterMode(FilterKind mode)
 {
     FFilterMode = mode;
     if (FFrameWorker)

@@ -18,7 +18,6 @@
 #include <optional>
 #include <vector>
 
-class QMenu;
 class QTimer;
 
 namespace lensorva {
@@ -28,25 +27,15 @@ class IFrameDisplay;
 class ILogSink;
 class IStatusPanels;
 
-// What the frame loop hands back to its owner.
-struct FrameLoopHooks {
-    // The stream ended by itself (its camera is gone or failed); the frame is gone
-    // and no picture is shown. The owner says so and stops capture.
-    std::function<void(const std::optional<StreamEnd>& end)> StreamEnded;
-    // On every tick while the work runs on a stream (before StreamEnded): the frames
-    // the stream dropped as damaged since it opened, and what it met since the last tick.
-    std::function<void(uint64_t damagedFrames, const std::vector<StreamNotice>& notices)> StreamChecked;
-};
-
 // The live view: a frame worker on the capture stream, and the GUI end of each
 // tick (swap in the finished frame, size the view, show the frame interval). The
 // frame timer's active state says that the loop runs; finished frames wake it.
 class FrameLoop : public QObject, public IShownFrame {
     Q_OBJECT
 public:
-    // `timer` is the frame timer; `imageMenu` holds the orientation and filter items.
-    FrameLoop(QTimer& timer, QMenu& imageMenu, ICameraBackend& backend, IFrameDisplay& display,
-              IStatusPanels& status, ILogSink& log, FrameLoopHooks hooks, QObject* parent = nullptr);
+    // `timer` is the frame timer.
+    FrameLoop(QTimer& timer, ICameraBackend& backend, IFrameDisplay& display, IStatusPanels& status, ILogSink& log,
+              QObject* parent = nullptr);
     ~FrameLoop() override;
 
     // Runs the frame work on `stream` (before the stream starts, so no frame is
@@ -60,19 +49,12 @@ public:
 
     // One tick: takes what the worker finished, or shows that no frame comes.
     void Tick();
-    // The orientation item `Sender` was chosen: it is checked, becomes the menu's
-    // default item, and its tag is the orientation. Throws std::bad_cast for a sender
-    // that is not a menu item.
-    void OrientationItemClick(QObject* Sender);
-    // The filter item `Sender` was chosen; its tag is the filter. Throws std::bad_cast
-    // for a sender that is not a menu item.
-    void FilterItemClick(QObject* Sender);
 
-    // The modes of the frames taken from now on (flip code or FlipNone; filter 0 to 5).
-    int FlipMode() const { return FFlipMode; }
-    int FilterMode() const { return FFilterMode; }
-    void SetFlipMode(int mode);
-    void SetFilterMode(int mode);
+    // The modes of the frames taken from now on.
+    Orientation FlipMode() const { return FFlipMode; }
+    FilterKind FilterMode() const { return FFilterMode; }
+    void SetFlipMode(Orientation mode);
+    void SetFilterMode(FilterKind mode);
 
     // What the frame work measures and marks besides the picture (kept across captures),
     // and who receives it on the GUI thread with each shown frame that carries some.
@@ -95,6 +77,14 @@ public:
     void PauseLive() override;
     void ResumeLive() override;
 
+signals:
+    // The stream ended by itself (its camera is gone or failed); the frame is gone
+    // and no picture is shown. Whoever owns capture says so and stops it.
+    void streamEnded(const std::optional<StreamEnd>& end);
+    // On every tick while the work runs on a stream (before streamEnded): the frames
+    // the stream dropped as damaged since it opened, and what it met since the last tick.
+    void streamChecked(uint64_t damagedFrames, const std::vector<StreamNotice>& notices);
+
 private:
     void FrameReady();
     void ShowFrame(FrameWorker::Finished& taken);
@@ -109,12 +99,10 @@ private:
     void ReportTickError(const QString& message);
 
     QTimer& Timer1;
-    QMenu& FImageMenu;
     ICameraBackend& FBackend;
     IFrameDisplay& FDisplay;
     IStatusPanels& FStatus;
     ILogSink& FLog;
-    FrameLoopHooks FHooks;
     ICaptureStream* FStream = nullptr; // the stream the work runs on
     std::unique_ptr<FrameWorker> FFrameWorker;
     // The shown frame: FFrame, or when that is empty and the recipe says so, made on
@@ -122,8 +110,8 @@ private:
     mutable cv::Mat FFrame;
     mutable FrameRecipe FFrameRecipe;
     mutable QImage FFramePicture;
-    int FFlipMode = FlipNone;
-    int FFilterMode = 0;
+    Orientation FFlipMode = FlipNone;
+    FilterKind FFilterMode = FilterNormalColor;
     FrameTiming FFrameTiming;
     QString FLastTickError; // logged once while it repeats
     QPropertyNotifier FTimer1Restarted;

@@ -20,7 +20,7 @@ struct FrameRecipe {
     Kind kind = Kind::None;
     std::vector<uint8_t> jpeg; // the captured bytes (FromJpeg); the buffer is reused
     PixelFormat format = PixelFormat::Other;
-    int flipMode = FlipNone;
+    Orientation flipMode = FlipNone;
 };
 
 // Makes the frame that `recipe` describes into `frame`; `picture` is the display

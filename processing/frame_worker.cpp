@@ -23,8 +23,8 @@ struct FrameWorker::Shared {
     bool ended = false;    // the stream ended; sticky
     NewestSlot<Finished> finished; // full while a frame waits for the GUI thread
     Outcome outcome = Outcome::None; // of the frame in `finished`
-    int flipMode = 0;
-    int filterMode = 0;
+    Orientation flipMode = FlipNone;
+    FilterKind filterMode = FilterNormalColor;
     double viewZoom = 1.0;
     uint64_t generation = 0; // counts mode changes
 };
@@ -41,7 +41,7 @@ void swap(FrameWorker::Finished& a, FrameWorker::Finished& b) noexcept
     std::swap(a.stamp, b.stamp);
 }
 
-FrameWorker::FrameWorker(ICaptureStream& stream, Notify notify, int flipMode, int filterMode)
+FrameWorker::FrameWorker(ICaptureStream& stream, Notify notify, Orientation flipMode, FilterKind filterMode)
     : stream_(stream), notify_(std::move(notify)), shared_(std::make_shared<Shared>()),
       render_(std::make_unique<CapturedFrameRender>())
 {
@@ -88,7 +88,7 @@ void FrameWorker::Stop()
     thread_.stop();
 }
 
-void FrameWorker::SetModes(int flipMode, int filterMode)
+void FrameWorker::SetModes(Orientation flipMode, FilterKind filterMode)
 {
     Shared& s = *shared_;
     {
@@ -163,8 +163,8 @@ void FrameWorker::Run()
             return;
         s.ready = false;
         s.busy = true;
-        const int flipMode = s.flipMode;
-        const int filterMode = s.filterMode;
+        const Orientation flipMode = s.flipMode;
+        const FilterKind filterMode = s.filterMode;
         const double zoom = s.viewZoom;
         const uint64_t generation = s.generation;
         lock.unlock();
@@ -201,7 +201,7 @@ void FrameWorker::Run()
     }
 }
 
-FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, int flipMode, int filterMode, double zoom)
+FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom)
 {
     // A measurement is of the frame's own resolution, so a frame due for one is decoded whole.
     const FrameAnalyser::Plan analysis = analyser_.MeasurementDue();
@@ -226,7 +226,7 @@ FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, int flipMode, int f
     return Outcome::Error;
 }
 
-FrameWorker::Outcome FrameWorker::Process(Finished& work, int flipMode, int filterMode, double zoom)
+FrameWorker::Outcome FrameWorker::Process(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom)
 {
     if (stream_.lendsRawFrames())
         return ProcessRaw(work, flipMode, filterMode, zoom);

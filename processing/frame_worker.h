@@ -53,7 +53,7 @@ public:
 
     // Registers itself as the stream's frame-ready callback: create it before the
     // stream starts. `stream` must outlive `Stop()` (or the worker).
-    FrameWorker(ICaptureStream& stream, Notify notify, int flipMode, int filterMode);
+    FrameWorker(ICaptureStream& stream, Notify notify, Orientation flipMode, FilterKind filterMode);
     ~FrameWorker();
     FrameWorker(const FrameWorker&) = delete;
     FrameWorker& operator=(const FrameWorker&) = delete;
@@ -65,7 +65,7 @@ public:
 
     // The modes for the frames taken from now on. A finished frame made under
     // other modes is dropped, and the worker looks for a frame again.
-    void SetModes(int flipMode, int filterMode);
+    void SetModes(Orientation flipMode, FilterKind filterMode);
     // What to measure and mark besides the picture; set before Start(). `switches`
     // must outlive the worker.
     void FollowAnalysis(const FrameAnalysisSwitches& switches) { analyser_.Follow(&switches); }
@@ -91,8 +91,8 @@ private:
     struct Shared; // outlives the worker while the stream still holds its callback
 
     void Run();
-    Outcome Process(Finished& work, int flipMode, int filterMode, double zoom);
-    Outcome ProcessRaw(Finished& work, int flipMode, int filterMode, double zoom);
+    Outcome Process(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom);
+    Outcome ProcessRaw(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom);
 
     ICaptureStream& stream_;
     Notify notify_;

@@ -1,6 +1,6 @@
 #include "view/image_export.h"
 
-#include "view/image_file.h"
+#include "processing/image_file.h"
 #include "view/view_image.h"
 
 #include <QClipboard>

@@ -1,4 +1,5 @@
 #include "lensorva_process.h"
+#include "support/pictures.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +23,6 @@ QStringList Statuses(const RunningLensorva& lensorva, const std::string& request
     const QStringList statuses = response ? ResponseStatuses(*response, &tick) : QStringList{};
     EXPECT_TRUE(!response || tick) << *response;
     return statuses;
-}
-
-// The camera's pattern of one frame: B = x, G = y, R = frame number (mod 256).
-bool ShowsPattern(const cv::Mat& image, int width, int height)
-{
-    if (image.cols != width || image.rows != height || image.type() != CV_8UC3)
-        return false;
-    const uchar frame = image.at<cv::Vec3b>(0, 0)[2];
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (image.at<cv::Vec3b>(y, x) != cv::Vec3b(uchar(x % 256), uchar(y % 256), frame))
-                return false;
-    return true;
 }
 
 TEST(RemoteControl, WritesControlsThroughTheProgram)

@@ -1,9 +1,9 @@
 #include "fuzz/ipc_fuzz_check.h"
 
 #include "ipc/json_flatten.h"
-#include "ipc/json_reader.h"
-#include "ipc/json_writer.h"
 #include "ipc/request_text.h"
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 
 #include <QUtf8StringView>
 #include <nlohmann/json.hpp>
@@ -96,6 +96,11 @@ std::string CheckIpcInput(const uint8_t* data, std::size_t size)
             for (std::size_t i = 0; i < list.size(); ++i)
                 if (list[i][0].toStdString() != parsed->members[i].name)
                     return "flattening changed a key";
+            // The handler flattens the request it was handed, never its text again.
+            TJsonArrayResult fromTree;
+            FlattenJSONObject(*parsed, fromTree);
+            if (fromTree != list)
+                return "flattening the request differs from flattening its text";
         }
     }
 

@@ -722,6 +722,15 @@ void FakeV4l2::ChangeOnCamera(const std::string& path, uint32_t id, int32_t valu
     sendControlEvent(path, id, V4L2_EVENT_CTRL_CH_VALUE, -1, true);
 }
 
+int32_t FakeV4l2::ControlValue(const std::string& path, uint32_t id)
+{
+    const std::lock_guard lock(mutex_);
+    for (const Control& control : nodes[path].controls)
+        if (control.id == id)
+            return control.value;
+    return 0;
+}
+
 short FakeV4l2::pollEvents(int fd)
 {
     const auto file = open_.find(fd);

@@ -138,6 +138,8 @@ public:
     int LiveMappings();
     // The camera changes a control by itself (an auto mode at work): value and events.
     void ChangeOnCamera(const std::string& path, uint32_t id, int32_t value);
+    // The value a control of `path` holds now; 0 when the node has no such control.
+    int32_t ControlValue(const std::string& path, uint32_t id);
     // The format `path` streams now.
     PixFormat CurrentFormat(const std::string& path);
     // Buffers the application holds (dequeued, not queued again), at most ever.

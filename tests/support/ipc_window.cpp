@@ -1,7 +1,7 @@
 #include "support/ipc_window.h"
 
 #include "ipc/ipc_server.h"
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
 
 namespace lensorva::test {
 
@@ -35,14 +35,25 @@ QStringList IpcWindowTest::LinesSince(int mark) const
     return LogLines().mid(mark);
 }
 
-cv::Mat IpcWindowTest::Pattern(int width, int height, int frameNumber)
+TJsonValue IpcWindowTest::JsonOf(const TJsonResponse& response, const QString& name)
 {
-    cv::Mat frame(height, width, CV_8UC3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x % 256), static_cast<uchar>(y % 256),
-                                                  static_cast<uchar>(frameNumber % 256));
-    return frame;
+    const QStringList values = response.Values(name);
+    EXPECT_EQ(values.size(), 1) << name.toStdString();
+    return values.size() == 1 ? ParseJson(values.front().toStdString()).value_or(TJsonValue{}) : TJsonValue{};
+}
+
+const TJsonValue& IpcWindowTest::Member(const TJsonValue& object, const char* name)
+{
+    static const TJsonValue kNull;
+    const TJsonValue* member = object.Find(name);
+    EXPECT_TRUE(member) << "no member " << name;
+    return member ? *member : kNull;
+}
+
+double IpcWindowTest::Number(const TJsonValue& value)
+{
+    EXPECT_EQ(value.kind, TJsonValue::Kind::Number);
+    return value.kind == TJsonValue::Kind::Number ? std::stod(value.text) : -1;
 }
 
 } // namespace lensorva::test

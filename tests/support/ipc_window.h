@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ipc/json_writer.h"
+#include "platform/json_writer.h"
+#include "support/pictures.h"
 #include "support/printers.h"
 #include "support/window_fixture.h"
 
 #include <QStringList>
-#include <opencv2/core/mat.hpp>
 
 #include <string>
 
@@ -24,8 +24,12 @@ protected:
     int MarkLog() const;
     QStringList LinesSince(int mark) const;
 
-    // A frame with the simulated camera's pattern: B = x, G = y, R = n (mod 256).
-    static cv::Mat Pattern(int width, int height, int frameNumber = 0);
+    // The one `name` member of a response, parsed (null when there is not exactly one).
+    static TJsonValue JsonOf(const TJsonResponse& response, const QString& name);
+    // A member of a parsed object (null when absent) and a number's value: both fail
+    // the test when they are not what the answer must hold.
+    static const TJsonValue& Member(const TJsonValue& object, const char* name);
+    static double Number(const TJsonValue& value);
 };
 
 } // namespace lensorva::test

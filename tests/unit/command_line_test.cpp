@@ -34,8 +34,33 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{"AfterQtOptions", {"-platform", "offscreen", "--new-instance"}, Action::Run,
                                     false, true},
                     CommandLineCase{"Misspelt", {"--new-instances"}, Action::UsageError, false, false},
-                    CommandLineCase{"HelpFirst", {"--help", "--new-instance"}, Action::Help, false, false}),
+                    CommandLineCase{"HelpFirst", {"--help", "--new-instance"}, Action::Help, false, false},
+                    CommandLineCase{"ShortVersionBeforeHelp", {"-v", "--help"}, Action::Version, false, false},
+                    CommandLineCase{"QtOptionsInBothForms", {"-style=Fusion", "--simulate", "-qwindowtitle", "--help"},
+                                    Action::Run, true, false},
+                    CommandLineCase{"FaultBeforeHelp", {"--bogus", "--help"}, Action::UsageError, false, false},
+                    CommandLineCase{"FaultAfterHelp", {"-h", "--bogus"}, Action::UsageError, false, false},
+                    CommandLineCase{"StrayArgument", {"--simulate", "camera"}, Action::UsageError, false, false}),
     [](const testing::TestParamInfo<CommandLineCase>& testCase) { return std::string(testCase.param.name); });
+
+TEST(CommandLine, AUsageErrorQuotesTheArgumentAsWritten)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--new-instances"}, "unknown option '--new-instances'"},
+        {{"--simulate", "--foo=bar"}, "unknown option '--foo=bar'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"camera"}, "unknown option 'camera'"},
+        {{"--simulate=1"}, "unexpected value after '--simulate'"},
+        {{"-platform"}, "missing value after '-platform'"},
+    };
+    for (const auto& [given, error] : cases) {
+        std::vector<std::string> arguments{"lensorva"};
+        arguments.insert(arguments.end(), given.begin(), given.end());
+        const CommandLine options = ParseCommandLine(arguments);
+        EXPECT_EQ(options.action, CommandLine::Action::UsageError) << given.front();
+        EXPECT_EQ(options.error, error);
+    }
+}
 
 TEST(CommandLine, HelpListsEveryOptionTheParserTakes)
 {

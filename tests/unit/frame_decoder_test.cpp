@@ -1,5 +1,6 @@
 #include "platform/frame_decoder.h"
 #include "processing/decode_scale.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -13,6 +14,8 @@
 
 namespace lensorva {
 namespace {
+
+using test::Difference;
 
 // A camera-like picture: smooth areas, sharp edges and noise; odd sizes leave
 // partial blocks at the right and bottom edges.
@@ -75,11 +78,6 @@ cv::Mat ImdecodeBgrx(const std::vector<uint8_t>& bytes)
     cv::Mat bgr = cv::imdecode(bytes, cv::IMREAD_COLOR), bgrx;
     cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
     return bgrx;
-}
-
-double Difference(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() ? cv::norm(a, b, cv::NORM_INF) : 1e9;
 }
 
 TEST(FrameDecoder, JpegGoesStraightInto32BitsWithTheDecoderFallbackPixels)

@@ -6,6 +6,7 @@
 #include "processing/focus_peaking.h"
 #include "processing/frame_analysis.h"
 #include "processing/frame_measurement.h"
+#include "support/pictures.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -17,35 +18,14 @@
 namespace lensorva {
 namespace {
 
-// Rec. 601 luminance in 15-bit fixed point, rounded, as documented.
-int Luminance(int b, int g, int r)
-{
-    return (9798 * r + 19235 * g + 3735 * b + 16384) >> 15;
-}
-
-// The histogram of the simulated camera's frame n, counted from the pattern's rule.
-std::array<uint32_t, 256> PatternHistogram(int width, int height, int frameNumber)
-{
-    std::array<uint32_t, 256> histogram{};
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ++histogram[static_cast<size_t>(Luminance(x % 256, y % 256, frameNumber % 256))];
-    return histogram;
-}
+using test::Measured;
+using test::PatternHistogram;
 
 cv::Mat ToBgrx(const cv::Mat& bgr)
 {
     cv::Mat bgrx;
     cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
     return bgrx;
-}
-
-FrameMeasurement Measured(const cv::Mat& picture)
-{
-    FrameMeasurement measurement;
-    MeasurementScratch scratch;
-    MeasureFrame(picture, measurement, scratch);
-    return measurement;
 }
 
 TEST(FrameMeasurementTest, HistogramOfTheSimulatedPatternIsExact)

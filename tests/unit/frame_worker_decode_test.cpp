@@ -4,6 +4,7 @@
 #include "processing/frame_recipe.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"
+#include "support/pictures.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -15,6 +16,8 @@ namespace lensorva {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Difference;
+using test::Jpeg;
 using Outcome = FrameWorker::Outcome;
 
 // Lends the bytes of the newest frame it was given, once, like a capture stream.
@@ -66,14 +69,7 @@ cv::Mat Scene(cv::Size size)
     return picture;
 }
 
-std::vector<uint8_t> Jpeg(const cv::Mat& bgr)
-{
-    std::vector<uint8_t> bytes;
-    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
-    return bytes;
-}
-
-cv::Mat Oriented(const cv::Mat& frame, int flipMode)
+cv::Mat Oriented(const cv::Mat& frame, Orientation flipMode)
 {
     cv::Mat out = frame.clone();
     OrientInPlace(out, flipMode);
@@ -89,14 +85,9 @@ cv::Mat PictureAsBgr(const QImage& picture)
     return bgr;
 }
 
-double Difference(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() ? cv::norm(a, b, cv::NORM_INF) : 1e9;
-}
-
 class FrameWorkerDecodeTest : public ::testing::Test {
 protected:
-    void MakeWorker(int flipMode, int filterMode, double zoom = 1.0)
+    void MakeWorker(Orientation flipMode, FilterKind filterMode, double zoom = 1.0)
     {
         worker = std::make_unique<FrameWorker>(stream, [] {}, flipMode, filterMode);
         worker->SetViewZoom(zoom);
@@ -124,16 +115,19 @@ TEST_F(FrameWorkerDecodeTest, UnfilteredFramesGoStraightToThePictureAndTheFrameI
     const std::vector<uint8_t> jpeg = Jpeg(scene);
     const cv::Mat decoded = cv::imdecode(jpeg, cv::IMREAD_COLOR);
     struct Case {
-        int flipMode;
+        Orientation flipMode;
         double zoom;
         cv::Size pictureSize;
         FrameRecipe::Kind kind;
     };
     const Case cases[] = {
-        {FlipNone, 1.0, size, FrameRecipe::Kind::FromPicture}, {0, 1.0, size, FrameRecipe::Kind::FromPicture},
-        {1, 1.0, size, FrameRecipe::Kind::FromPicture},        {-1, 2.0, size, FrameRecipe::Kind::FromPicture},
-        {FlipNone, 0.5, {160, 120}, FrameRecipe::Kind::FromJpeg}, {-1, 0.25, {80, 60}, FrameRecipe::Kind::FromJpeg},
-        {0, 0.1, {40, 30}, FrameRecipe::Kind::FromJpeg},
+        {FlipNone, 1.0, size, FrameRecipe::Kind::FromPicture},
+        {FlipUpsideDown, 1.0, size, FrameRecipe::Kind::FromPicture},
+        {FlipMirror, 1.0, size, FrameRecipe::Kind::FromPicture},
+        {FlipRotate180, 2.0, size, FrameRecipe::Kind::FromPicture},
+        {FlipNone, 0.5, {160, 120}, FrameRecipe::Kind::FromJpeg},
+        {FlipRotate180, 0.25, {80, 60}, FrameRecipe::Kind::FromJpeg},
+        {FlipUpsideDown, 0.1, {40, 30}, FrameRecipe::Kind::FromJpeg},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("flip " + std::to_string(c.flipMode) + " zoom " + std::to_string(c.zoom));
@@ -170,7 +164,7 @@ TEST_F(FrameWorkerDecodeTest, RawFormatsGoStraightToThePictureToo)
     cv::randu(noise, 16, 240);
     cv::Mat expected;
     cv::cvtColor(cv::Mat(size, CV_8UC2, yuyv.data()), expected, cv::COLOR_YUV2BGR_YUYV);
-    MakeWorker(1, FilterNormalColor, 0.25);
+    MakeWorker(FlipMirror, FilterNormalColor, 0.25);
     stream.Arrive(PixelFormat::Yuyv, size, yuyv, static_cast<size_t>(size.width) * 2);
     FrameWorker::Finished& taken = TakeOne();
     EXPECT_TRUE(taken.frame.empty());
@@ -178,15 +172,15 @@ TEST_F(FrameWorkerDecodeTest, RawFormatsGoStraightToThePictureToo)
     EXPECT_EQ(taken.recipe.kind, FrameRecipe::Kind::FromPicture);
     cv::Mat made;
     ASSERT_TRUE(MakeFrame(taken.recipe, taken.picture, made));
-    EXPECT_EQ(Difference(made, Oriented(expected, 1)), 0);
+    EXPECT_EQ(Difference(made, Oriented(expected, FlipMirror)), 0);
 }
 
 TEST_F(FrameWorkerDecodeTest, AFilterGetsTheWholeFrameEvenZoomedOut)
 {
     const cv::Size size(160, 120);
     const std::vector<uint8_t> jpeg = Jpeg(Scene(size));
-    const cv::Mat oriented = Oriented(cv::imdecode(jpeg, cv::IMREAD_COLOR), 0);
-    MakeWorker(0, FilterBinarization, 0.125);
+    const cv::Mat oriented = Oriented(cv::imdecode(jpeg, cv::IMREAD_COLOR), FlipUpsideDown);
+    MakeWorker(FlipUpsideDown, FilterBinarization, 0.125);
     stream.Arrive(PixelFormat::Mjpg, size, jpeg);
     FrameWorker::Finished& taken = TakeOne();
     EXPECT_EQ(Difference(taken.frame, oriented), 0) << "oriented, not filtered";

@@ -101,7 +101,7 @@ private:
 
 class FrameWorkerTest : public ::testing::Test {
 protected:
-    void MakeWorker(int flipMode = FlipNone, int filterMode = FilterNormalColor)
+    void MakeWorker(Orientation flipMode = FlipNone, FilterKind filterMode = FilterNormalColor)
     {
         worker = std::make_unique<FrameWorker>(stream, [this] { ++notifications; }, flipMode, filterMode);
         worker->Start();
@@ -168,7 +168,7 @@ TEST_F(FrameWorkerTest, AModeChangeDropsWhatWasMadeUnderTheOldModes)
     // Finished, not yet taken: dropped.
     stream.Arrive(frame);
     ASSERT_TRUE(worker->WaitForFinished(5s));
-    worker->SetModes(1, FilterNormalColor);
+    worker->SetModes(FlipMirror, FilterNormalColor);
     ASSERT_TRUE(worker->WaitUntilIdle(5s));
     EXPECT_EQ(worker->Take(), Outcome::None);
     EXPECT_EQ(stream.Takes(), 2) << "the worker looked for a newer frame at once";
@@ -177,7 +177,7 @@ TEST_F(FrameWorkerTest, AModeChangeDropsWhatWasMadeUnderTheOldModes)
     stream.SetGate(false);
     stream.Arrive(frame);
     ASSERT_TRUE(stream.WaitForTakes(3));
-    worker->SetModes(0, FilterNormalColor);
+    worker->SetModes(FlipUpsideDown, FilterNormalColor);
     stream.Arrive(frame); // the newer frame the second look finds
     stream.SetGate(true);
     ASSERT_TRUE(worker->WaitForFinished(5s));
@@ -188,7 +188,7 @@ TEST_F(FrameWorkerTest, AModeChangeDropsWhatWasMadeUnderTheOldModes)
     // Setting the same modes again changes nothing.
     stream.Arrive(frame);
     ASSERT_TRUE(worker->WaitForFinished(5s));
-    worker->SetModes(0, FilterNormalColor);
+    worker->SetModes(FlipUpsideDown, FilterNormalColor);
     EXPECT_EQ(worker->Take(), Outcome::Frame);
 }
 

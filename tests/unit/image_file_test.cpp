@@ -1,9 +1,9 @@
+#include "processing/gif_encoder.h"
+#include "processing/image_file.h"
 #include "support/failing_writes.h"
 #include "support/same_image.h"
 #include "support/test_support.h"
-#include "view/gif_encoder.h"
 #include "view/image_export.h"
-#include "view/image_file.h"
 #include "view/view_image.h"
 
 #include <QDir>
@@ -117,6 +117,36 @@ TEST_F(ImageFileTest, JpegQualityIsTheOnePassed)
     const QByteArray low = EncodeImage(picture, TImageFormat::Jpeg, 10);
     const QByteArray high = EncodeImage(picture, TImageFormat::Jpeg, 95);
     EXPECT_LT(low.size(), high.size());
+}
+
+TEST_F(ImageFileTest, FramesGoToTheEncoderTheirExtensionNames)
+{
+    // The remote control's rule, not the snapshot's: ".jpeg" and ".tif" are what they say,
+    // JPEG is written at OpenCV's quality 95, and a name no encoder takes writes nothing.
+    const cv::Mat frame = TestPicture(40, 30);
+    const struct {
+        const char* name;
+        const char* magic; // nullptr: nothing is written
+    } cases[] = {
+        {"a.png", "\x89PNG"}, {"b.JPG", "\xff\xd8\xff"}, {"c.jpeg", "\xff\xd8\xff"}, {"d.Gif", "GIF8"},
+        {"e.bmp", "BM"},      {"f.tif", "II*"},             {"noextension", nullptr},   {"g.xyz", nullptr},
+        {"missing/h.png", nullptr},
+    };
+    for (const auto& c : cases) {
+        const QString path = Path(QString::fromLatin1(c.name));
+        EXPECT_EQ(WriteFrameFile(frame, path), c.magic != nullptr) << c.name;
+        if (c.magic)
+            EXPECT_TRUE(FileBytes(path).startsWith(c.magic)) << c.name;
+        else
+            EXPECT_FALSE(QFile::exists(path)) << c.name;
+    }
+    EXPECT_EQ(FileBytes(Path(QStringLiteral("b.JPG"))), EncodeImage(frame, TImageFormat::Jpeg, 95));
+    EXPECT_TRUE(test::SameImage(cv::imread(Path(QStringLiteral("a.png")).toStdString()), frame));
+
+    const QString folder = Path(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_FALSE(WriteFrameFile(frame, folder)) << "a target that is no file";
+    EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
 TEST_F(ImageFileTest, GifKeepsTheColoursOfAFewColourPicture)

@@ -1,7 +1,7 @@
-#include "ipc/json_build.h"
 #include "ipc/json_flatten.h"
-#include "ipc/json_reader.h"
-#include "ipc/json_writer.h"
+#include "platform/json_build.h"
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -131,6 +131,27 @@ TEST(FlattenJSONObject, ListsEveryMemberAsText)
     for (const char* invalid : {"", "{", "[1,2]", "{} trailing"}) {
         FlattenJSONObject(QString::fromUtf8(invalid), result);
         EXPECT_TRUE(result.empty()) << invalid;
+    }
+}
+
+TEST(FlattenJSONObject, TheRequestReadGivesWhatItsTextGives)
+{
+    for (const char* text :
+         {R"({"Brightness":120,"Brightness":-5,"x":1.50,"y":-0,"z":1E+2,"big":12345678901234567890123})",
+          R"({"s":"a\"\u00e9\u0000","t":true,"f":false,"n":null,"o":{"p":1},"a":[1,2],"":"empty key"})",
+          "{\"\xEF\xBB\xBFkey\":\"\xEF\xBB\xBFvalue\",\"\xF0\x9F\x93\xB7\":\"\\ud83d\\udcf7\"}", "{}"}) {
+        const std::optional<TJsonValue> request = ParseJson(text);
+        ASSERT_TRUE(request) << text;
+        TJsonArrayResult fromText, fromRequest = {{QStringLiteral("stale"), QStringLiteral("entry")}};
+        FlattenJSONObject(QString::fromUtf8(text), fromText);
+        FlattenJSONObject(*request, fromRequest);
+        EXPECT_EQ(fromRequest, fromText) << text;
+        EXPECT_EQ(fromRequest.size(), request->members.size()) << text;
+    }
+    for (const char* notAnObject : {"[1,2]", "\"text\"", "7", "null"}) {
+        TJsonArrayResult result = {{QStringLiteral("stale"), QStringLiteral("entry")}};
+        FlattenJSONObject(*ParseJson(notAnObject), result);
+        EXPECT_TRUE(result.empty()) << notAnObject;
     }
 }
 

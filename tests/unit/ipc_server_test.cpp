@@ -1,7 +1,7 @@
 #include "ipc/command_error.h"
 #include "ipc/ipc_server.h"
-#include "ipc/json_writer.h"
 #include "ipc/request_text.h"
+#include "platform/json_writer.h"
 #include "platform/local_socket.h"
 #include "support/event_pump.h"
 #include "support/socket_client.h"

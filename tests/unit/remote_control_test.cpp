@@ -1,13 +1,14 @@
 // The remote control without the window: a target and a log that write one shared
 // journal, so the order of log lines and target operations shows.
 #include "ipc/command_error.h"
-#include "ipc/json_reader.h"
-#include "ipc/json_writer.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_target.h"
-#include "platform/log_sink.h"
+#include "platform/json_reader.h"
+#include "platform/json_writer.h"
 #include "support/event_pump.h"
+#include "support/recording_sinks.h"
 #include "support/socket_client.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -31,9 +32,10 @@ QString OnOff(bool automatic)
     return automatic ? QStringLiteral("on") : QStringLiteral("off");
 }
 
-class JournalTarget final : public IRemoteTarget, public ILogSink {
+class JournalTarget final : public IRemoteTarget {
 public:
     QStringList journal;
+    test::RecordingLog log{journal, QString()}; // raw lines as they stand
     QStringList formats;
     cv::Mat frame;
     QString profileError; // empty: profile commands succeed
@@ -64,10 +66,6 @@ public:
         return profileError.isEmpty();
     }
     const cv::Mat& ShownFrame() const override { return frame; }
-
-    void AddLog(const QString& Msg) override { journal << QStringLiteral("log: ") + Msg; }
-    void AppendRawLog(const QString& Line) override { journal << Line; }
-    void ShowMessage(const QString& Text) override { journal << QStringLiteral("message: ") + Text; }
 };
 
 class RemoteControlTest : public testing::Test {
@@ -77,7 +75,7 @@ protected:
         RemoteControlOptions options;
         options.StartServer = serve;
         options.Server.Folder = dir.path();
-        remote = std::make_unique<RemoteControl>(target, target, std::move(options));
+        remote = std::make_unique<RemoteControl>(target, target.log, std::move(options));
         return *remote;
     }
 
@@ -269,6 +267,22 @@ TEST_F(RemoteControlTest, ServesTheSocketFromStartToStop)
     control.Stop();
     struct stat info {};
     EXPECT_NE(::lstat(path.c_str(), &info), 0) << "the socket file is gone with the server";
+}
+
+// The server finds the path taken (its own tests cover each kind, the log line and the
+// path left alone); the operator is told once why scripts get no answer.
+TEST_F(RemoteControlTest, ASocketPathTakenByAFileTellsTheOperatorOnce)
+{
+    const std::string path = test::WriteFile(dir, "CameraControl_IPC_Server", "not a socket");
+    RemoteControlOptions options;
+    options.Server.Folder = dir.path();
+    options.Server.RetryDelayMs = 10;
+    remote = std::make_unique<RemoteControl>(target, target.log, std::move(options));
+    remote->Start();
+    ASSERT_TRUE(test::PumpUntil([&] { return !target.log.shown.isEmpty(); }));
+    test::PumpUntil([] { return false; }, std::chrono::milliseconds(200)); // twenty retry periods
+    EXPECT_EQ(target.log.shown, QStringList{QStringLiteral("The remote control is off: ") + QString::fromStdString(path) +
+                                            QStringLiteral(" is a regular file, not a socket.\nRemove it and start Lensorva again.")});
 }
 
 TEST_F(RemoteControlTest, WithoutTheServerStartOnlyLogs)

@@ -1,19 +1,19 @@
 // The read-back commands' answers for controls a simulated camera does not have: menus,
 // buttons, a value the device did not give.
-#include "ipc/json_build.h"
-#include "ipc/json_writer.h"
 #include "ipc/readback_target.h"
 #include "ipc/remote_control.h"
 #include "ipc/remote_readback.h"
 #include "ipc/remote_target.h"
-#include "platform/log_sink.h"
+#include "platform/json_build.h"
+#include "platform/json_writer.h"
+#include "support/recording_sinks.h"
 
 #include <gtest/gtest.h>
 
 namespace lensorva {
 namespace {
 
-class NoTarget final : public IRemoteTarget, public ILogSink {
+class NoTarget final : public IRemoteTarget {
 public:
     QStringList FormatItems() const override { return {}; }
     void SelectFormat(int) override {}
@@ -25,9 +25,6 @@ public:
     bool SaveControlValues(const QString&, QString&) override { return false; }
     bool LoadControlValues(const QString&, QString&) override { return false; }
     const cv::Mat& ShownFrame() const override { return frame; }
-    void AddLog(const QString&) override {}
-    void AppendRawLog(const QString&) override {}
-    void ShowMessage(const QString&) override {}
     cv::Mat frame;
 };
 
@@ -59,9 +56,10 @@ TEST(RemoteReadback, MenusCarryTheirLabelsAndUnknownValuesAreNull)
     device.controls = {menu, button, flag};
 
     NoTarget target;
+    test::RecordingLog log;
     RemoteControlOptions options;
     options.StartServer = false;
-    RemoteControl remote(target, target, options);
+    RemoteControl remote(target, log, options);
     AddReadbackCommands(remote, device);
     TJsonResponse response;
     TJsonValue request = JsonObject();

@@ -1,5 +1,5 @@
 #include "camera/stream_report.h"
-#include "platform/log_sink.h"
+#include "support/recording_sinks.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -9,13 +9,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Log : public ILogSink {
-public:
-    QStringList lines;
-    void AddLog(const QString& Msg) override { lines << Msg; }
-    void AppendRawLog(const QString& Line) override { lines << QStringLiteral("raw: ") + Line; }
-    void ShowMessage(const QString& Text) override { lines << QStringLiteral("message: ") + Text; }
-};
+using Log = test::RecordingLog;
 
 TEST(StreamReport, DamagedFramesMakeOneLinePerBurstAtMostOneIn10Seconds)
 {
@@ -28,7 +22,7 @@ TEST(StreamReport, DamagedFramesMakeOneLinePerBurstAtMostOneIn10Seconds)
         uint64_t damaged;             // the stream's running total
         QStringList logged;           // what this tick adds
     };
-    const QString twelve = QStringLiteral("Camera Cam: 12 damaged frames dropped in the last 10 s");
+    const QString twelve = QStringLiteral("log: Camera Cam: 12 damaged frames dropped in the last 10 s");
     const Step steps[] = {
         {0ms, 0, {}},
         {1000ms, 3, {}},  // the first damaged frames open a window
@@ -48,7 +42,7 @@ TEST(StreamReport, DamagedFramesMakeOneLinePerBurstAtMostOneIn10Seconds)
     }
     // The capture ends before that window closes: its count is told now, once.
     report.Finish();
-    EXPECT_EQ(log.lines, QStringList{QStringLiteral("Camera Cam: 8 damaged frames dropped in the last 10 s")});
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("log: Camera Cam: 8 damaged frames dropped in the last 10 s")});
     log.lines.clear();
     report.Finish();
     EXPECT_TRUE(log.lines.isEmpty());
@@ -57,7 +51,7 @@ TEST(StreamReport, DamagedFramesMakeOneLinePerBurstAtMostOneIn10Seconds)
     report.Begin(QStringLiteral("Other Cam"));
     report.Update(2, {});
     report.Finish();
-    EXPECT_EQ(log.lines, QStringList{QStringLiteral("Camera Other Cam: 2 damaged frames dropped in the last 10 s")});
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("log: Camera Other Cam: 2 damaged frames dropped in the last 10 s")});
 }
 
 TEST(StreamReport, RestartsAreLoggedAtOnceWithTheCamerasName)
@@ -69,10 +63,10 @@ TEST(StreamReport, RestartsAreLoggedAtOnceWithTheCamerasName)
                       {StreamNotice::Kind::Restarting, "frames cannot be read: Input/output error", 2, 3},
                       {StreamNotice::Kind::RunsAgain, {}, 2, 3}});
     EXPECT_EQ(log.lines,
-              (QStringList{QStringLiteral("Camera: Webcam: no frame for 2 s; restarting the stream (1 of 3)"),
-                           QStringLiteral("Camera: Webcam: frames cannot be read: Input/output error; "
+              (QStringList{QStringLiteral("log: Camera: Webcam: no frame for 2 s; restarting the stream (1 of 3)"),
+                           QStringLiteral("log: Camera: Webcam: frames cannot be read: Input/output error; "
                                           "restarting the stream (2 of 3)"),
-                           QStringLiteral("Camera: Webcam: the stream runs again")}));
+                           QStringLiteral("log: Camera: Webcam: the stream runs again")}));
     log.lines.clear();
     report.Finish();
     EXPECT_TRUE(log.lines.isEmpty()) << "no damaged frames, no line";

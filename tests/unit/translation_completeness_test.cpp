@@ -1,14 +1,16 @@
 // The shipped translations cover every text the window shows: lupdate is run over the
-// sources here, and each text it finds must have a finished translation.
+// sources here, and each text it finds must have a finished translation that fills in
+// the same markers in the same order.
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <utility>
 
 namespace lensorva::test {
@@ -16,6 +18,7 @@ namespace {
 
 struct TsEntry {
     QString translation;
+    QStringList pluralForms; // a text with %n: one translation per plural form
     QString type; // "", "unfinished", "vanished", "obsolete"
 };
 using TsKey = std::pair<QString, QString>; // context, source
@@ -45,6 +48,7 @@ TsFile ReadTs(const QString& path)
     TsFile entries;
     QString context;
     QString source;
+    bool numerus = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
@@ -53,10 +57,19 @@ TsFile ReadTs(const QString& path)
             context = ElementText(xml);
         else if (xml.name() == u"source")
             source = ElementText(xml);
+        else if (xml.name() == u"message")
+            numerus = xml.attributes().value(QStringLiteral("numerus")) == u"yes";
         else if (xml.name() == u"translation") {
             TsEntry entry;
             entry.type = xml.attributes().value(QStringLiteral("type")).toString();
-            entry.translation = ElementText(xml);
+            if (numerus) {
+                while (xml.readNextStartElement())
+                    if (xml.name() == u"numerusform")
+                        entry.pluralForms << ElementText(xml);
+                entry.translation = entry.pluralForms.join(QString());
+            } else {
+                entry.translation = ElementText(xml);
+            }
             entries[{context, source}] = entry;
         }
     }
@@ -64,14 +77,17 @@ TsFile ReadTs(const QString& path)
     return entries;
 }
 
-// The %1..%99 markers a text fills in; a translation must keep every one.
-QSet<QString> Markers(const QString& text)
+// The markers a text fills in (%1..%99, %n for a count, %L1 and %Ln localised), in the
+// order they appear. A translation keeps them all, in the source's order: the words go
+// around them, so a pair swapped by mistake ("Sharpness %2   Mean %1") shows each figure
+// under the other's name.
+std::string Markers(const QString& text)
 {
-    static const QRegularExpression marker(QStringLiteral("%\\d+"));
-    QSet<QString> found;
+    static const QRegularExpression marker(QStringLiteral("%L?(\\d{1,2}|n)"));
+    QStringList found;
     for (const auto& match : marker.globalMatch(text))
-        found.insert(match.captured());
-    return found;
+        found << match.captured();
+    return found.join(u' ').toStdString();
 }
 
 std::string Describe(const TsKey& key)
@@ -104,7 +120,10 @@ TEST(TranslationTest, EveryVisibleTextOfTheSourcesHasAFinishedEnglishText)
                                      << Describe(key);
         EXPECT_TRUE(it->second.type.isEmpty()) << it->second.type.toStdString() << ": " << Describe(key);
         EXPECT_FALSE(it->second.translation.isEmpty()) << Describe(key);
-        EXPECT_EQ(Markers(it->second.translation), Markers(key.second)) << Describe(key);
+        const QStringList forms =
+            it->second.pluralForms.isEmpty() ? QStringList{it->second.translation} : it->second.pluralForms;
+        for (const QString& form : forms)
+            EXPECT_EQ(Markers(form), Markers(key.second)) << Describe(key) << " -> \"" << form.toStdString() << '"';
     }
     for (const auto& [key, entry] : shipped)
         EXPECT_TRUE(found.count(key)) << "no longer in the sources: " << Describe(key);

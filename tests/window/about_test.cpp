@@ -3,6 +3,7 @@
 #include "lensorva_version.h"
 #include "about/about_unit.h"
 #include "support/printers.h"
+#include "support/category_messages.h"
 #include "support/event_wait.h"
 #include "support/http_test_server.h"
 #include "support/modal_watcher.h"
@@ -727,6 +728,25 @@ TEST_F(AboutTest, TheQuestionAndItsMessageOpenAboveTheBoxAndTakeAMouseClick)
     }
     // The click on Yes was taken: the build was asked for.
     EXPECT_EQ(server.CountFor("/NAS_file_Share/lensorva/gone.run"), 1);
+}
+
+TEST_F(AboutTest, TheCheckAndItsMessagesReachTheUpdateCategory)
+{
+    const CategoryMessages recorded;
+    WriteUpdateSettings(QString(), QString(), QString());
+    Open();
+    EXPECT_EQ(recorded.Texts(QStringLiteral("lensorva.update")),
+              (QStringList{"Checking for updates...", "Web site upgrade not available."}));
+
+    WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), PublicKeyHex());
+    PublishBuild("b.run", "release bytes!", Sign("release bytes"));
+    const auto box = OpenAndCheck();
+    EXPECT_EQ(recorded.Texts(QStringLiteral("lensorva.update")).last(), Caption(*box));
+    box->Action_check_for_updateExecute();
+    ASSERT_EQ(messages.size(), 1);
+    ASSERT_FALSE(recorded.All().empty());
+    EXPECT_EQ(recorded.All().back().type, QtInfoMsg) << "the operator's message";
+    EXPECT_EQ(recorded.All().back().text, QString(messages[0]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 } // namespace

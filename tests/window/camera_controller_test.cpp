@@ -1,14 +1,17 @@
 // The camera and format lists' controller without the main window: lists made
-// here, a log that records, hooks that record what the other features were asked.
+// here, a log that records, and in place of the other features the test itself,
+// recording what they were asked.
 #include "camera/arrival_scheduler.h"
+#include "camera/bound_controls.h"
 #include "camera/camera_combo_box.h"
 #include "camera/camera_controller.h"
+#include "camera/capture_control.h"
 #include "camera/format_list_box.h"
 #include "platform/device_monitor.h"
-#include "platform/log_sink.h"
 #include "platform/simulated/simulated_backend.h"
 #include "support/event_wait.h"
 #include "support/printers.h"
+#include "support/recording_sinks.h"
 #include "support/test_support.h"
 
 #include <QTemporaryDir>
@@ -24,14 +27,6 @@ const char* const kCameras = R"({"cameras": [
   {"name": "Front", "formats": [{"width": 64, "height": 48, "fourcc": "MJPG"}]},
   {"name": "Side", "formats": [{"width": 32, "height": 24, "fourcc": "YUY2"},
                                {"width": 16, "height": 12, "fourcc": "RGB24"}]}]})";
-
-class RecordingLog : public ILogSink {
-public:
-    void AddLog(const QString& Msg) override { added << Msg; }
-    void AppendRawLog(const QString& Line) override { raw << Line; }
-    void ShowMessage(const QString& Text) override { shown << Text; }
-    QStringList added, raw, shown;
-};
 
 // Simulated cameras whose monitor the test raises events on; or none at all.
 class PluggableBackend : public simulated::Backend {
@@ -49,28 +44,39 @@ public:
     IDeviceMonitor* monitor = nullptr; // owned by the controller
 };
 
-class CameraControllerTest : public testing::Test {
+class CameraControllerTest : public testing::Test,
+                             public ICaptureControl,
+                             public IBoundControls,
+                             public ICameraSession {
 protected:
     CameraController& Create()
     {
-        CameraHooks hooks;
-        hooks.capturing = [this] { return capturing; };
-        hooks.stopCapture = [this] {
-            calls << "stop";
-            capturing = false;
-        };
-        hooks.startCapture = [this] { calls << QStringLiteral("start %1").arg(formats.ItemIndex()); };
-        hooks.loadCameraControls = [this](int index) {
-            if (failingControls)
-                throw std::runtime_error("controls unreadable");
-            calls << QStringLiteral("controls %1").arg(index);
-        };
-        hooks.startWithSavedResolution = [this] { calls << "saved format"; };
-        hooks.loadSettings = [this] { calls << "settings"; };
-        controller = std::make_unique<CameraController>(backend, log, cameras, formats, CameraDelays{0, 0},
-                                                        std::move(hooks));
+        controller = std::make_unique<CameraController>(backend, log, cameras, formats, CameraDelays{0, 0}, *this,
+                                                        *this, *this);
         return *controller;
     }
+
+    // Capture
+    bool Capturing() const override { return capturing; }
+    void Start() override { calls << QStringLiteral("start %1").arg(formats.ItemIndex()); }
+    void Stop() override
+    {
+        calls << "stop";
+        capturing = false;
+    }
+    // The control panel, bound to no camera
+    void LoadCameraControls(int index) override
+    {
+        if (failingControls)
+            throw std::runtime_error("controls unreadable");
+        calls << QStringLiteral("controls %1").arg(index);
+    }
+    const std::string& BoundCameraId() const override { return boundId; }
+    void CameraMoved(int index) override { calls << QStringLiteral("moved %1").arg(index); }
+    // The session
+    void StartWithSavedResolution() override { calls << "saved format"; }
+    void LoadSettings() override { calls << "settings"; }
+
     QStringList Entries(const QComboBox& list) const
     {
         QStringList entries;
@@ -94,6 +100,7 @@ protected:
     TFormatListBox formats;
     bool capturing = false;
     bool failingControls = false;
+    std::string boundId;
     QStringList calls;
     std::unique_ptr<CameraController> controller;
 };

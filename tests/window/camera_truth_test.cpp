@@ -3,7 +3,7 @@
 // write meant for a camera that has gone says so. Checked on the simulated cameras' trace.
 #include "camera/camera_combo_box.h"
 #include "camera/camera_controller.h"
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
 #include "support/ipc_window.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"

@@ -1,11 +1,11 @@
 // The control panel, its kept values and the preset without the main window: a
-// simulated backend, recording stand-ins for the log and the status bar, and plain
-// widgets in place of the window's.
+// simulated backend, recording stand-ins for the log and the status bar, plain
+// widgets in place of the window's, and the test itself as the camera list.
+#include "camera/camera_choice.h"
 #include "camera/control_panel_controller.h"
 #include "camera/preset_controller.h"
-#include "platform/log_sink.h"
 #include "platform/simulated/simulated_backend.h"
-#include "platform/status_panels.h"
+#include "support/recording_sinks.h"
 #include "support/test_support.h"
 
 #include <QAction>
@@ -19,29 +19,24 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace lensorva::test {
 namespace {
 
-class RecordingLog : public ILogSink {
-public:
-    void AddLog(const QString& Msg) override { logged << Msg; }
-    void AppendRawLog(const QString& Line) override { raw << Line; }
-    void ShowMessage(const QString& Text) override { messages << Text; }
-    QStringList logged, raw, messages;
-};
-
-class RecordingStatus : public IStatusPanels {
-public:
-    void setPanelText(int index, const QString& text) override { texts[index] = text; }
-    QString panelText(int index) const override { return texts.count(index) ? texts.at(index) : QString(); }
-    std::map<int, QString> texts;
-};
-
-class ControlPanelControllerTest : public testing::Test {
+class ControlPanelControllerTest : public testing::Test, public ICameraChoice {
 protected:
+    // The camera list: `cameraNames`, of which `selected` is chosen.
+    int selectedCamera() const override { return selected; }
+    QString selectedCameraName() const override { return cameraNames.value(selected); }
+    int cameraCount() const override { return static_cast<int>(cameraNames.size()); }
+    QString cameraName(int index) const override { return cameraNames.value(index); }
+    int findCamera(const QString& name) const override { return static_cast<int>(cameraNames.indexOf(name)); }
+    int findFormat(const QString&) const override { return -1; }
+    std::optional<QString> chosenFormat() const override { return std::nullopt; }
+    void clearChoice() override { selected = -1; }
+
     void SetUp() override
     {
         tracePath = dir.filePath(QStringLiteral("trace.log")).toStdString();
@@ -67,12 +62,8 @@ protected:
         options.KeptValues.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
         options.KeptValues.ChooseControlValuesFile = [this](bool) { return chosenFile; };
         options.KeptValues.ControlValuesSaveDelayMs = 0;
-        ControlPanelHooks hooks;
-        hooks.selectedCamera = [this] { return selected; };
-        hooks.cameraCount = [this] { return static_cast<int>(cameraNames.size()); };
-        hooks.cameraName = [this](int index) { return cameraNames.value(index); };
         panel = std::make_unique<ControlPanelController>(*backend, log, status, params, AddControlValueItems(*menu),
-                                                         options, hooks, window);
+                                                         options, *this, window);
         panel->BuildRows(window, videoHeader, cameraHeader);
         panel->KeptValues().LoadSetting();
         return *panel;
@@ -135,7 +126,7 @@ TEST_F(ControlPanelControllerTest, OperatorChangesReachTheDeviceAndTheStatusPane
     controls.SetCameraControlValue(6, 10, false);
     controls.ResetToDefault();
     EXPECT_TRUE(TakeTrace().isEmpty());
-    EXPECT_EQ(log.logged.last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
+    EXPECT_EQ(log.added.last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
 }
 
 TEST_F(ControlPanelControllerTest, KeptValuesComeBackInANewPanelAndTravelThroughFiles)
@@ -156,7 +147,7 @@ TEST_F(ControlPanelControllerTest, KeptValuesComeBackInANewPanelAndTravelThrough
     again.LoadCameraControls(0);
     EXPECT_EQ(TakeTrace(), QStringList{"Studio\tVideoProcAmp\t0\t20\t2"}) << "only the kept value the camera lost";
     EXPECT_EQ(again.Rows().videoProcAmpSliders[0]->value(), 20);
-    ASSERT_FALSE(log.logged.filter(QStringLiteral("Control values: restored")).isEmpty());
+    ASSERT_FALSE(log.added.filter(QStringLiteral("Control values: restored")).isEmpty());
 
     // Export through the menu item, change the device, import brings the value back.
     chosenFile = dir.filePath(QStringLiteral("profile.ini"));
@@ -166,38 +157,45 @@ TEST_F(ControlPanelControllerTest, KeptValuesComeBackInANewPanelAndTravelThrough
     TakeTrace();
     Item("ImportControlValues1")->trigger();
     EXPECT_TRUE(TakeTrace().contains(QStringLiteral("Studio\tVideoProcAmp\t0\t20\t2")));
-    EXPECT_TRUE(log.messages.isEmpty()) << log.messages.join(u'\n').toStdString();
+    EXPECT_TRUE(log.shown.isEmpty()) << log.shown.join(u'\n').toStdString();
 
     // With nothing bound a file request is refused with its reason, on the operator's screen.
     again.LoadCameraControls(-1);
     Item("ExportControlValues1")->trigger();
-    EXPECT_EQ(log.messages, (QStringList{"No camera selected"}));
+    EXPECT_EQ(log.shown, (QStringList{"No camera selected"}));
 }
 
-class PresetControllerTest : public ControlPanelControllerTest {
+// The test is also the camera list the preset searches (the camera at `brio`, every
+// format at 4), what it switches, and the view it sets; each is recorded.
+class PresetControllerTest : public ControlPanelControllerTest, public ICameraSwitch, public IPresetView {
 protected:
-    PresetController& CreatePreset(int brio)
+    PresetController& CreatePreset(int brioAt)
     {
         Create().LoadCameraControls(0);
         toggle.setCheckable(true);
-        PresetHooks hooks;
-        hooks.findCamera = [this, brio](const QString& name) {
-            calls << QStringLiteral("find camera ") + name;
-            return brio;
-        };
-        hooks.selectedCamera = [this] { return selected; };
-        hooks.switchCamera = [this](int index) { calls << QStringLiteral("switch %1").arg(index); };
-        hooks.findFormat = [](const QString&) { return 4; };
-        hooks.startFormat = [this](int index) { calls << QStringLiteral("start %1").arg(index); };
-        hooks.normalView = [this] { calls << QStringLiteral("normal"); };
-        hooks.mirrorView = [this] { calls << QStringLiteral("mirror"); };
-        hooks.pause = [this](int ms) { calls << QStringLiteral("pause %1").arg(ms); };
-        preset = std::make_unique<PresetController>(toggle, *panel, log, hooks);
+        brio = brioAt;
+        preset = std::make_unique<PresetController>(toggle, *panel, log, *this, *this, *this,
+                                                    [this](int ms) { calls << QStringLiteral("pause %1").arg(ms); });
         return *preset;
     }
 
+    int findCamera(const QString& name) const override
+    {
+        if (failingList)
+            throw std::runtime_error("no camera list");
+        calls << QStringLiteral("find camera ") + name;
+        return brio;
+    }
+    int findFormat(const QString&) const override { return 4; }
+    void switchCamera(int index) override { calls << QStringLiteral("switch %1").arg(index); }
+    void startFormat(int index) override { calls << QStringLiteral("start %1").arg(index); }
+    void normalView() override { calls << QStringLiteral("normal"); }
+    void mirrorView() override { calls << QStringLiteral("mirror"); }
+
     QAction toggle;
-    QStringList calls;
+    int brio = -1;
+    bool failingList = false;
+    mutable QStringList calls;
 };
 
 TEST_F(PresetControllerTest, OnSwitchesToTheCameraThenMirrorsAndFocuses)
@@ -225,7 +223,7 @@ TEST_F(PresetControllerTest, OnWithoutTheCameraOnlyLogsAndOffResets)
     toggle.setChecked(false);
     onOff.Run();
     EXPECT_EQ(calls, (QStringList{"normal"}));
-    EXPECT_EQ(log.logged.last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
+    EXPECT_EQ(log.added.last(), QStringLiteral("System: All camera parameters reset to hardware defaults."));
 }
 
 TEST_F(PresetControllerTest, AFailingStepReachesTheOperatorNotTheEventLoop)
@@ -236,11 +234,10 @@ TEST_F(PresetControllerTest, AFailingStepReachesTheOperatorNotTheEventLoop)
     applied.Run();
     EXPECT_EQ(calls.last(), QStringLiteral("mirror"));
 
-    PresetHooks failing;
-    failing.findCamera = [](const QString&) -> int { throw std::runtime_error("no camera list"); };
-    PresetController broken(toggle, *panel, log, failing);
+    failingList = true;
+    PresetController broken(toggle, *panel, log, *this, *this, *this);
     EXPECT_NO_THROW(broken.Run());
-    EXPECT_EQ(log.messages, (QStringList{"no camera list"}));
+    EXPECT_EQ(log.shown, (QStringList{"no camera list"}));
 }
 
 } // namespace

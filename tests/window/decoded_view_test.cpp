@@ -7,6 +7,7 @@
 #include "processing/frame_loop.h"
 #include "processing/frame_worker.h"
 #include "support/fake_v4l2.h"
+#include "support/pictures.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
@@ -34,18 +35,6 @@ cv::Mat Scene(int seed)
     cv::GaussianBlur(picture, picture, {5, 5}, 1.5);
     cv::circle(picture, {100 + seed, 120}, 50, {20, 30, 230}, cv::FILLED);
     return picture;
-}
-
-std::vector<uint8_t> Jpeg(const cv::Mat& bgr)
-{
-    std::vector<uint8_t> bytes;
-    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
-    return bytes;
-}
-
-double Difference(const cv::Mat& a, const cv::Mat& b)
-{
-    return a.size() == b.size() && a.type() == b.type() ? cv::norm(a, b, cv::NORM_INF) : 1e9;
 }
 
 cv::Mat BitmapPixels(const QImage& bitmap)
@@ -97,12 +86,12 @@ TEST_F(DecodedViewTest, TheShownFrameIsTheDecodersWholeFrameAtEveryZoomAndOrient
 {
     struct Case {
         double zoom;
-        int flipMode;
+        Orientation flipMode;
         QSize picture; // the display picture the view paints
     };
     const Case cases[] = {
-        {1.0, FlipNone, {320, 240}}, {0.5, FlipNone, {160, 120}}, {0.5, 1, {160, 120}},
-        {0.25, -1, {80, 60}},        {1.0, 0, {320, 240}},        {0.125, 0, {40, 30}},
+        {1.0, FlipNone, {320, 240}},      {0.5, FlipNone, {160, 120}},       {0.5, FlipMirror, {160, 120}},
+        {0.25, FlipRotate180, {80, 60}}, {1.0, FlipUpsideDown, {320, 240}}, {0.125, FlipUpsideDown, {40, 30}},
     };
     TViewImage& view = Part<TViewImage>(*form);
     FrameLoop& frames = Part<FrameLoop>(*form);

@@ -1,13 +1,14 @@
-// The frame loop and capture without the main window: a plain timer and menu, two
-// buttons, and fakes of the backend, the view, the status bar and the log.
+// The frame loop and capture without the main window: a plain timer, two buttons,
+// and fakes of the backend, the camera list, the view, the status bar and the log.
+#include "app/image_menu.h"
+#include "camera/camera_choice.h"
 #include "camera/capture_controller.h"
 #include "platform/camera_backend.h"
 #include "platform/device_monitor.h"
-#include "platform/log_sink.h"
-#include "platform/status_panels.h"
 #include "processing/frame_display.h"
 #include "processing/frame_loop.h"
 #include "support/event_wait.h"
+#include "support/recording_sinks.h"
 #include "window/capture_fixture.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <deque>
 #include <typeinfo>
 #include <utility>
@@ -95,18 +97,11 @@ public:
     }
 };
 
-// Everything that reaches the operator and the view, in one ordered record.
-class Recorder : public ILogSink, public IStatusPanels, public IFrameDisplay {
+// Everything that reaches the operator and the view, in one ordered record (`lines`).
+class Recorder : public RecordingLog, public RecordingStatus, public IFrameDisplay {
 public:
-    QStringList lines;
-    QString panels[3];
     cv::Size shownSize;
 
-    void AddLog(const QString& Msg) override { lines << QStringLiteral("log: ") + Msg; }
-    void AppendRawLog(const QString& Line) override { lines << QStringLiteral("raw: ") + Line; }
-    void ShowMessage(const QString& Text) override { lines << QStringLiteral("message: ") + Text; }
-    void setPanelText(int index, const QString& text) override { panels[index] = text; }
-    QString panelText(int index) const override { return panels[index]; }
     void ShowPicture(QImage* picture, QSize frameSize) override
     {
         lines << (picture ? QStringLiteral("picture") : QStringLiteral("no new picture"));
@@ -115,27 +110,28 @@ public:
     void ShowNoPicture() override { lines << QStringLiteral("no picture"); }
 };
 
-class FrameControllersTest : public testing::Test {
+// The test is the camera list too: the one fake camera, with the format it chose.
+class FrameControllersTest : public testing::Test, public ICameraChoice {
 protected:
     FrameControllersTest()
     {
-        for (const auto& [name, tag] : {std::pair{"Normal1", FlipNone}, {"Mirror1", 1}, {"Rotate180", -1}}) {
-            QAction* item = menu.addAction(QString::fromLatin1(name));
-            item->setCheckable(true);
-            item->setProperty("Tag", tag);
-        }
-        FrameLoopHooks frameHooks;
-        frameHooks.StreamEnded = [this](const std::optional<StreamEnd>& end) { capture->StreamEnded(end); };
-        frames = std::make_unique<FrameLoop>(timer, menu, backend, recorder, recorder, recorder, frameHooks);
-        CaptureHooks hooks;
-        hooks.CameraIndex = [] { return 0; };
-        hooks.CameraName = [] { return QStringLiteral("Fake Cam"); };
-        hooks.ChosenFormat = [this] { return chosenFormat; };
-        hooks.ClearChoice = [this] { recorder.lines << QStringLiteral("choice cleared"); };
-        hooks.SaveSettings = [this] { recorder.lines << QStringLiteral("settings saved"); };
-        capture = std::make_unique<CaptureController>(backend, *frames, startButton, stopButton, recorder, hooks);
+        frames = std::make_unique<FrameLoop>(timer, backend, recorder, recorder, recorder);
+        QObject::connect(frames.get(), &FrameLoop::streamEnded, frames.get(),
+                         [this](const std::optional<StreamEnd>& end) { capture->StreamEnded(end); });
+        capture = std::make_unique<CaptureController>(backend, *frames, startButton, stopButton, recorder, *this);
+        QObject::connect(capture.get(), &CaptureController::started, capture.get(),
+                         [this] { recorder.lines << QStringLiteral("settings saved"); });
         backend.workRuns = [this] { return frames->Worker() != nullptr; };
     }
+
+    int selectedCamera() const override { return 0; }
+    QString selectedCameraName() const override { return QStringLiteral("Fake Cam"); }
+    int cameraCount() const override { return 1; }
+    QString cameraName(int index) const override { return index == 0 ? selectedCameraName() : QString(); }
+    int findCamera(const QString& name) const override { return name == selectedCameraName() ? 0 : -1; }
+    int findFormat(const QString&) const override { return -1; }
+    std::optional<QString> chosenFormat() const override { return chosenFormat_; }
+    void clearChoice() override { recorder.lines << QStringLiteral("choice cleared"); }
 
     // Capture stopped as the Stop button stops it: the work ended before its stream went.
     void ExpectStopped()
@@ -148,8 +144,6 @@ protected:
         EXPECT_TRUE(startButton.isEnabled());
         EXPECT_FALSE(stopButton.isEnabled());
     }
-
-    QAction* Item(int i) { return menu.actions().at(i); }
 
     // The stream announces a frame (or its end); the loop ticks once the worker acted.
     void Deliver(ScriptedStream::Entry entry)
@@ -172,10 +166,9 @@ protected:
     FakeBackend backend;
     Recorder recorder;
     QTimer timer;
-    QMenu menu;
     QPushButton startButton;
     QPushButton stopButton;
-    std::optional<QString> chosenFormat = QStringLiteral("Res: 1920x1080 | Format: MJPG ");
+    std::optional<QString> chosenFormat_ = QStringLiteral("Res: 1920x1080 | Format: MJPG ");
     std::unique_ptr<FrameLoop> frames;
     std::unique_ptr<CaptureController> capture;
 };
@@ -209,12 +202,12 @@ TEST_F(FrameControllersTest, StartWithoutAFormatOrWithABusyCameraLeavesCaptureSt
 {
     startButton.setEnabled(true);
     stopButton.setEnabled(true);
-    chosenFormat.reset();
+    chosenFormat_.reset();
     capture->Start();
     EXPECT_TRUE(backend.opened.empty());
     EXPECT_EQ(recorder.lines, QStringList{QStringLiteral("message: 請先從列表中選擇一個解析度")});
 
-    chosenFormat = QStringLiteral("Res: 16x8 | Format: YUY2 ");
+    chosenFormat_ = QStringLiteral("Res: 16x8 | Format: YUY2 ");
     backend.busy = true;
     timer.start();
     recorder.lines.clear();
@@ -229,7 +222,7 @@ TEST_F(FrameControllersTest, StartWithoutAFormatOrWithABusyCameraLeavesCaptureSt
 TEST_F(FrameControllersTest, AFrameIsShownInTheChosenOrientationAfterTheStreamsMessages)
 {
     capture->Start();
-    frames->OrientationItemClick(Item(1)); // mirror
+    frames->SetFlipMode(FlipMirror);
     recorder.lines.clear();
     backend.errors.push_back("camera changed the format");
     const cv::Mat frame = Numbered(6, 4);
@@ -251,13 +244,13 @@ TEST_F(FrameControllersTest, AStreamThatEndsByItselfIsReportedAndCaptureStops)
     ASSERT_FALSE(frames->Frame().empty());
     recorder.lines.clear();
     backend.record.clear();
-    recorder.panels[1] = QStringLiteral("33.3mS"); // a mean shown earlier
+    recorder.texts[1] = QStringLiteral("33.3mS"); // a mean shown earlier
 
     Deliver(ICaptureStream::FrameResult::Ended);
     EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("no picture"),
                                            QStringLiteral("log: Camera: Fake Cam: disconnected (No such device)")}));
     ExpectStopped();
-    EXPECT_EQ(recorder.panels[1], QString()) << "no interval is shown for a stream that ended";
+    EXPECT_EQ(recorder.texts[1], QString()) << "no interval is shown for a stream that ended";
 }
 
 TEST_F(FrameControllersTest, TheStopButtonReleasesTheStreamAfterTheFrameWork)
@@ -271,22 +264,45 @@ TEST_F(FrameControllersTest, TheStopButtonReleasesTheStreamAfterTheFrameWork)
 
 TEST_F(FrameControllersTest, MenuItemsSetTheModesAndOnlyMenuItemsDo)
 {
-    frames->OrientationItemClick(Item(2));
+    // The Image menu's items as the window makes them from the tables.
+    QMenu menu;
+    const std::array<QAction*, 4> orientations = AddOrientationItems(menu);
+    const std::array<QAction*, 6> filters = AddFilterItems(menu);
+    ImageModes modes(menu, *orientations[0], *orientations[1], *filters[0], *frames);
+    QAction* rotate = orientations[3];
+    modes.OrientationItemClick(rotate);
     EXPECT_EQ(frames->FlipMode(), -1);
-    EXPECT_TRUE(Item(2)->isChecked());
-    EXPECT_EQ(menu.defaultAction(), Item(2));
-    frames->OrientationItemClick(Item(0));
+    EXPECT_TRUE(rotate->isChecked());
+    EXPECT_EQ(menu.defaultAction(), rotate);
+    modes.OrientationItemClick(orientations[0]);
     EXPECT_EQ(frames->FlipMode(), FlipNone);
-    EXPECT_EQ(menu.defaultAction(), Item(0));
+    EXPECT_EQ(menu.defaultAction(), orientations[0]);
 
-    QAction blur;
-    blur.setProperty("Tag", 1);
-    frames->FilterItemClick(&blur);
+    modes.FilterItemClick(filters[1]);
     EXPECT_EQ(frames->FilterMode(), 1);
-    EXPECT_THROW(frames->FilterItemClick(&startButton), std::bad_cast);
-    EXPECT_THROW(frames->OrientationItemClick(nullptr), std::bad_cast);
+    EXPECT_THROW(modes.FilterItemClick(&startButton), std::bad_cast);
+    EXPECT_THROW(modes.OrientationItemClick(nullptr), std::bad_cast);
     EXPECT_EQ(frames->FilterMode(), 1);
     EXPECT_EQ(frames->FlipMode(), FlipNone);
+    // An item made elsewhere whose tag names no mode turns and filters nothing.
+    QAction stray;
+    stray.setProperty("Tag", 7);
+    modes.OrientationItemClick(orientations[1]);
+    modes.OrientationItemClick(&stray);
+    modes.FilterItemClick(&stray);
+    EXPECT_EQ(frames->FlipMode(), FlipNone);
+    EXPECT_EQ(frames->FilterMode(), FilterNormalColor);
+
+    // The preset's two views check their items as the operator's clicks would.
+    modes.mirrorView();
+    EXPECT_EQ(frames->FlipMode(), FlipMirror);
+    EXPECT_TRUE(orientations[1]->isChecked());
+    modes.normalView();
+    EXPECT_EQ(frames->FlipMode(), FlipNone);
+    EXPECT_EQ(frames->FilterMode(), FilterNormalColor);
+    EXPECT_TRUE(orientations[0]->isChecked());
+    EXPECT_TRUE(filters[0]->isChecked());
+    EXPECT_EQ(menu.defaultAction(), orientations[0]);
 }
 
 TEST_F(FrameControllersTest, AFrameFinishedWhileTheViewWasPausedIsShownOnResuming)

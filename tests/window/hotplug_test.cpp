@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 namespace lensorva::test {
 namespace {
 
@@ -187,6 +190,24 @@ TEST_F(HotplugTest, AClosedWindowNoLongerListens)
     EXPECT_EQ(Count(kArrivalLine), 0);
 }
 
+// Counts the camera list's reads: the backend outlives the window, so a re-scan run
+// after the window's end would show here.
+class CountingBackend : public simulated::Backend {
+public:
+    CountingBackend(std::string path, std::shared_ptr<std::atomic<int>> lists)
+        : Backend(std::move(path)), lists_(std::move(lists))
+    {
+    }
+    std::vector<std::string> cameraNames() override
+    {
+        ++*lists_;
+        return Backend::cameraNames();
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> lists_;
+};
+
 TEST_F(HotplugTest, PendingRescansNeitherOutliveTheWindowNorDelayItsEnd)
 {
     // A worker still asleep: the window goes at once.
@@ -201,10 +222,18 @@ TEST_F(HotplugTest, PendingRescansNeitherOutliveTheWindowNorDelayItsEnd)
     // A worker that has already handed its re-scan over: it is dropped with the window.
     TForm1Options prompt = Options();
     prompt.ArrivalRescanDelayMs = 0;
-    CreateWindow(prompt).WMDeviceChange(0x8000);
+    prompt.ConfigFolder = dir.filePath("config");
+    prompt.ExecutablePath = dir.filePath("lensorva");
+    const auto lists = std::make_shared<std::atomic<int>>(0);
+    const auto backend = std::make_shared<CountingBackend>(camerasPath, lists);
+    form = std::make_unique<TForm1>(backend, prompt);
+    ASSERT_GE(lists->load(), 1) << "the window lists the cameras at its start";
+    form->WMDeviceChange(0x8000);
     QThread::msleep(100);
+    const int listedBefore = lists->load();
     form.reset();
     ProcessEventsFor(100); // would run the re-scan on a destroyed window
+    EXPECT_EQ(lists->load(), listedBefore) << "no re-scan after the window's end";
 }
 
 } // namespace

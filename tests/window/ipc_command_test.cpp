@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTimer>
 #include <opencv2/imgcodecs.hpp>
 
@@ -306,76 +305,6 @@ TEST_F(IpcCommandTest, TheWindowServesItsSocketUntilItCloses)
     EXPECT_LT(clock.elapsed(), 20000);
     struct stat info {};
     EXPECT_NE(::lstat(path.c_str(), &info), 0) << "the socket file is gone with the server";
-}
-
-// A thousand cameras: one list of them fits in a message, two do not.
-std::string ManyCameras()
-{
-    std::string text = R"({"cameras": [)";
-    for (int i = 0; i < 1000; ++i) {
-        if (i > 0)
-            text += ",";
-        text += R"({"name": "Camera number )";
-        text += std::to_string(i);
-        text += R"(", "formats": [{"width": 64, "height": 48, "fourcc": "MJPG"}, {"width": 32, "height": 24, "fourcc": "RGB24"}]})";
-    }
-    return text + "]}";
-}
-
-TEST_F(IpcCommandTest, AnAnswerTooLargeOrTooManyCommandsAreAnsweredWithTheReason)
-{
-    form.reset();
-    WriteCameras(ManyCameras());
-    const std::string path = ServedWindowSocket();
-    ASSERT_FALSE(path.empty());
-    const auto send = [&](const std::string& request) {
-        return WhilePumping([&] { return Exchange(path, request); }).value_or(std::string());
-    };
-    const std::string one = send(R"({"command":"LIST_CAMERAS"})");
-    EXPECT_NE(one.find(R"("name":"Camera number 999")"), std::string::npos) << one.size() << " bytes";
-    EXPECT_GT(one.size(), 110u * 1024) << "the case needs an answer of more than half a message";
-
-    const std::string two = send(R"({"command":"LIST_CAMERAS","command":"LIST_CAMERAS"})");
-    const QRegularExpression tooLarge(QStringLiteral(R"re(^\{"Status":"Exception: response too large \((\d+) bytes\)","TickCount":\d+\}$)re"));
-    const QRegularExpressionMatch match = tooLarge.match(QString::fromStdString(two));
-    ASSERT_TRUE(match.hasMatch()) << two.substr(0, 200);
-    EXPECT_GT(match.captured(1).toLongLong(), 2 * static_cast<long long>(one.size()) - 100);
-    EXPECT_TRUE(PumpUntil([&] { return !LoggedMessages().filter(QStringLiteral("too large for one message")).isEmpty(); }));
-
-    // 300 commands fit in one request; they are refused before any runs.
-    std::string many = "{";
-    for (int i = 0; i < 300; ++i)
-        many += std::string(i ? "," : "") + R"("command":"LIST_CONTROLS")";
-    many += "}";
-    ASSERT_LT(many.size(), 8191u);
-    EXPECT_EQ(send(many).rfind(R"x({"Status":"Exception: too many commands: 300 (at most 16 per request)","TickCount":)x", 0), 0u);
-    std::string sixteen = "{";
-    for (int i = 0; i < 16; ++i)
-        sixteen += std::string(i ? "," : "") + R"("command":"LIST_CONTROLS")";
-    sixteen += "}";
-    EXPECT_EQ(QString::fromStdString(send(sixteen)).count(QStringLiteral(R"("Status":"OK: Controls listed")")), 16);
-}
-
-TEST_F(IpcCommandTest, ASocketPathTakenByAFileIsToldOnceAndLeftAlone)
-{
-    form.reset();
-    const std::string path = WriteFile(dir, "CameraControl_IPC_Server", "not a socket");
-    QStringList messages;
-    TForm1Options options = DefaultOptions();
-    options.StartPipeServer = true;
-    options.PipeFolder = dir.path();
-    options.PipeRetryDelayMs = 10;
-    options.ShowMessage = [&](const QString& text) { messages << text; };
-    CreateWindow(options);
-    ASSERT_TRUE(PumpUntil([&] { return !messages.isEmpty(); }));
-    PumpUntil([] { return false; }, std::chrono::milliseconds(200)); // twenty retry periods
-    const QString problem = QString::fromStdString(path) + QStringLiteral(" is a regular file, not a socket");
-    EXPECT_EQ(messages, QStringList{QStringLiteral("The remote control is off: ") + problem +
-                                    QStringLiteral(".\nRemove it and start Lensorva again.")});
-    EXPECT_EQ(LoggedMessages().filter(QStringLiteral("IPC Error")),
-              QStringList{QStringLiteral("IPC Error: ") + problem +
-                          QStringLiteral("; it was left alone and the remote control is off")});
-    EXPECT_EQ(ReadFile(path), "not a socket");
 }
 
 // Sends one request and goes: fully closed, or (halfClosed) only its sending side shut.

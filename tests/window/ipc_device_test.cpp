@@ -47,22 +47,6 @@ protected:
         TakeTrace();
     }
 
-    // The frame a saved file holds, and whether it shows the camera's pattern (left to
-    // right reversed when `mirrored`) of one frame.
-    static bool ShowsPattern(const cv::Mat& image, int width, int height, bool mirrored)
-    {
-        if (image.cols != width || image.rows != height || image.type() != CV_8UC3)
-            return false;
-        const uchar frameNumber = image.at<cv::Vec3b>(0, 0)[2];
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) {
-                const int sourceX = mirrored ? width - 1 - x : x;
-                if (image.at<cv::Vec3b>(y, x) != cv::Vec3b(uchar(sourceX % 256), uchar(y % 256), frameNumber))
-                    return false;
-            }
-        return true;
-    }
-
     QStringList messages;
 };
 

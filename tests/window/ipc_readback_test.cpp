@@ -1,10 +1,12 @@
 // The read-back commands, the values a write leaves on the device, and the frame-rate
 // choice, on simulated cameras.
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
 #include "support/ipc_window.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "support/window_widgets.h"
 
+#include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
 
 #include <QComboBox>
@@ -165,6 +167,8 @@ TEST_F(IpcReadbackTest, TheFrameRateIsChosenKeptAndAppliedOnStart)
     emit Rates().activated(2);
     EXPECT_TRUE(LoggedMessages().contains(QStringLiteral("Frame rate: 5 fps")));
     EXPECT_TRUE(Widget<QPushButton>(*form, "btnStop")->isEnabled()) << "capturing again";
+    ASSERT_TRUE(Part<CaptureController>(*form).Capture());
+    EXPECT_EQ(Part<CaptureController>(*form).Capture()->frameRate(), 5.0) << "the new stream runs at the rate picked";
     ASSERT_EQ(Member(R"({"Brightness": 0})", "Applied"), R"({"VideoProcAmp_Brightness":0})");
     QFile settings(dir.filePath(QStringLiteral("config/lensorva/Settings.ini")));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));

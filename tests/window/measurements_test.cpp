@@ -1,6 +1,5 @@
 // Measurements of the shown picture: MEASURE and FOCUS_SWEEP on simulated cameras, the
 // histogram panel and focus peaking over the view.
-#include "ipc/json_reader.h"
 #include "processing/focus_peaking.h"
 #include "support/event_wait.h"
 #include "support/ipc_window.h"
@@ -20,6 +19,8 @@
 #include <QCheckBox>
 #include <QTimer>
 
+#include <array>
+
 namespace lensorva::test {
 namespace {
 
@@ -35,50 +36,12 @@ const char* const kFocusCamera = R"({"cameras": [
    "camera_control": {"Zoom": {"min": 1, "max": 10, "step": 1, "default": 1, "caps": 2}}}
 ], "trace": "TRACE"})";
 
-// Rec. 601 luminance as the measurement documents it.
-int Luminance(int b, int g, int r)
-{
-    return (9798 * r + 19235 * g + 3735 * b + 16384) >> 15;
-}
-
-// The histogram of the simulated camera's frame n, counted from the pattern's rule.
-std::vector<long long> PatternHistogram(int width, int height, int frameNumber)
-{
-    std::vector<long long> histogram(256, 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ++histogram[static_cast<size_t>(Luminance(x % 256, y % 256, frameNumber % 256))];
-    return histogram;
-}
-
-const TJsonValue& Member(const TJsonValue& object, const char* name)
-{
-    static const TJsonValue kNull;
-    const TJsonValue* member = object.Find(name);
-    EXPECT_TRUE(member) << "no member " << name;
-    return member ? *member : kNull;
-}
-
-double Number(const TJsonValue& value)
-{
-    EXPECT_EQ(value.kind, TJsonValue::Kind::Number);
-    return std::stod(value.text);
-}
-
 class MeasurementsTest : public IpcWindowTest {
 protected:
     void SetUp() override
     {
         WriteTracedCameras(kFocusCamera);
         CreateWindow();
-    }
-
-    // A JSON member of the response to `request`, parsed.
-    static TJsonValue JsonOf(const TJsonResponse& response, const QString& name)
-    {
-        const QStringList values = response.Values(name);
-        EXPECT_EQ(values.size(), 1) << name.toStdString();
-        return values.isEmpty() ? TJsonValue{} : ParseJson(values.front().toStdString()).value_or(TJsonValue{});
     }
 
     // The Focus writes of the trace: value and flags.
@@ -106,10 +69,11 @@ TEST_F(MeasurementsTest, MeasureAnswersTheNextFramesExactHistogram)
     const TJsonValue measure = JsonOf(response, "Measure");
     EXPECT_EQ(Number(Member(measure, "width")), 160);
     EXPECT_EQ(Number(Member(measure, "height")), 120);
-    std::vector<long long> histogram;
-    for (const TJsonValue& count : Member(measure, "histogram").items)
-        histogram.push_back(static_cast<long long>(Number(count)));
-    ASSERT_EQ(histogram.size(), 256u);
+    const std::vector<TJsonValue>& counts = Member(measure, "histogram").items;
+    ASSERT_EQ(counts.size(), 256u);
+    std::array<uint32_t, 256> histogram{};
+    for (size_t i = 0; i < counts.size(); ++i)
+        histogram[i] = static_cast<uint32_t>(Number(counts[i]));
     // Which frame was measured is not known; its histogram must be exactly one frame's.
     int frameNumber = -1;
     for (int n = 0; n < 256 && frameNumber < 0; ++n)

@@ -9,6 +9,7 @@
 #include "processing/frame_loop.h"
 #include "processing/frame_worker.h"
 #include "support/fake_v4l2.h"
+#include "support/pictures.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
@@ -37,13 +38,6 @@ cv::Mat Scene(cv::Size size, int seed)
     cv::randu(picture, 0, 256);
     cv::GaussianBlur(picture, picture, {5, 5}, 1.5);
     return picture;
-}
-
-std::vector<uint8_t> Jpeg(const cv::Mat& bgr)
-{
-    std::vector<uint8_t> bytes;
-    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
-    return bytes;
 }
 
 // YUYV bytes of a grey level.

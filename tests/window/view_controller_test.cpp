@@ -1,9 +1,8 @@
 // The view's controller without the main window: a plain window holding a scroll
 // area and a view, and fakes of the status bar, the log and the frame loop that
 // record what reaches them, in order.
-#include "platform/log_sink.h"
-#include "platform/status_panels.h"
 #include "processing/shown_frame.h"
+#include "support/recording_sinks.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 
@@ -19,29 +18,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 
 namespace lensorva::test {
 namespace {
-
-class RecordingStatus : public IStatusPanels {
-public:
-    void setPanelText(int index, const QString& text) override { texts.at(index) = text; }
-    QString panelText(int index) const override { return texts.at(index); }
-    std::array<QString, 3> texts;
-};
-
-class RecordingLog : public ILogSink {
-public:
-    explicit RecordingLog(QStringList& events) : events_(events) {}
-    void AddLog(const QString& Msg) override { events_ << QStringLiteral("log: ") + Msg; }
-    void AppendRawLog(const QString& Line) override { events_ << QStringLiteral("raw: ") + Line; }
-    void ShowMessage(const QString& Text) override { events_ << QStringLiteral("message: ") + Text; }
-
-private:
-    QStringList& events_;
-};
 
 class FakeShownFrame : public IShownFrame {
 public:

@@ -1,17 +1,21 @@
 // Window placement and the last session, kept per user.
-#include "app/Unit1.h"
+#include "app/window_session.h"
 
 #include "app/outer_size.h"
 #include "app/placement.h"
 #include "app/settings_paths.h"
 #include "app/start_format_files.h"
 #include "camera/camera_combo_box.h"
+#include "camera/camera_controller.h"
+#include "camera/capture_control.h"
 #include "camera/format_list_box.h"
 #include "platform/ini_file.h"
+#include "platform/log_sink.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 
 namespace lensorva {
@@ -37,12 +41,20 @@ int StoredWindowState(Qt::WindowStates states)
 
 } // namespace
 
-void TForm1::SaveSettings()
+WindowSession::WindowSession(QMainWindow& window, const TForm1Options& options, ILogSink& log,
+                             TCameraComboBox& cbCamera, TFormatListBox& lbDetail, CameraController& camera,
+                             ICaptureControl& capture)
+    : window_(window), options_(options), log_(log), cbCamera_(cbCamera), lbDetail_(lbDetail), camera_(camera),
+      capture_(capture)
+{
+}
+
+void WindowSession::SaveSettings()
 {
     // Saving never disturbs the operator: every failure is silent and the old
     // file stays as it was.
     try {
-        const QString path = SettingsFilePath(FOptions);
+        const QString path = SettingsFilePath(options_);
         if (!QDir().mkpath(QFileInfo(path).path()))
             return;
         // A file that exists but cannot be read is left alone rather than replaced
@@ -51,10 +63,10 @@ void TForm1::SaveSettings()
         if (!ini)
             return;
 
-        const int state = StoredWindowState(windowState());
+        const int state = StoredWindowState(window_.windowState());
         if (state == kStateNormal) {
             // Only a normal window's placement is worth restoring.
-            const QRect frame = frameGeometry();
+            const QRect frame = window_.frameGeometry();
             ini->WriteInteger(kPlacement, QStringLiteral("Top"), frame.top());
             ini->WriteInteger(kPlacement, QStringLiteral("Left"), frame.left());
             ini->WriteInteger(kPlacement, QStringLiteral("Width"), frame.width());
@@ -62,9 +74,9 @@ void TForm1::SaveSettings()
         }
         ini->WriteInteger(kPlacement, QStringLiteral("WindowState"), state);
 
-        if (cbCamera->currentIndex() >= 0) {
-            const QString camera = cbCamera->currentText();
-            const int format = lbDetail->ItemIndex();
+        if (cbCamera_.currentIndex() >= 0) {
+            const QString camera = cbCamera_.currentText();
+            const int format = lbDetail_.ItemIndex();
             ini->WriteString(kLastSession, QStringLiteral("CameraName"), camera);
             ini->WriteInteger(kLastSession, kResolutionIdx, format);
             ini->WriteInteger(camera, kResolutionIdx, format);
@@ -75,21 +87,21 @@ void TForm1::SaveSettings()
     }
 }
 
-void TForm1::LoadSettings()
+void WindowSession::LoadSettings()
 {
-    const QString path = SettingsFilePath(FOptions);
+    const QString path = SettingsFilePath(options_);
     if (!QFileInfo::exists(path))
         return;
     QString problem;
     const std::optional<IniFile> ini = IniFile::Load(path, &problem);
     if (!ini) {
         // Saving leaves such a file alone as well.
-        AddLog(QStringLiteral("Settings not read: ") + path + u' ' + problem);
+        log_.AddLog(QStringLiteral("Settings not read: ") + path + u' ' + problem);
         return;
     }
 
     // Outer size first, so the clamp below uses the size the window really took.
-    const QRect current = frameGeometry();
+    const QRect current = window_.frameGeometry();
     const int top = ini->ReadInteger(kPlacement, QStringLiteral("Top"), current.top());
     const int left = ini->ReadInteger(kPlacement, QStringLiteral("Left"), current.left());
     const int width = ini->ReadInteger(kPlacement, QStringLiteral("Width"), current.width());
@@ -99,47 +111,47 @@ void TForm1::LoadSettings()
     // monitor) reads as the current one: the window must stay usable.
     const QSize outer = screen ? BoundedStoredSize(width, height, current.size(), screen->availableGeometry().size())
                                : current.size();
-    ResizeToOuterSize(this, outer);
+    ResizeToOuterSize(&window_, outer);
     WindowEdges edges{top, left};
     if (screen)
-        edges = KeepOnWorkArea(edges, frameGeometry().size(), screen->availableGeometry());
-    move(edges.left, edges.top);
+        edges = KeepOnWorkArea(edges, window_.frameGeometry().size(), screen->availableGeometry());
+    window_.move(edges.left, edges.top);
 
     if (ini->ReadInteger(kPlacement, QStringLiteral("WindowState"), kStateNormal) == kStateMaximized)
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 
     const QString camera = ini->ReadString(kLastSession, QStringLiteral("CameraName"), QString());
     const int format = ini->ReadInteger(kLastSession, kResolutionIdx, -1);
     if (camera.isEmpty())
         return;
-    for (int i = 0; i < cbCamera->count(); ++i) {
-        if (cbCamera->itemText(i).compare(camera, Qt::CaseInsensitive) != 0)
+    for (int i = 0; i < cbCamera_.count(); ++i) {
+        if (cbCamera_.itemText(i).compare(camera, Qt::CaseInsensitive) != 0)
             continue;
         {
-            const QSignalBlocker blocker(cbCamera);
-            cbCamera->setCurrentIndex(i);
+            const QSignalBlocker blocker(cbCamera_);
+            cbCamera_.setCurrentIndex(i);
         }
-        cbCameraChange(nullptr);
-        if (format >= 0 && format < lbDetail->count()) {
-            lbDetail->SetItemIndex(format);
-            Action_StartExecute(nullptr);
-            AddLog(QStringLiteral("Auto-started camera: ") + camera);
+        camera_.cbCameraChange();
+        if (format >= 0 && format < lbDetail_.count()) {
+            lbDetail_.SetItemIndex(format);
+            capture_.Start();
+            log_.AddLog(QStringLiteral("Auto-started camera: ") + camera);
         }
         return;
     }
 }
 
-void TForm1::StartWithSavedResolution()
+void WindowSession::StartWithSavedResolution()
 {
     // The per-camera files are provided from outside and may be missing; then
     // every position reads as "none".
     const int format =
-        cbCamera->currentIndex() >= 0 ? StartFormatFor(StartFormatFiles(FOptions), cbCamera->currentText()) : -1;
+        cbCamera_.currentIndex() >= 0 ? StartFormatFor(StartFormatFiles(options_), cbCamera_.currentText()) : -1;
     if (format < 0)
         return;
     // A position beyond the list selects nothing, and the start then asks for a format.
-    lbDetail->SetItemIndex(format);
-    Action_StartExecute(this);
+    lbDetail_.SetItemIndex(format);
+    capture_.Start();
 }
 
 } // namespace lensorva

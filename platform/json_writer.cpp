@@ -1,4 +1,4 @@
-#include "ipc/json_writer.h"
+#include "platform/json_writer.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "ipc/json_reader.h"
+#include "platform/json_reader.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "view/gif_encoder.h"
+#include "processing/gif_encoder.h"
 
 #include <gif_lib.h>
 

@@ -40,4 +40,11 @@ cv::Mat PictureAsBgr(const QImage& picture);
 // file gets the permissions that the process's umask gives. Throws TImageFileError.
 void WriteImageFile(const QString& path, const QByteArray& bytes);
 
+// Writes a frame to `path` in the format its extension names (any case): the formats
+// OpenCV encodes (with its own settings: JPEG quality 95), and ".gif" through EncodeGif.
+// Encoded in memory and written as WriteImageFile does. False when nothing was written:
+// no encoder for the extension, a folder that cannot be written, a full disk, a target
+// that is not a file. The remote control's "save file" writes frames this way.
+bool WriteFrameFile(const cv::Mat& frame, const QString& path);
+
 } // namespace lensorva

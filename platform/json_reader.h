@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipc/json_value.h"
+#include "platform/json_value.h"
 
 #include <optional>
 #include <string_view>

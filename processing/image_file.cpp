@@ -1,7 +1,7 @@
-#include "view/image_file.h"
+#include "processing/image_file.h"
 
 #include "platform/atomic_file.h"
-#include "view/gif_encoder.h"
+#include "processing/gif_encoder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -130,6 +131,28 @@ void WriteImageFile(const QString& path, const QByteArray& bytes)
     // gets the permissions any other program's new file would.
     if (!existed)
         ::chmod(name.constData(), NewFileMode());
+}
+
+bool WriteFrameFile(const cv::Mat& frame, const QString& path)
+{
+    try {
+        const QString extension = FileExtension(path);
+        QByteArray bytes;
+        if (extension == QLatin1String(".gif")) {
+            bytes = EncodeGif(frame);
+        } else {
+            // OpenCV picks the encoder by extension, as its file writer does; it
+            // throws for an extension it has none for.
+            std::vector<uchar> buffer;
+            if (extension.isEmpty() || !cv::imencode(extension.toStdString(), frame, buffer))
+                return false;
+            bytes = QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(buffer.size()));
+        }
+        WriteImageFile(path, bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace lensorva

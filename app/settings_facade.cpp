@@ -1,0 +1,19 @@
+// The window's settings entries, handed to its session.
+#include "app/Unit1.h"
+
+#include "app/wiring.h"
+#include "app/window_session.h"
+
+namespace lensorva {
+
+void TForm1::SaveSettings()
+{
+    FControllers->session().SaveSettings();
+}
+
+void TForm1::LoadSettings()
+{
+    FControllers->session().LoadSettings();
+}
+
+} // namespace lensorva

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "camera/camera_controller.h"
+#include "processing/shown_frame.h"
+
+#include <functional>
+#include <memory>
+
+class QMainWindow;
+class QWidget;
+
+namespace lensorva {
+
+class AboutController;
+class CameraListChoice;
+class CaptureController;
+class ControlPanelController;
+struct FeatureLogs;
+class FrameLoop;
+class FrameRateController;
+class FullScreenView;
+class ICameraBackend;
+class ILogSink;
+class ImageModes;
+class MeasurementsController;
+class PresetController;
+class RemoteControl;
+class StartStopKey;
+class ViewController;
+class WindowRaiseTarget;
+class WindowReadbackTarget;
+class WindowRemoteTarget;
+class WindowSession;
+struct TForm1Components;
+struct TForm1Options;
+
+// The window's controllers, one per feature, made and wired to each other here and
+// nowhere else: each gets the others it uses as narrow interfaces or by signals, so no
+// controller reaches another through the window. A new feature is made and wired here.
+class Wiring final : private IShownFrame, private ICameraSession {
+public:
+    // The controllers take the window's widgets; `clientArea` holds the frame-rate row;
+    // `relayout` lays the window out again (after full screen).
+    Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
+           const TForm1Components& widgets, QWidget& clientArea, std::function<void()> relayout);
+    ~Wiring() override;
+    Wiring(const Wiring&) = delete;
+    Wiring& operator=(const Wiring&) = delete;
+
+    CameraController& camera() const { return *camera_; }
+    CaptureController& capture() const { return *capture_; }
+    FrameLoop& frames() const { return *frames_; }
+    ImageModes& imageModes() const { return *imageModes_; }
+    ControlPanelController& controlPanel() const { return *controlPanel_; }
+    PresetController& preset() const { return *preset_; }
+    FrameRateController& frameRates() const { return *frameRates_; }
+    ViewController& view() const { return *view_; }
+    AboutController& about() const { return *about_; }
+    RemoteControl& remote() const { return *remote_; }
+    WindowSession& session() const { return *session_; }
+
+private:
+    // The frame loop for the view, which is made before it (the loop shows into the view).
+    const cv::Mat& Frame() const override;
+    bool Live() const override;
+    void PauseLive() override;
+    void ResumeLive() override;
+    // The session for the camera list, which is made before it (the session chooses in the list).
+    void StartWithSavedResolution() override;
+    void LoadSettings() override;
+
+    void makeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
+                           const TForm1Components& widgets);
+
+    // Read by all that follows; made first, gone last.
+    std::unique_ptr<FeatureLogs> logs_;
+    std::unique_ptr<CameraListChoice> choice_;
+    std::unique_ptr<WindowSession> session_;
+    std::unique_ptr<ImageModes> imageModes_;
+    // In the order they end, last to first.
+    std::unique_ptr<CameraController> camera_; // the camera and format lists, hot-plug
+    std::unique_ptr<FrameLoop> frames_;
+    std::unique_ptr<CaptureController> capture_; // after frames_: ends the work, then its stream
+    // The Help menu's user guide and About box; keeps the update checks' texts and threads.
+    std::unique_ptr<AboutController> about_;
+    // The rows, reset, settings dialog and kept values; the preset drives it, so ends first.
+    std::unique_ptr<ControlPanelController> controlPanel_;
+    std::unique_ptr<PresetController> preset_;
+    // Zoom, scrolling, read-out and export; it and the window filter calling it end early.
+    std::unique_ptr<ViewController> view_;
+    // The frame rate under the format list; the capture asks it only while starting.
+    std::unique_ptr<FrameRateController> frameRates_;
+    // What the socket's read-back commands read; outlives the remote control.
+    std::unique_ptr<WindowReadbackTarget> readbackTarget_;
+    // What a second start of the program asks of this window through the remote control.
+    std::unique_ptr<WindowRaiseTarget> raiseTarget_;
+    // The remote control acts through the controllers above, so it ends before them.
+    std::unique_ptr<WindowRemoteTarget> remoteTarget_;
+    std::unique_ptr<RemoteControl> remote_;
+    // The histogram panel and focus peaking over the view; its measurements feed the remote commands.
+    std::unique_ptr<MeasurementsController> measurements_;
+    std::unique_ptr<StartStopKey> startStopKey_;
+    std::unique_ptr<FullScreenView> fullScreen_; // ends first: gives the view back to the window
+};
+
+} // namespace lensorva
