@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The capture-thread / frame-worker / GUI hand-over tests under ThreadSanitizer, in a
+# The capture-thread / frame-worker / GUI hand-over and frame tap tests under ThreadSanitizer, in a
 # folder of their own (build-tsan-handover/): only the sources those tests need are
 # built with -fsanitize=thread. Arguments go to the test program (e.g. --gtest_repeat=20).
 set -euo pipefail
@@ -8,7 +8,10 @@ out=build-tsan-handover
 mkdir -p "$out"
 flags="-std=c++20 -O1 -g -fsanitize=thread -fPIC -I. -Itests $(pkg-config --cflags Qt6Gui Qt6Core) -I/usr/include/opencv4"
 sources="processing/frame_worker processing/display_picture processing/image_process processing/image_to_bitmap
-         processing/frame_error platform/capture_thread tests/unit/frame_worker_test tests/unit/capture_thread_test"
+         processing/frame_error processing/frame_analysis processing/frame_measurement processing/focus_peaking
+         processing/captured_frame_render processing/decode_scale processing/frame_recipe
+         platform/capture_thread platform/frame_tap platform/frame_decoder platform/jpeg_decoder platform/serial_colour
+         platform/pixel_format tests/unit/frame_worker_test tests/unit/capture_thread_test tests/unit/frame_tap_test"
 launcher=""
 command -v ccache >/dev/null && launcher=ccache
 pids=()
@@ -18,6 +21,8 @@ for source in $sources; do
     if [ "${#pids[@]}" -ge 2 ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
-g++ -fsanitize=thread "$out"/*.o $(pkg-config --libs Qt6Gui Qt6Core) -lopencv_core -lopencv_imgproc \
+g++ -fsanitize=thread "$out"/*.o $(pkg-config --libs Qt6Gui Qt6Core) -lopencv_core -lopencv_imgproc -lopencv_imgcodecs -lturbojpeg \
     -lgtest -lgtest_main -pthread -o "$out/handover_tsan"
-TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" exec "$out/handover_tsan" --gtest_filter='FrameWorker*:CaptureThread*' "$@"
+# OpenCV's thread pool (TBB) is not built with ThreadSanitizer: what it reports inside itself is not ours.
+printf 'race:libtbb.so\n' > "$out/tsan.supp"
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/$out/tsan.supp ${TSAN_OPTIONS:-}" exec "$out/handover_tsan" --gtest_filter='FrameWorker*:CaptureThread*:FrameTap*' "$@"

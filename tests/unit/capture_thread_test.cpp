@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace lensorva {
@@ -187,6 +188,35 @@ TEST(CaptureThread, AFrameStillHeldElsewhereIsNeverOverwritten)
     }
     EXPECT_EQ(ValueOf(kept), 1) << "the buffers rotate, but not through one still in use";
     thread.stop();
+}
+
+TEST(CaptureThread, TheTapGetsEveryFrameFromSubscribingOnUntilTheEnd)
+{
+    ScriptedSource source;
+    CaptureThread thread(source);
+    thread.start();
+    source.Push(1);
+    ASSERT_TRUE(source.WaitForGrabCall(2)); // frame 1 went by before anyone subscribed
+    const auto queue = thread.tap().subscribe(8);
+    // The consumer on a thread of its own, as a recorder is.
+    std::vector<int> seen;
+    std::jthread consumer([&] {
+        TappedFrame frame;
+        while (queue->wait(std::stop_token{}) && queue->pop(frame) == FrameTapQueue::Popped::Frame) {
+            EXPECT_EQ(frame.format, PixelFormat::Bgr24);
+            EXPECT_EQ(frame.width, 4);
+            EXPECT_EQ(frame.height, 2);
+            EXPECT_EQ(frame.bytesPerLine, 12u);
+            EXPECT_EQ(frame.bytes, std::vector<uint8_t>(24, static_cast<uint8_t>(frame.bytes.at(0))));
+            seen.push_back(frame.bytes.at(0));
+        }
+    });
+    for (int value = 2; value <= 6; ++value)
+        source.Push(value);
+    source.Push(std::nullopt); // the stream ends: the queue closes after what waits
+    consumer.join();
+    EXPECT_EQ(seen, (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_EQ(queue->dropped(), 0u);
 }
 
 } // namespace
