@@ -25,12 +25,12 @@ void TForm1::Timer1Timer()
 
 void TForm1::Normal1Click(QObject* Sender)
 {
-    FControllers->imageModes().OrientationItemClick(Sender);
+    FControllers->viewModes().OrientationItemClick(Sender);
 }
 
 void TForm1::NormalColor1Click(QObject* Sender)
 {
-    FControllers->imageModes().FilterItemClick(Sender);
+    FControllers->viewModes().FilterItemClick(Sender);
 }
 
 } // namespace lensorva

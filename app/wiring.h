@@ -50,7 +50,7 @@ public:
     CameraController& camera() const { return *camera_; }
     CaptureController& capture() const { return *capture_; }
     FrameLoop& frames() const { return *frames_; }
-    ImageModes& imageModes() const { return *imageModes_; }
+    ImageModes& viewModes() const { return *imageModes_; }
     ControlPanelController& controlPanel() const { return *controlPanel_; }
     PresetController& preset() const { return *preset_; }
     FrameRateController& frameRates() const { return *frameRates_; }

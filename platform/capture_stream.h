@@ -95,7 +95,7 @@ public:
     // Where every frame goes as captured, for a consumer beside the view (a recorder):
     // subscribe there at any time while the stream lives. nullptr for a stream
     // without one.
-    virtual FrameTap* frameTap() { return nullptr; }
+    virtual FrameTap* tap() { return nullptr; }
 };
 
 } // namespace lensorva

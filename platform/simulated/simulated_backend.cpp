@@ -98,7 +98,7 @@ std::optional<Backend::Located> Backend::locate(int index)
     return std::nullopt;
 }
 
-std::optional<Camera> Backend::camera(int index)
+std::optional<Camera> Backend::cameraAt(int index)
 {
     auto found = locate(index);
     return found ? std::optional<Camera>(std::move(found->camera)) : std::nullopt;
@@ -115,13 +115,13 @@ std::vector<std::string> Backend::cameraNames()
 
 std::vector<CameraFormat> Backend::formats(int index)
 {
-    auto found = camera(index);
+    auto found = cameraAt(index);
     return found ? found->formats : std::vector<CameraFormat>{};
 }
 
 std::vector<double> Backend::frameRates(int index, const CameraFormat& format)
 {
-    const auto found = camera(index);
+    const auto found = cameraAt(index);
     if (!found)
         return {};
     for (std::size_t i = 0; i < found->formats.size(); ++i) {
@@ -154,7 +154,7 @@ std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
     return std::make_unique<Stream>(std::move(source));
 }
 
-std::shared_ptr<ControlGroup> Backend::controlGroup(const Located& found, ControlGroupKind kind)
+std::shared_ptr<ControlGroup> Backend::makeControlGroup(const Located& found, ControlGroupKind kind)
 {
     const auto& ranges = kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmp
                                                                 : found.camera.cameraControl;
@@ -180,8 +180,8 @@ std::optional<CameraControlInterfaces> Backend::controls(int index)
     if (!found)
         return std::nullopt;
     CameraControlInterfaces interfaces;
-    interfaces.videoProcAmp = controlGroup(*found, ControlGroupKind::VideoProcAmp);
-    interfaces.cameraControl = controlGroup(*found, ControlGroupKind::CameraControl);
+    interfaces.videoProcAmp = makeControlGroup(*found, ControlGroupKind::VideoProcAmp);
+    interfaces.cameraControl = makeControlGroup(*found, ControlGroupKind::CameraControl);
     return interfaces;
 }
 
@@ -197,7 +197,7 @@ bool Backend::setDeviceControl(int index, unsigned id, long long value)
     const auto found = locate(index);
     if (!decoded || !found || !found->camera.propertyPages)
         return false;
-    const std::shared_ptr<ControlGroup> group = controlGroup(*found, decoded->group);
+    const std::shared_ptr<ControlGroup> group = makeControlGroup(*found, decoded->group);
     const auto range = group ? group->GetRange(decoded->property) : std::nullopt;
     if (!range)
         return false;
@@ -222,7 +222,7 @@ std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
 
 std::string Backend::cameraIdentity(int index)
 {
-    const auto found = camera(index);
+    const auto found = cameraAt(index);
     return found && !found->serial.empty() ? "serial/" + found->serial : std::string();
 }
 

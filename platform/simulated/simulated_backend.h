@@ -43,7 +43,7 @@ protected:
     // an unreadable file counts as no cameras and records an error. Valid until the next call.
     const Config& load(bool fresh = false);
     // The named cameras only, in file order: the positions every caller uses.
-    std::optional<Camera> camera(int index);
+    std::optional<Camera> cameraAt(int index);
     // The same camera with what tells it apart and the trace file named in the file.
     struct Located {
         Camera camera;
@@ -54,7 +54,7 @@ protected:
     std::optional<Located> locate(int index);
 
 private:
-    std::shared_ptr<ControlGroup> controlGroup(const Located& found, ControlGroupKind kind);
+    std::shared_ptr<ControlGroup> makeControlGroup(const Located& found, ControlGroupKind kind);
     // What tells a changed file: its identity, size and times (none for a file that cannot be examined).
     struct FileStamp {
         dev_t device = 0;

@@ -57,7 +57,7 @@ public:
     std::optional<StreamEnd> endReason() override;
     std::vector<StreamNotice> takeNotices() override { return recovery_.TakeNotices(); }
     // Every frame as grabbed: 8-bit BGR rows.
-    FrameTap* frameTap() override { return &thread_.tap(); }
+    FrameTap* tap() override { return &thread_.tap(); }
     // The frame rate asked for (the camera's own otherwise), once started.
     std::optional<double> frameRate() override;
 

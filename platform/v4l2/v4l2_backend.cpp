@@ -250,7 +250,7 @@ std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceCon
 {
     for (const ControlGroupKind kind : {ControlGroupKind::VideoProcAmp, ControlGroupKind::CameraControl}) {
         for (int property = 0;; ++property) {
-            const auto mapping = controlMapping(kind, property);
+            const auto mapping = mappingOf(kind, property);
             if (!mapping)
                 break;
             // Exposure and pan/tilt are converted, and the exposure mode is a menu of

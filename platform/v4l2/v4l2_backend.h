@@ -68,7 +68,7 @@ protected:
     // The capture stream of one device node; nullptr when it cannot be opened.
     virtual std::unique_ptr<ICaptureStream> openCaptureNode(const std::string& node);
 
-    Messages& messages() { return *messages_; }
+    Messages& messageQueue() { return *messages_; }
 
 private:
     std::shared_ptr<IIo> io_;

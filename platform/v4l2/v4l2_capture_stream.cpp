@@ -213,7 +213,7 @@ bool CaptureStream::waitForFrame(std::chrono::milliseconds timeout)
     return kept_.waitFor(timeout);
 }
 
-std::optional<Device::PixelFormat> CaptureStream::format()
+std::optional<Device::PixelFormat> CaptureStream::streamFormat()
 {
     const std::lock_guard lock(mutex_);
     return format_;
@@ -326,7 +326,7 @@ std::optional<StreamEnd> CaptureStream::setUp(bool report)
         format_ = *set;
     }
     for (uint32_t index = 0; index < mappings_.size(); ++index) {
-        if (!queue(index))
+        if (!requeue(index))
             return failure("capture buffer cannot be queued");
     }
     if (!device_->streamOn())
@@ -341,7 +341,7 @@ void CaptureStream::run(std::stop_token stop)
         return;
     }
     for (;;) {
-        std::optional<Fault> fault = stream(stop);
+        std::optional<Fault> fault = runStream(stop);
         if (!fault)
             return;
         if (fault->gone) {
@@ -353,7 +353,7 @@ void CaptureStream::run(std::stop_token stop)
     }
 }
 
-std::optional<CaptureStream::Fault> CaptureStream::stream(const std::stop_token& stop)
+std::optional<CaptureStream::Fault> CaptureStream::runStream(const std::stop_token& stop)
 {
     bool first = true; // the first frame since the (re)start may take longer
     auto lastFrame = CaptureClock::now();
@@ -440,7 +440,7 @@ std::optional<CaptureStream::Fault> CaptureStream::restart()
     if (device_ && !mappings_.empty()) {
         bool queued = true;
         for (uint32_t index : toRequeue_)
-            queued = queued && queue(index);
+            queued = queued && requeue(index);
         toRequeue_.clear();
         if (queued && !requeueReturned() && device_->streamOn())
             return std::nullopt;
@@ -527,7 +527,7 @@ CaptureStream::Received CaptureStream::receive()
                 release = incoming.index; // the frame it replaced, never taken
             announce();
         }
-        if (release && !queue(*release)) {
+        if (release && !requeue(*release)) {
             received.fault = faultOf("frames cannot be read");
             toRequeue_.push_back(*release);
             return received;
@@ -549,7 +549,7 @@ RawFrame CaptureStream::rawFrameOf(const Device::DoneBuffer& done) const
             {captureTime(done.timestamp), done.sequence}};
 }
 
-bool CaptureStream::queue(uint32_t index)
+bool CaptureStream::requeue(uint32_t index)
 {
     if (!device_->queueBuffer(index))
         return false;
@@ -570,7 +570,7 @@ std::optional<CaptureStream::Fault> CaptureStream::requeueReturned()
         returned_.clear();
     }
     for (size_t i = 0; i < count; ++i) {
-        if (!queue(indices[i])) {
+        if (!requeue(indices[i])) {
             const Fault fault = faultOf("frames cannot be read");
             // The restart gives them to the driver, so none is lost to the stream.
             toRequeue_.insert(toRequeue_.end(), indices.begin() + static_cast<long>(i),

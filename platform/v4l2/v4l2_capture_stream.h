@@ -55,12 +55,12 @@ public:
     uint64_t damagedFrames() const override { return damaged_.load(); }
     std::vector<StreamNotice> takeNotices() override { return recovery_.TakeNotices(); }
     // Every whole buffer as the driver filled it (the JPEG bytes of an MJPG frame).
-    FrameTap* frameTap() override { return &tap_; }
+    FrameTap* tap() override { return &tap_; }
 
     // Waits until a finished buffer waits or the stream ended; false on timeout.
     bool waitForFrame(std::chrono::milliseconds timeout);
     // The format the driver settled on; nullopt before the stream is set up.
-    std::optional<Device::PixelFormat> format();
+    std::optional<Device::PixelFormat> streamFormat();
 
     // The buffers the stream asks the driver for.
     static constexpr uint32_t kBufferCount = 4;
@@ -86,7 +86,7 @@ private:
     // Formats, buffers, STREAMON; the failure otherwise. `report`: log what the driver changed.
     std::optional<StreamEnd> setUp(bool report);
     // Streams until stopped, ended or a fault.
-    std::optional<Fault> stream(const std::stop_token& stop);
+    std::optional<Fault> runStream(const std::stop_token& stop);
     // Restarts after `fault` until frames may come again; false when the stream ends.
     bool recover(const std::stop_token& stop, Fault fault);
     // STREAMOFF, keeping in mind which buffers go back to the driver afterwards;
@@ -103,7 +103,7 @@ private:
     RawFrame rawFrameOf(const Device::DoneBuffer& done) const;
     std::optional<Fault> requeueReturned();
     // QBUF, remembering that the driver has the buffer.
-    bool queue(uint32_t index);
+    bool requeue(uint32_t index);
     // The fault after a failed call (errno): the camera is gone, or `what` failed.
     static Fault faultOf(const std::string& what);
     // Ends the stream for `why`, kept for endReason().

@@ -101,7 +101,7 @@ bool isValueType(uint32_t type)
 
 } // namespace
 
-std::optional<ControlMapping> controlMapping(ControlGroupKind group, int property)
+std::optional<ControlMapping> mappingOf(ControlGroupKind group, int property)
 {
     if (property < 0)
         return std::nullopt;
@@ -186,7 +186,7 @@ std::optional<Device::Control> ControlGroup::usableControl(uint32_t id)
 
 std::optional<ControlRange> ControlGroup::GetRange(int property)
 {
-    const auto mapping = controlMapping(group_, property);
+    const auto mapping = mappingOf(group_, property);
     if (!mapping)
         return std::nullopt;
     const auto control = usableControl(mapping->valueId);
@@ -215,7 +215,7 @@ std::optional<int32_t> ControlGroup::autoValue(const ControlMapping& mapping)
 
 bool ControlGroup::Set(int property, int32_t value, int32_t flags)
 {
-    const auto mapping = controlMapping(group_, property);
+    const auto mapping = mappingOf(group_, property);
     if (!mapping || mapping->valueId == 0)
         return false;
     const bool exposure = mapping->autoId == V4L2_CID_EXPOSURE_AUTO;
@@ -240,7 +240,7 @@ bool ControlGroup::Set(int property, int32_t value, int32_t flags)
 
 std::optional<ControlState> ControlGroup::Get(int property)
 {
-    const auto mapping = controlMapping(group_, property);
+    const auto mapping = mappingOf(group_, property);
     if (!mapping || !usableControl(mapping->valueId))
         return std::nullopt;
     const auto value = device_->controlValue(mapping->valueId);

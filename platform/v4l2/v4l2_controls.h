@@ -29,7 +29,7 @@ struct ControlMapping {
 };
 
 // nullopt for a property id outside the group.
-std::optional<ControlMapping> controlMapping(ControlGroupKind group, int property);
+std::optional<ControlMapping> mappingOf(ControlGroupKind group, int property);
 
 // The catalogue range of a V4L2 control: exposure and pan/tilt ranges are converted
 // and rounded inwards (never offering a value the device lacks), their step is 1

@@ -132,7 +132,7 @@ TEST(SimulatedStream, FramesCarryTheirPacingTimeAndNumber)
 // (the newest frame only, as in the window) and a tap subscribed before it starts.
 struct TappedCamera {
     explicit TappedCamera(double fps, size_t tapCapacity)
-        : stream({":/none.json", "Cam", 0, fps, {8, 4}}, pacer), tap(stream.frameTap()->subscribe(tapCapacity)),
+        : stream({":/none.json", "Cam", 0, fps, {8, 4}}, pacer), tap(stream.tap()->subscribe(tapCapacity)),
           view(stream, {}, FlipNone, FilterNormalColor)
     {
         view.Start();

@@ -254,8 +254,8 @@ TEST(V4l2Streaming, TheChosenCodeAndSizeAreSetAndAChangeIsLogged)
         EXPECT_EQ(FourccName(set[0].pixelFormat), FourccName(c.setFourcc));
         EXPECT_EQ(set[0].width, c.setWidth);
         EXPECT_EQ(set[0].height, c.setHeight);
-        ASSERT_TRUE(stream.format());
-        EXPECT_EQ(stream.format()->width, c.setWidth) << "the stream works with what the driver read back";
+        ASSERT_TRUE(stream.streamFormat());
+        EXPECT_EQ(stream.streamFormat()->width, c.setWidth) << "the stream works with what the driver read back";
         const auto log = camera.Log();
         EXPECT_EQ(log.size(), c.logged ? 1u : 0u);
         if (c.logged && !log.empty()) {
@@ -333,8 +333,8 @@ TEST(V4l2Streaming, TheTapGetsTheExactBytesOfEveryWholeMjpgBuffer)
     Camera camera(Webcam({{V4L2_PIX_FMT_MJPEG, {Discrete(32, 16)}}}));
     camera.stream = camera.backend->openCapture(0);
     ASSERT_TRUE(camera.stream);
-    ASSERT_TRUE(camera.stream->frameTap());
-    const auto tap = camera.stream->frameTap()->subscribe(8);
+    ASSERT_TRUE(camera.stream->tap());
+    const auto tap = camera.stream->tap()->subscribe(8);
     camera.stream->configure({PixelFormat::Mjpg, {}, FrameSize{32, 16}, std::nullopt});
     camera.stream->start();
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
