@@ -260,8 +260,8 @@ ControlValues KeptValuesController::CurrentControlValues()
         return values;
     const std::vector<DeviceControlInfo> controls = FBackend.deviceControls(bound);
     for (const auto& [name, kept] : FControlValues->Values().extras) {
-        const auto control = std::find_if(controls.begin(), controls.end(), [&](const DeviceControlInfo& info) {
-            return name.compare(QString::fromStdString(info.name), Qt::CaseInsensitive) == 0;
+        const auto control = std::find_if(controls.begin(), controls.end(), [&wanted = name](const DeviceControlInfo& info) {
+            return wanted.compare(QString::fromStdString(info.name), Qt::CaseInsensitive) == 0;
         });
         if (control == controls.end()) {
             values.SetExtra(name, kept);
