@@ -8,12 +8,12 @@ TAboutUnit::TAboutUnit() : FReceiver(std::make_unique<QObject>()) {}
 
 TAboutUnit::~TAboutUnit()
 {
-    FChecks.stopAll();
+    FChecks.StopAll();
 }
 
 std::stop_source TAboutUnit::StartCheck(std::function<void(std::stop_token)> work)
 {
-    auto stop = FChecks.start([work = std::move(work)](std::stop_token token) {
+    auto stop = FChecks.Start([work = std::move(work)](std::stop_token token) {
         try {
             work(token);
         } catch (...) {
@@ -27,7 +27,7 @@ std::stop_source TAboutUnit::StartCheck(std::function<void(std::stop_token)> wor
 
 int TAboutUnit::RunningChecks() const
 {
-    return FChecks.running();
+    return FChecks.Running();
 }
 
 } // namespace lensorva

@@ -351,7 +351,7 @@ void TForm1::LayoutClientArea()
     constexpr int kFrameRateRow = 30;
     lbDetail->setGeometry(0, 120, kLeftColumnWidth, std::max(0, height - 120 - kFrameRateRow - 4));
     if (FControllers)
-        FControllers->frameRates().Place(
+        FControllers->FrameRates().Place(
             QRect(0, lbDetail->y() + lbDetail->height() + 4, kLeftColumnWidth, kFrameRateRow));
     PlaceSidePanel();
     FSideScroll->raise();
@@ -388,13 +388,13 @@ void TForm1::FormCreate()
     ScrollBox1->setGeometry(lbDetail->x() + lbDetail->width() + 10, ScrollBox1->y(),
                             std::max(0, FClientArea->width() - (lbDetail->x() + lbDetail->width() + 10)),
                             ScrollBox1->height());
-    FControllers->view().Start();
+    FControllers->View().Start();
     FSideScroll->raise();
     tmrAnimate->start();
-    FControllers->controlPanel().KeptValues().LoadSetting();
+    FControllers->ControlPanel().KeptValues().LoadSetting();
     Action_EnumExecute(this);
     LoadSettings();
-    FControllers->remote().Start();
+    FControllers->Remote().Start();
     PlaceScrollBox();
 }
 
@@ -409,12 +409,12 @@ void TForm1::FormClose()
 {
     FClosed = true;
     SaveSettings();
-    FControllers->controlPanel().KeptValues().FlushControlValues();
+    FControllers->ControlPanel().KeptValues().FlushControlValues();
     btnStopClick(nullptr);
-    FControllers->camera().CloseDeviceNotification();
+    FControllers->Camera().CloseDeviceNotification();
     tmrAnimate->stop();
     // The server hands requests to this window; it must not outlive it.
-    FControllers->remote().Stop();
+    FControllers->Remote().Stop();
 }
 
 void TForm1::Exit1Click(QObject*)
@@ -448,12 +448,12 @@ void TForm1::AppendRawLog(const QString& Line)
 
 void TForm1::Information1Click(QObject*)
 {
-    FControllers->about().OpenUserGuide();
+    FControllers->About().OpenUserGuide();
 }
 
 void TForm1::Help2Click(QObject*)
 {
-    FControllers->about().ShowAboutBoxReportingErrors();
+    FControllers->About().ShowAboutBoxReportingErrors();
 }
 
 } // namespace lensorva

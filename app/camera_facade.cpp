@@ -6,13 +6,13 @@
 
 namespace lensorva {
 
-void TForm1::Action_EnumExecute(QObject*) { FControllers->camera().Action_EnumExecute(); }
-void TForm1::Device2Click(QObject*) { FControllers->camera().Action_EnumExecute(); }
-void TForm1::cbCameraChange(QObject*) { FControllers->camera().cbCameraChange(); }
-void TForm1::lbDetailDblClick(QObject*) { FControllers->camera().lbDetailDblClick(); }
+void TForm1::Action_EnumExecute(QObject*) { FControllers->Camera().Action_EnumExecute(); }
+void TForm1::Device2Click(QObject*) { FControllers->Camera().Action_EnumExecute(); }
+void TForm1::cbCameraChange(QObject*) { FControllers->Camera().cbCameraChange(); }
+void TForm1::lbDetailDblClick(QObject*) { FControllers->Camera().lbDetailDblClick(); }
 
-void TForm1::RegisterUSBNotification() { FControllers->camera().RegisterUSBNotification(); }
-void TForm1::WMDeviceChange(unsigned EventCode) { FControllers->camera().WMDeviceChange(EventCode); }
-void TForm1::RescanAfterArrival() { FControllers->camera().RescanAfterArrival(); }
+void TForm1::RegisterUSBNotification() { FControllers->Camera().RegisterUSBNotification(); }
+void TForm1::WMDeviceChange(unsigned EventCode) { FControllers->Camera().WMDeviceChange(EventCode); }
+void TForm1::RescanAfterArrival() { FControllers->Camera().RescanAfterArrival(); }
 
 } // namespace lensorva

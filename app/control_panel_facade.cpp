@@ -9,32 +9,32 @@ namespace lensorva {
 
 void TForm1::LoadCameraControls(int CameraIndex)
 {
-    FControllers->controlPanel().LoadCameraControls(CameraIndex);
+    FControllers->ControlPanel().LoadCameraControls(CameraIndex);
 }
 
 void TForm1::SetVideoProcAmpValue(int Property, int Value, bool Auto)
 {
-    FControllers->controlPanel().SetVideoProcAmpValue(Property, Value, Auto);
+    FControllers->ControlPanel().SetVideoProcAmpValue(Property, Value, Auto);
 }
 
 void TForm1::SetCameraControlValue(int Property, int Value, bool Auto)
 {
-    FControllers->controlPanel().SetCameraControlValue(Property, Value, Auto);
+    FControllers->ControlPanel().SetCameraControlValue(Property, Value, Auto);
 }
 
 void TForm1::Action_Reset_to_DefaultExecute(QObject*)
 {
-    FControllers->controlPanel().ResetToDefault();
+    FControllers->ControlPanel().ResetToDefault();
 }
 
 void TForm1::Action_ShowNativePropertyDialogExecute(QObject*)
 {
-    FControllers->controlPanel().ShowSettingsDialog();
+    FControllers->ControlPanel().ShowSettingsDialog();
 }
 
 void TForm1::Action_One_click_PimpleExecute(QObject*)
 {
-    FControllers->preset().Run();
+    FControllers->Preset().Run();
 }
 
 } // namespace lensorva

@@ -10,27 +10,27 @@ namespace lensorva {
 
 void TForm1::Action_StartExecute(QObject*)
 {
-    FControllers->capture().Start();
+    FControllers->Capture().Start();
 }
 
 void TForm1::btnStopClick(QObject*)
 {
-    FControllers->capture().Stop();
+    FControllers->Capture().Stop();
 }
 
 void TForm1::Timer1Timer()
 {
-    FControllers->frames().Tick();
+    FControllers->Frames().Tick();
 }
 
 void TForm1::Normal1Click(QObject* Sender)
 {
-    FControllers->viewModes().OrientationItemClick(Sender);
+    FControllers->ViewModes().OrientationItemClick(Sender);
 }
 
 void TForm1::NormalColor1Click(QObject* Sender)
 {
-    FControllers->viewModes().FilterItemClick(Sender);
+    FControllers->ViewModes().FilterItemClick(Sender);
 }
 
 } // namespace lensorva

@@ -11,7 +11,7 @@ namespace {
 constexpr int kSize = 24;
 
 // An "F" shows every orientation unambiguously.
-QPixmap orientationGlyph(bool mirror, bool flip)
+QPixmap OrientationGlyph(bool mirror, bool flip)
 {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
@@ -27,7 +27,7 @@ QPixmap orientationGlyph(bool mirror, bool flip)
     return pixmap;
 }
 
-QPixmap pinGlyph(bool pinned)
+QPixmap PinGlyph(bool pinned)
 {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
@@ -52,12 +52,12 @@ QPixmap pinGlyph(bool pinned)
 QIcon ImageList1Icon(int index)
 {
     switch (index) {
-    case 0: return QIcon(orientationGlyph(false, false));
-    case 1: return QIcon(orientationGlyph(true, false));
-    case 2: return QIcon(orientationGlyph(false, true));
-    case 3: return QIcon(orientationGlyph(true, true));
-    case 4: return QIcon(pinGlyph(true));
-    case 5: return QIcon(pinGlyph(false));
+    case 0: return QIcon(OrientationGlyph(false, false));
+    case 1: return QIcon(OrientationGlyph(true, false));
+    case 2: return QIcon(OrientationGlyph(false, true));
+    case 3: return QIcon(OrientationGlyph(true, true));
+    case 4: return QIcon(PinGlyph(true));
+    case 5: return QIcon(PinGlyph(false));
     default: return {};
     }
 }

@@ -64,7 +64,7 @@ std::array<QAction*, 6> AddFilterItems(QMenu& menu)
 }
 
 ImageModes::ImageModes(QMenu& imageMenu, QAction& normal, QAction& mirror, QAction& noFilter, FrameLoop& frames)
-    : imageMenu_(imageMenu), normal_(normal), mirror_(mirror), noFilter_(noFilter), frames_(frames)
+    : FImageMenu(imageMenu), FNormal(normal), FMirror(mirror), FNoFilter(noFilter), FFrames(frames)
 {
 }
 
@@ -72,25 +72,25 @@ void ImageModes::OrientationItemClick(QObject* Sender)
 {
     QAction& item = MenuItem(Sender);
     item.setChecked(true);
-    imageMenu_.setDefaultAction(&item);
-    frames_.SetFlipMode(OrientationOf(static_cast<Orientation>(Tag(&item))).id);
+    FImageMenu.setDefaultAction(&item);
+    FFrames.SetFlipMode(OrientationOf(static_cast<Orientation>(Tag(&item))).id);
 }
 
 void ImageModes::FilterItemClick(QObject* Sender)
 {
-    frames_.SetFilterMode(FilterOf(static_cast<FilterKind>(Tag(&MenuItem(Sender)))).id);
+    FFrames.SetFilterMode(FilterOf(static_cast<FilterKind>(Tag(&MenuItem(Sender)))).id);
 }
 
-void ImageModes::normalView()
+void ImageModes::NormalView()
 {
-    OrientationItemClick(&normal_);
-    noFilter_.setChecked(true);
-    FilterItemClick(&noFilter_);
+    OrientationItemClick(&FNormal);
+    FNoFilter.setChecked(true);
+    FilterItemClick(&FNoFilter);
 }
 
-void ImageModes::mirrorView()
+void ImageModes::MirrorView()
 {
-    OrientationItemClick(&mirror_);
+    OrientationItemClick(&FMirror);
 }
 
 } // namespace lensorva

@@ -34,15 +34,15 @@ public:
     void FilterItemClick(QObject* Sender);
 
     // IPresetView
-    void normalView() override;
-    void mirrorView() override;
+    void NormalView() override;
+    void MirrorView() override;
 
 private:
-    QMenu& imageMenu_;
-    QAction& normal_;
-    QAction& mirror_;
-    QAction& noFilter_;
-    FrameLoop& frames_;
+    QMenu& FImageMenu;
+    QAction& FNormal;
+    QAction& FMirror;
+    QAction& FNoFilter;
+    FrameLoop& FFrames;
 };
 
 } // namespace lensorva

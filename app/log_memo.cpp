@@ -25,20 +25,20 @@ void TLogMemo::AppendRawLine(const QString& line)
 
 void TLogMemo::Append(const QString& line, bool shown)
 {
-    pending_.push_back(line);
+    FPending.push_back(line);
     // The document would drop the oldest lines anyway.
-    if (pending_.size() > static_cast<size_t>(MaximumLines))
-        pending_.pop_front();
-    bringIntoView_ = bringIntoView_ || shown;
+    if (FPending.size() > static_cast<size_t>(MaximumLines))
+        FPending.pop_front();
+    FBringIntoView = FBringIntoView || shown;
     if (!window()->isVisible()) {
         FlushPendingLines();
         return;
     }
-    if (!CanBeSeen() || flushPosted_)
+    if (!CanBeSeen() || FFlushPosted)
         return;
-    flushPosted_ = true;
+    FFlushPosted = true;
     QTimer::singleShot(0, this, [this] {
-        flushPosted_ = false;
+        FFlushPosted = false;
         RevealPendingLines();
     });
 }
@@ -50,13 +50,13 @@ bool TLogMemo::CanBeSeen() const
 
 void TLogMemo::RevealPendingLines()
 {
-    if (!pending_.empty() && CanBeSeen())
+    if (!FPending.empty() && CanBeSeen())
         FlushPendingLines();
 }
 
 void TLogMemo::FlushPendingLines()
 {
-    if (pending_.empty())
+    if (FPending.empty())
         return;
     QScrollBar* vertical = verticalScrollBar();
     QScrollBar* horizontal = horizontalScrollBar();
@@ -66,14 +66,14 @@ void TLogMemo::FlushPendingLines()
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
-    for (const QString& line : pending_) {
+    for (const QString& line : FPending) {
         cursor.insertBlock();
         cursor.insertText(line);
     }
     cursor.endEditBlock();
-    pending_.clear();
+    FPending.clear();
 
-    if (bringIntoView_) {
+    if (FBringIntoView) {
         // The caret at the start of the newest line: scrolled down to it and fully left.
         setTextCursor(QTextCursor(document()->lastBlock()));
         ensureCursorVisible();
@@ -83,7 +83,7 @@ void TLogMemo::FlushPendingLines()
         vertical->setValue(top);
         horizontal->setValue(left);
     }
-    bringIntoView_ = false;
+    FBringIntoView = false;
 }
 
 void TLogMemo::showEvent(QShowEvent* event)

@@ -29,7 +29,7 @@ public:
     void FlushPendingLines();
     // Writes the waiting lines if the pane can now be seen (after the panel moved).
     void RevealPendingLines();
-    int PendingLineCount() const { return static_cast<int>(pending_.size()); }
+    int PendingLineCount() const { return static_cast<int>(FPending.size()); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -39,9 +39,9 @@ private:
     void Append(const QString& line, bool shown);
     bool CanBeSeen() const;
 
-    std::deque<QString> pending_;
-    bool bringIntoView_ = false; // a waiting line came from AddLog
-    bool flushPosted_ = false;
+    std::deque<QString> FPending;
+    bool FBringIntoView = false; // a waiting line came from AddLog
+    bool FFlushPosted = false;
 };
 
 } // namespace lensorva

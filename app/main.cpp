@@ -18,7 +18,7 @@
 
 namespace {
 
-std::shared_ptr<lensorva::ICameraBackend> makeBackend(bool simulate)
+std::shared_ptr<lensorva::ICameraBackend> MakeBackend(bool simulate)
 {
     if (const char* file = std::getenv("LENSORVA_SIMULATED_CAMERAS"); file && *file)
         return std::make_shared<lensorva::simulated::Backend>(file);
@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
     // Before the first widget: every text is looked up when it is made.
     const lensorva::UserLanguage language;
     const auto terminationSignals = lensorva::TerminationSignals::Install();
-    lensorva::TForm1 Form1(makeBackend(options.simulate), formOptions);
+    lensorva::TForm1 Form1(MakeBackend(options.simulate), formOptions);
     if (options.newInstance)
         Form1.AddLog(QStringLiteral("Remote control off (--new-instance): requests go to the first window"));
     if (terminationSignals)

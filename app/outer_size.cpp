@@ -60,56 +60,56 @@ void FitToWorkArea(QWidget* window, QSize designInner, QRect workArea)
 }
 
 OuterSizeKeeper::OuterSizeKeeper(QWidget* window, Apply apply)
-    : QObject(window), window_(window), apply_(std::move(apply))
+    : QObject(window), FWindow(window), FApply(std::move(apply))
 {
-    window_->installEventFilter(this);
+    FWindow->installEventFilter(this);
 }
 
 bool OuterSizeKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != window_)
+    if (watched != FWindow)
         return false;
     const QEvent::Type type = event->type();
     if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint &&
         type != QEvent::WindowStateChange)
         return false;
-    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
-        wasMaximized_ = true;
+    if (FWindow->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        FWasMaximized = true;
         return false;
     }
-    if (wasMaximized_ && !applied_) {
+    if (FWasMaximized && !FApplied) {
         // Restored from maximized: the window manager's move, resize and new frame
         // arrive in separate events after the change of state, and a resize among
         // them would send the window back to where it sat maximized. Apply once
         // they have settled.
-        if (!restoreTimer_) {
-            restoreTimer_ = true;
+        if (!FRestoreTimer) {
+            FRestoreTimer = true;
             QTimer::singleShot(kRestoreSettleMs, this, &OuterSizeKeeper::ApplyAfterRestore);
         }
         return false;
     }
     if (type == QEvent::WindowStateChange)
         return false;
-    const QSize frame = FrameExtent(window_);
+    const QSize frame = FrameExtent(FWindow);
     const bool framed = frame.width() > 0 || frame.height() > 0;
-    if (!applied_) {
+    if (!FApplied) {
         if (framed)
             ApplyFrame(frame);
-        else if (type == QEvent::Paint && window_->isVisible())
+        else if (type == QEvent::Paint && FWindow->isVisible())
             Finish(); // the window shows without a frame of its own
-    } else if (framed && frame != *applied_) {
-        applied_ = frame;
-        apply_(frame);
+    } else if (framed && frame != *FApplied) {
+        FApplied = frame;
+        FApply(frame);
     }
     return false;
 }
 
 void OuterSizeKeeper::ApplyAfterRestore()
 {
-    restoreTimer_ = false;
-    if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    FRestoreTimer = false;
+    if (FWindow->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return; // maximized again: wait for the next restore
-    const QSize frame = FrameExtent(window_);
+    const QSize frame = FrameExtent(FWindow);
     if (frame.width() > 0 || frame.height() > 0)
         ApplyFrame(frame);
     else
@@ -118,17 +118,17 @@ void OuterSizeKeeper::ApplyAfterRestore()
 
 void OuterSizeKeeper::ApplyFrame(QSize frame)
 {
-    applied_ = frame;
+    FApplied = frame;
     // A window manager may report the normal frame only after the first events of
     // a window (a maximized frame can linger until then): a frame that changes
     // shortly after is applied again.
     QTimer::singleShot(kSettleMs, this, &OuterSizeKeeper::Finish);
-    apply_(frame);
+    FApply(frame);
 }
 
 void OuterSizeKeeper::Finish()
 {
-    window_->removeEventFilter(this);
+    FWindow->removeEventFilter(this);
     deleteLater();
 }
 

@@ -43,11 +43,11 @@ private:
     void ApplyAfterRestore();
     void Finish();
 
-    QWidget* window_;
-    Apply apply_;
-    std::optional<QSize> applied_; // the frame last applied
-    bool wasMaximized_ = false;
-    bool restoreTimer_ = false;
+    QWidget* FWindow;
+    Apply FApply;
+    std::optional<QSize> FApplied; // the frame last applied
+    bool FWasMaximized = false;
+    bool FRestoreTimer = false;
 };
 
 } // namespace lensorva

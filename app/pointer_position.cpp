@@ -6,10 +6,10 @@
 
 namespace lensorva {
 
-TPointerPosition::TPointerPosition(QObject* parent, Query query) : QObject(parent), query_(std::move(query))
+TPointerPosition::TPointerPosition(QObject* parent, Query query) : QObject(parent), FQuery(std::move(query))
 {
-    if (!query_)
-        query_ = [] { return QCursor::pos(); };
+    if (!FQuery)
+        FQuery = [] { return QCursor::pos(); };
     if (auto* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
@@ -22,19 +22,19 @@ TPointerPosition::~TPointerPosition()
 
 QPoint TPointerPosition::Pos(qint64 nowMs)
 {
-    if (!known_) {
-        pos_ = query_();
-        known_ = true;
-        spoke_ = false;
-        checkedAt_ = nowMs;
-    } else if (nowMs - checkedAt_ >= RefreshMs || nowMs < checkedAt_) {
+    if (!FKnown) {
+        FPos = FQuery();
+        FKnown = true;
+        FSpoke = false;
+        FCheckedAt = nowMs;
+    } else if (nowMs - FCheckedAt >= RefreshMs || nowMs < FCheckedAt) {
         // Events that keep coming keep the position current; a quiet spell is checked.
-        if (!spoke_)
-            pos_ = query_();
-        spoke_ = false;
-        checkedAt_ = nowMs;
+        if (!FSpoke)
+            FPos = FQuery();
+        FSpoke = false;
+        FCheckedAt = nowMs;
     }
-    return pos_;
+    return FPos;
 }
 
 bool TPointerPosition::eventFilter(QObject* watched, QEvent* event)
@@ -51,22 +51,22 @@ bool TPointerPosition::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Enter:
     case QEvent::Wheel:
         if (const auto* point = dynamic_cast<const QSinglePointEvent*>(event)) {
-            pos_ = point->globalPosition().toPoint();
-            known_ = true;
-            spoke_ = true;
+            FPos = point->globalPosition().toPoint();
+            FKnown = true;
+            FSpoke = true;
         } else {
-            known_ = false;
+            FKnown = false;
         }
         break;
     case QEvent::Leave:
         // Out of this window; where to, only the window system knows.
-        known_ = false;
+        FKnown = false;
         break;
     default:
         return false;
     }
-    if (onEvent_)
-        onEvent_();
+    if (FOnEvent)
+        FOnEvent();
     return false;
 }
 

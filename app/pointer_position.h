@@ -26,18 +26,18 @@ public:
     // The pointer's global position at `nowMs` (any monotonic millisecond clock).
     QPoint Pos(qint64 nowMs);
     // Called at each mouse event of a window, and when the pointer leaves one.
-    void SetOnEvent(std::function<void()> onEvent) { onEvent_ = std::move(onEvent); }
+    void SetOnEvent(std::function<void()> onEvent) { FOnEvent = std::move(onEvent); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Query query_;
-    std::function<void()> onEvent_;
-    QPoint pos_;
-    bool known_ = false;     // pos_ is where the last event or query put the pointer
-    bool spoke_ = false;     // an event gave the position since `checkedAt_`
-    qint64 checkedAt_ = 0;
+    Query FQuery;
+    std::function<void()> FOnEvent;
+    QPoint FPos;
+    bool FKnown = false;     // pos_ is where the last event or query put the pointer
+    bool FSpoke = false;     // an event gave the position since `checkedAt_`
+    qint64 FCheckedAt = 0;
 };
 
 } // namespace lensorva

@@ -21,8 +21,8 @@ std::vector<ListedCamera> WindowReadbackTarget::Cameras()
         ListedCamera camera;
         camera.index = i;
         camera.name = FCameras.itemText(i);
-        camera.identity = QString::fromStdString(FBackend.cameraIdentity(i));
-        for (const CameraFormat& format : FBackend.formats(i))
+        camera.identity = QString::fromStdString(FBackend.CameraIdentity(i));
+        for (const CameraFormat& format : FBackend.Formats(i))
             camera.formats << FormatItemText(format);
         camera.selected = FCameras.currentIndex() == i;
         cameras.push_back(std::move(camera));

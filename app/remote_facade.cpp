@@ -8,7 +8,7 @@ namespace lensorva {
 
 void TForm1::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
 {
-    FControllers->remote().HandleIPCCommand(Req, Res);
+    FControllers->Remote().HandleIPCCommand(Req, Res);
 }
 
 } // namespace lensorva

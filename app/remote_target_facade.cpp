@@ -91,7 +91,7 @@ std::optional<double> WindowRemoteTarget::SelectFrameRate(double framesPerSecond
         QCoreApplication::processEvents();
     }
     if (ICaptureStream* stream = FCapture.Capture())
-        if (const auto running = stream->frameRate())
+        if (const auto running = stream->FrameRate())
             return running;
     return chosen;
 }

@@ -8,12 +8,12 @@ namespace lensorva {
 
 void TForm1::SaveSettings()
 {
-    FControllers->session().SaveSettings();
+    FControllers->Session().SaveSettings();
 }
 
 void TForm1::LoadSettings()
 {
-    FControllers->session().LoadSettings();
+    FControllers->Session().LoadSettings();
 }
 
 } // namespace lensorva

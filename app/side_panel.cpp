@@ -21,32 +21,32 @@ int NextSidePanelWidth(int width, int target)
 int SidePanelIntent::Target(QPoint global, QPoint client, int panelWidth, int clientHeight,
                             const std::function<bool()>& dragging)
 {
-    lastGlobal_ = global;
-    if (waitingForMove_) {
-        if (!restingAt_)
-            restingAt_ = global;
-        else if (global != *restingAt_)
-            waitingForMove_ = false;
+    FLastGlobal = global;
+    if (FWaitingForMove) {
+        if (!FRestingAt)
+            FRestingAt = global;
+        else if (global != *FRestingAt)
+            FWaitingForMove = false;
     }
-    const bool near = !waitingForMove_ && IsNearSidePanel(client.x(), client.y(), panelWidth, clientHeight);
+    const bool near = !FWaitingForMove && IsNearSidePanel(client.x(), client.y(), panelWidth, clientHeight);
     // The pointer that comes over the panel takes over from the key: leaving then closes it.
     if (near)
-        keyOpen_ = false;
-    target_ = near || keyOpen_ || (panelWidth > 0 && dragging()) ? SidePanelOpenWidth : 0;
-    return target_;
+        FKeyOpen = false;
+    FTarget = near || FKeyOpen || (panelWidth > 0 && dragging()) ? SidePanelOpenWidth : 0;
+    return FTarget;
 }
 
 void SidePanelIntent::Toggle()
 {
-    if (target_ == SidePanelOpenWidth) {
-        keyOpen_ = false;
+    if (FTarget == SidePanelOpenWidth) {
+        FKeyOpen = false;
         // The pointer may be right over the panel: it opens it again only by moving.
-        waitingForMove_ = true;
-        restingAt_ = lastGlobal_;
-        target_ = 0;
+        FWaitingForMove = true;
+        FRestingAt = FLastGlobal;
+        FTarget = 0;
     } else {
-        keyOpen_ = true;
-        target_ = SidePanelOpenWidth;
+        FKeyOpen = true;
+        FTarget = SidePanelOpenWidth;
     }
 }
 

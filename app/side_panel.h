@@ -43,11 +43,11 @@ public:
     void Toggle();
 
 private:
-    bool waitingForMove_ = true;
-    std::optional<QPoint> restingAt_; // where the pointer was when the wait began
-    std::optional<QPoint> lastGlobal_; // none before the first tick
-    bool keyOpen_ = false;
-    int target_ = 0;
+    bool FWaitingForMove = true;
+    std::optional<QPoint> FRestingAt; // where the pointer was when the wait began
+    std::optional<QPoint> FLastGlobal; // none before the first tick
+    bool FKeyOpen = false;
+    int FTarget = 0;
 };
 
 } // namespace lensorva

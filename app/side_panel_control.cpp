@@ -18,56 +18,56 @@ constexpr char kOwnFocusPolicy[] = "OwnFocusPolicy";
 } // namespace
 
 TSidePanelControl::TSidePanelControl(QWidget* window, QScrollArea* scroll, QWidget* panel, QTimer* animation)
-    : QObject(window), scroll_(scroll), panel_(panel), animation_(animation), toggle_(new QAction(window))
+    : QObject(window), FScroll(scroll), FPanel(panel), FAnimation(animation), FToggle(new QAction(window))
 {
-    toggle_->setObjectName(QStringLiteral("SidePanelToggle"));
-    toggle_->setShortcut(QKeySequence(ToggleKey));
-    toggle_->setShortcutContext(Qt::WindowShortcut);
-    window->addAction(toggle_);
-    connect(toggle_, &QAction::triggered, this, &TSidePanelControl::Toggle);
+    FToggle->setObjectName(QStringLiteral("SidePanelToggle"));
+    FToggle->setShortcut(QKeySequence(ToggleKey));
+    FToggle->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(FToggle);
+    connect(FToggle, &QAction::triggered, this, &TSidePanelControl::Toggle);
 }
 
 int TSidePanelControl::Target(QPoint global, QPoint client, int clientHeight)
 {
     // The scroll area's width: its scroll bar, when it shows, counts as part of the panel.
-    return intent_.Target(global, client, scroll_->width(), clientHeight, [this] { return Dragging(); });
+    return FIntent.Target(global, client, FScroll->width(), clientHeight, [this] { return Dragging(); });
 }
 
 void TSidePanelControl::Toggle()
 {
-    if (animation_->isActive()) {
-        intent_.Toggle();
+    if (FAnimation->isActive()) {
+        FIntent.Toggle();
         Wake();
         return;
     }
-    panel_->resize(panel_->width() > 0 ? 0 : SidePanelOpenWidth, panel_->height());
+    FPanel->resize(FPanel->width() > 0 ? 0 : SidePanelOpenWidth, FPanel->height());
 }
 
 void TSidePanelControl::TickDone(bool arrived)
 {
-    quietTicks_ = arrived ? quietTicks_ + 1 : 0;
-    const int interval = quietTicks_ >= SidePanelTicksBeforeRest ? SidePanelRestTickMs : SidePanelTickMs;
-    if (animation_->interval() != interval)
-        animation_->setInterval(interval); // a stopped (pinned) animation stays stopped
+    FQuietTicks = arrived ? FQuietTicks + 1 : 0;
+    const int interval = FQuietTicks >= SidePanelTicksBeforeRest ? SidePanelRestTickMs : SidePanelTickMs;
+    if (FAnimation->interval() != interval)
+        FAnimation->setInterval(interval); // a stopped (pinned) animation stays stopped
 }
 
 void TSidePanelControl::Wake()
 {
-    quietTicks_ = 0;
-    if (animation_->interval() != SidePanelTickMs)
-        animation_->setInterval(SidePanelTickMs);
+    FQuietTicks = 0;
+    if (FAnimation->interval() != SidePanelTickMs)
+        FAnimation->setInterval(SidePanelTickMs);
 }
 
 bool TSidePanelControl::Dragging() const
 {
     // The panel's own scroll bar, the sliders of the rows and the lists' scroll bars.
-    const auto sliders = scroll_->findChildren<QAbstractSlider*>();
+    const auto sliders = FScroll->findChildren<QAbstractSlider*>();
     return std::any_of(sliders.begin(), sliders.end(), [](const QAbstractSlider* slider) { return slider->isSliderDown(); });
 }
 
 void TSidePanelControl::FollowWidth(int width)
 {
-    if ((width == 0) == focusLocked_)
+    if ((width == 0) == FFocusLocked)
         return;
     if (width == 0)
         LockFocus();
@@ -77,9 +77,9 @@ void TSidePanelControl::FollowWidth(int width)
 
 void TSidePanelControl::LockFocus()
 {
-    focusLocked_ = true;
-    QList<QWidget*> widgets = scroll_->findChildren<QWidget*>();
-    widgets.prepend(scroll_);
+    FFocusLocked = true;
+    QList<QWidget*> widgets = FScroll->findChildren<QWidget*>();
+    widgets.prepend(FScroll);
     for (QWidget* widget : widgets) {
         if (widget->focusPolicy() == Qt::NoFocus)
             continue;
@@ -88,7 +88,7 @@ void TSidePanelControl::LockFocus()
     }
     // The focus goes on to the next widget outside the panel that takes it by Tab.
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || !(focus == scroll_ || scroll_->isAncestorOf(focus)))
+    if (!focus || !(focus == FScroll || FScroll->isAncestorOf(focus)))
         return;
     for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
         if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(focus->window()) && next->isEnabled()) {
@@ -101,9 +101,9 @@ void TSidePanelControl::LockFocus()
 
 void TSidePanelControl::UnlockFocus()
 {
-    focusLocked_ = false;
-    QList<QWidget*> widgets = scroll_->findChildren<QWidget*>();
-    widgets.prepend(scroll_);
+    FFocusLocked = false;
+    QList<QWidget*> widgets = FScroll->findChildren<QWidget*>();
+    widgets.prepend(FScroll);
     for (QWidget* widget : widgets) {
         const QVariant own = widget->property(kOwnFocusPolicy);
         if (!own.isValid())

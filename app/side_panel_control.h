@@ -45,13 +45,13 @@ private:
     void LockFocus();
     void UnlockFocus();
 
-    QScrollArea* scroll_;
-    QWidget* panel_;
-    QTimer* animation_;
-    QAction* toggle_;
-    SidePanelIntent intent_;
-    bool focusLocked_ = false;
-    int quietTicks_ = 0;
+    QScrollArea* FScroll;
+    QWidget* FPanel;
+    QTimer* FAnimation;
+    QAction* FToggle;
+    SidePanelIntent FIntent;
+    bool FFocusLocked = false;
+    int FQuietTicks = 0;
 };
 
 } // namespace lensorva

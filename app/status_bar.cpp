@@ -24,34 +24,34 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent)
             label->setMinimumWidth(kPanelWidths[static_cast<size_t>(i)]);
             addWidget(label, 1);
         }
-        panels_[static_cast<size_t>(i)] = label;
+        FPanels[static_cast<size_t>(i)] = label;
     }
-    frameRate_ = new QLabel(this);
-    frameRate_->setObjectName(QStringLiteral("StatusBar1FrameRate"));
-    frameRate_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    frameRate_->setMinimumWidth(70);
-    addPermanentWidget(frameRate_);
+    FFrameRate = new QLabel(this);
+    FFrameRate->setObjectName(QStringLiteral("StatusBar1FrameRate"));
+    FFrameRate->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    FFrameRate->setMinimumWidth(70);
+    addPermanentWidget(FFrameRate);
 }
 
-void TStatusBar::setFrameRateText(const QString& text)
+void TStatusBar::SetFrameRateText(const QString& text)
 {
-    frameRate_->setText(text);
+    FFrameRate->setText(text);
 }
 
-void TStatusBar::setPanelText(int index, const QString& text)
+void TStatusBar::SetPanelText(int index, const QString& text)
 {
     if (index >= 0 && index < PanelCount)
-        panels_[static_cast<size_t>(index)]->setText(text);
+        FPanels[static_cast<size_t>(index)]->setText(text);
 }
 
-QString TStatusBar::panelText(int index) const
+QString TStatusBar::PanelText(int index) const
 {
-    return index >= 0 && index < PanelCount ? panels_[static_cast<size_t>(index)]->text() : QString();
+    return index >= 0 && index < PanelCount ? FPanels[static_cast<size_t>(index)]->text() : QString();
 }
 
-int TStatusBar::panelWidth(int index) const
+int TStatusBar::PanelWidth(int index) const
 {
-    return index >= 0 && index < PanelCount ? panels_[static_cast<size_t>(index)]->width() : 0;
+    return index >= 0 && index < PanelCount ? FPanels[static_cast<size_t>(index)]->width() : 0;
 }
 
 } // namespace lensorva

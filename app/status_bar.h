@@ -17,16 +17,16 @@ class TStatusBar : public QStatusBar, public IStatusPanels {
 public:
     explicit TStatusBar(QWidget* parent = nullptr);
 
-    void setPanelText(int index, const QString& text) override;
-    QString panelText(int index) const override;
-    void setFrameRateText(const QString& text) override;
-    int panelWidth(int index) const;
+    void SetPanelText(int index, const QString& text) override;
+    QString PanelText(int index) const override;
+    void SetFrameRateText(const QString& text) override;
+    int PanelWidth(int index) const;
 
     static constexpr int PanelCount = 3;
 
 private:
-    std::array<QLabel*, PanelCount> panels_{};
-    QLabel* frameRate_ = nullptr; // after the sections, at the bar's end
+    std::array<QLabel*, PanelCount> FPanels{};
+    QLabel* FFrameRate = nullptr; // after the sections, at the bar's end
 };
 
 } // namespace lensorva

@@ -31,13 +31,13 @@ UserLanguage::UserLanguage(const QLocale& locale)
 {
     if (KeepsSourceTexts(locale))
         return;
-    program_ = Installed([&](QTranslator& t) {
+    FProgram = Installed([&](QTranslator& t) {
         return t.load(locale, kProgramFile, QStringLiteral("_"), kTranslationsFolder) ||
                t.load(QLocale(QLocale::English), kProgramFile, QStringLiteral("_"), kTranslationsFolder);
     });
-    if (program_)
-        programFile_ = program_->filePath();
-    qtbase_ = Installed([&](QTranslator& t) {
+    if (FProgram)
+        FProgramFile = FProgram->filePath();
+    FQtbase = Installed([&](QTranslator& t) {
         return t.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     });
@@ -45,7 +45,7 @@ UserLanguage::UserLanguage(const QLocale& locale)
 
 UserLanguage::~UserLanguage()
 {
-    for (QTranslator* translator : {program_.get(), qtbase_.get()})
+    for (QTranslator* translator : {FProgram.get(), FQtbase.get()})
         if (translator)
             QCoreApplication::removeTranslator(translator);
 }

@@ -21,15 +21,15 @@ public:
     UserLanguage& operator=(const UserLanguage&) = delete;
 
     // The embedded translation in use (":/translations/lensorva_en.qm"); empty for none.
-    QString ProgramTranslation() const { return programFile_; }
+    QString ProgramTranslation() const { return FProgramFile; }
 
     // True when `locale` keeps the sources' own texts.
     static bool KeepsSourceTexts(const QLocale& locale);
 
 private:
-    std::unique_ptr<QTranslator> program_;
-    std::unique_ptr<QTranslator> qtbase_;
-    QString programFile_;
+    std::unique_ptr<QTranslator> FProgram;
+    std::unique_ptr<QTranslator> FQtbase;
+    QString FProgramFile;
 };
 
 } // namespace lensorva

@@ -8,22 +8,22 @@ namespace lensorva {
 
 void TForm1::image1DragOver(QObject* Sender, QObject*, int X, int Y, TDragState State, bool&)
 {
-    FControllers->view().DragOver(Sender, X, Y, State);
+    FControllers->View().DragOver(Sender, X, Y, State);
 }
 
 void TForm1::FormKeyUp(QObject*, int Key, Qt::KeyboardModifiers Shift)
 {
-    FControllers->view().KeyUp(Key, Shift);
+    FControllers->View().KeyUp(Key, Shift);
 }
 
 void TForm1::SaveImage1Click(QObject*)
 {
-    FControllers->view().SavePicture();
+    FControllers->View().SavePicture();
 }
 
 void TForm1::CopyImagetoClipboard1Click(QObject*)
 {
-    FControllers->view().CopyPicture();
+    FControllers->View().CopyPicture();
 }
 
 } // namespace lensorva

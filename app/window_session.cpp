@@ -44,8 +44,8 @@ int StoredWindowState(Qt::WindowStates states)
 WindowSession::WindowSession(QMainWindow& window, const TForm1Options& options, ILogSink& log,
                              TCameraComboBox& cbCamera, TFormatListBox& lbDetail, CameraController& camera,
                              ICaptureControl& capture)
-    : window_(window), options_(options), log_(log), cbCamera_(cbCamera), lbDetail_(lbDetail), camera_(camera),
-      capture_(capture)
+    : FWindow(window), FOptions(options), FLog(log), FCbCamera(cbCamera), FLbDetail(lbDetail), FCamera(camera),
+      FCapture(capture)
 {
 }
 
@@ -54,7 +54,7 @@ void WindowSession::SaveSettings()
     // Saving never disturbs the operator: every failure is silent and the old
     // file stays as it was.
     try {
-        const QString path = SettingsFilePath(options_);
+        const QString path = SettingsFilePath(FOptions);
         if (!QDir().mkpath(QFileInfo(path).path()))
             return;
         // A file that exists but cannot be read is left alone rather than replaced
@@ -63,10 +63,10 @@ void WindowSession::SaveSettings()
         if (!ini)
             return;
 
-        const int state = StoredWindowState(window_.windowState());
+        const int state = StoredWindowState(FWindow.windowState());
         if (state == kStateNormal) {
             // Only a normal window's placement is worth restoring.
-            const QRect frame = window_.frameGeometry();
+            const QRect frame = FWindow.frameGeometry();
             ini->WriteInteger(kPlacement, QStringLiteral("Top"), frame.top());
             ini->WriteInteger(kPlacement, QStringLiteral("Left"), frame.left());
             ini->WriteInteger(kPlacement, QStringLiteral("Width"), frame.width());
@@ -74,9 +74,9 @@ void WindowSession::SaveSettings()
         }
         ini->WriteInteger(kPlacement, QStringLiteral("WindowState"), state);
 
-        if (cbCamera_.currentIndex() >= 0) {
-            const QString camera = cbCamera_.currentText();
-            const int format = lbDetail_.ItemIndex();
+        if (FCbCamera.currentIndex() >= 0) {
+            const QString camera = FCbCamera.currentText();
+            const int format = FLbDetail.ItemIndex();
             ini->WriteString(kLastSession, QStringLiteral("CameraName"), camera);
             ini->WriteInteger(kLastSession, kResolutionIdx, format);
             ini->WriteInteger(camera, kResolutionIdx, format);
@@ -89,19 +89,19 @@ void WindowSession::SaveSettings()
 
 void WindowSession::LoadSettings()
 {
-    const QString path = SettingsFilePath(options_);
+    const QString path = SettingsFilePath(FOptions);
     if (!QFileInfo::exists(path))
         return;
     QString problem;
     const std::optional<IniFile> ini = IniFile::Load(path, &problem);
     if (!ini) {
         // Saving leaves such a file alone as well.
-        log_.AddLog(QStringLiteral("Settings not read: ") + path + u' ' + problem);
+        FLog.AddLog(QStringLiteral("Settings not read: ") + path + u' ' + problem);
         return;
     }
 
     // Outer size first, so the clamp below uses the size the window really took.
-    const QRect current = window_.frameGeometry();
+    const QRect current = FWindow.frameGeometry();
     const int top = ini->ReadInteger(kPlacement, QStringLiteral("Top"), current.top());
     const int left = ini->ReadInteger(kPlacement, QStringLiteral("Left"), current.left());
     const int width = ini->ReadInteger(kPlacement, QStringLiteral("Width"), current.width());
@@ -111,31 +111,31 @@ void WindowSession::LoadSettings()
     // monitor) reads as the current one: the window must stay usable.
     const QSize outer = screen ? BoundedStoredSize(width, height, current.size(), screen->availableGeometry().size())
                                : current.size();
-    ResizeToOuterSize(&window_, outer);
+    ResizeToOuterSize(&FWindow, outer);
     WindowEdges edges{top, left};
     if (screen)
-        edges = KeepOnWorkArea(edges, window_.frameGeometry().size(), screen->availableGeometry());
-    window_.move(edges.left, edges.top);
+        edges = KeepOnWorkArea(edges, FWindow.frameGeometry().size(), screen->availableGeometry());
+    FWindow.move(edges.left, edges.top);
 
     if (ini->ReadInteger(kPlacement, QStringLiteral("WindowState"), kStateNormal) == kStateMaximized)
-        window_.setWindowState((window_.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        FWindow.setWindowState((FWindow.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 
     const QString camera = ini->ReadString(kLastSession, QStringLiteral("CameraName"), QString());
     const int format = ini->ReadInteger(kLastSession, kResolutionIdx, -1);
     if (camera.isEmpty())
         return;
-    for (int i = 0; i < cbCamera_.count(); ++i) {
-        if (cbCamera_.itemText(i).compare(camera, Qt::CaseInsensitive) != 0)
+    for (int i = 0; i < FCbCamera.count(); ++i) {
+        if (FCbCamera.itemText(i).compare(camera, Qt::CaseInsensitive) != 0)
             continue;
         {
-            const QSignalBlocker blocker(cbCamera_);
-            cbCamera_.setCurrentIndex(i);
+            const QSignalBlocker blocker(FCbCamera);
+            FCbCamera.setCurrentIndex(i);
         }
-        camera_.cbCameraChange();
-        if (format >= 0 && format < lbDetail_.count()) {
-            lbDetail_.SetItemIndex(format);
-            capture_.Start();
-            log_.AddLog(QStringLiteral("Auto-started camera: ") + camera);
+        FCamera.cbCameraChange();
+        if (format >= 0 && format < FLbDetail.count()) {
+            FLbDetail.SetItemIndex(format);
+            FCapture.Start();
+            FLog.AddLog(QStringLiteral("Auto-started camera: ") + camera);
         }
         return;
     }
@@ -146,12 +146,12 @@ void WindowSession::StartWithSavedResolution()
     // The per-camera files are provided from outside and may be missing; then
     // every position reads as "none".
     const int format =
-        cbCamera_.currentIndex() >= 0 ? StartFormatFor(StartFormatFiles(options_), cbCamera_.currentText()) : -1;
+        FCbCamera.currentIndex() >= 0 ? StartFormatFor(StartFormatFiles(FOptions), FCbCamera.currentText()) : -1;
     if (format < 0)
         return;
     // A position beyond the list selects nothing, and the start then asks for a format.
-    lbDetail_.SetItemIndex(format);
-    capture_.Start();
+    FLbDetail.SetItemIndex(format);
+    FCapture.Start();
 }
 
 } // namespace lensorva

@@ -26,13 +26,13 @@ public:
     void StartWithSavedResolution() override;
 
 private:
-    QMainWindow& window_;
-    const TForm1Options& options_;
-    ILogSink& log_;
-    TCameraComboBox& cbCamera_;
-    TFormatListBox& lbDetail_;
-    CameraController& camera_;
-    ICaptureControl& capture_;
+    QMainWindow& FWindow;
+    const TForm1Options& FOptions;
+    ILogSink& FLog;
+    TCameraComboBox& FCbCamera;
+    TFormatListBox& FLbDetail;
+    CameraController& FCamera;
+    ICaptureControl& FCapture;
 };
 
 } // namespace lensorva

@@ -79,113 +79,113 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
                const TForm1Components& widgets, QWidget& clientArea, std::function<void()> relayout)
 {
     // Each feature logs to the window's log and to its own logging category.
-    logs_ = std::make_unique<FeatureLogs>(log);
+    FLogs = std::make_unique<FeatureLogs>(log);
     // Made in the order they are used; widgets a controller makes (the frame-rate row,
     // the measurements panel, the control rows) come after the window's own, in this order.
-    about_ = std::make_unique<AboutController>(window, AboutOptionsFor(options),
+    FAbout = std::make_unique<AboutController>(window, AboutOptionsFor(options),
                                                [&log](const QString& text) { log.ShowMessage(text); });
-    choice_ = std::make_unique<CameraListChoice>(*widgets.cbCamera, *widgets.lbDetail);
-    view_ = std::make_unique<ViewController>(window, *widgets.image1, *widgets.ScrollBox1, *widgets.StatusBar1, log,
+    FChoice = std::make_unique<CameraListChoice>(*widgets.cbCamera, *widgets.lbDetail);
+    FView = std::make_unique<ViewController>(window, *widgets.image1, *widgets.ScrollBox1, *widgets.StatusBar1, log,
                                              static_cast<IShownFrame&>(*this), options.RunSavePictureDialog);
-    frames_ = std::make_unique<FrameLoop>(*widgets.Timer1, backend, *view_, *widgets.StatusBar1, logs_->capture,
+    FFrames = std::make_unique<FrameLoop>(*widgets.Timer1, backend, *FView, *widgets.StatusBar1, FLogs->capture,
                                           &window);
-    measurements_ = std::make_unique<MeasurementsController>(*widgets.Image2, *widgets.ScrollBox1, *widgets.image1,
-                                                             *frames_, SettingsFilePath(options), &window);
-    frameRates_ = std::make_unique<FrameRateController>(
-        backend, logs_->capture, clientArea, *choice_, [&options] { return SettingsFilePath(options); }, &window);
-    capture_ = std::make_unique<CaptureController>(backend, *frames_, *widgets.btnStart, *widgets.btnStop,
-                                                   logs_->capture, *choice_, frameRates_.get(), &window);
-    controlPanel_ = std::make_unique<ControlPanelController>(
-        backend, logs_->camera, *widgets.StatusBar1, *widgets.lbParams,
+    FMeasurements = std::make_unique<MeasurementsController>(*widgets.Image2, *widgets.ScrollBox1, *widgets.image1,
+                                                             *FFrames, SettingsFilePath(options), &window);
+    FFrameRates = std::make_unique<FrameRateController>(
+        backend, FLogs->capture, clientArea, *FChoice, [&options] { return SettingsFilePath(options); }, &window);
+    FCapture = std::make_unique<CaptureController>(backend, *FFrames, *widgets.btnStart, *widgets.btnStop,
+                                                   FLogs->capture, *FChoice, FFrameRates.get(), &window);
+    FControlPanel = std::make_unique<ControlPanelController>(
+        backend, FLogs->camera, *widgets.StatusBar1, *widgets.lbParams,
         ControlValueItems{widgets.KeepControlValues1, widgets.ExportControlValues1, widgets.ImportControlValues1},
-        ControlPanelOptionsFor(options), *choice_, window);
-    camera_ = std::make_unique<CameraController>(
-        backend, logs_->camera, *widgets.cbCamera, *widgets.lbDetail,
-        CameraDelays{options.CameraSwitchDelayMs, options.ArrivalRescanDelayMs}, *capture_, *controlPanel_,
+        ControlPanelOptionsFor(options), *FChoice, window);
+    FCamera = std::make_unique<CameraController>(
+        backend, FLogs->camera, *widgets.cbCamera, *widgets.lbDetail,
+        CameraDelays{options.CameraSwitchDelayMs, options.ArrivalRescanDelayMs}, *FCapture, *FControlPanel,
         static_cast<ICameraSession&>(*this), &window);
-    session_ = std::make_unique<WindowSession>(window, options, logs_->camera, *widgets.cbCamera, *widgets.lbDetail,
-                                               *camera_, *capture_);
-    imageModes_ = std::make_unique<ImageModes>(*widgets.Image2, *widgets.Normal1, *widgets.Mirror1,
-                                               *widgets.NormalColor1, *frames_);
-    preset_ = std::make_unique<PresetController>(*widgets.N7, *controlPanel_, logs_->camera, *choice_, *camera_,
-                                                 *imageModes_, options.Pause, &window);
-    makeRemoteControl(window, logs_->ipc, backend, options, widgets);
-    startStopKey_ = std::make_unique<StartStopKey>(
-        window, [this] { return capture_->Capturing(); }, [start = widgets.Action_Start] { start->trigger(); },
-        [this] { capture_->Stop(); });
-    AddZoomKeys(window, *view_);
-    fullScreen_ = std::make_unique<FullScreenView>(window, *widgets.ScrollBox1, std::move(relayout));
-    controlPanel_->BuildRows(*widgets.pnlSide, *widgets.Label1, *widgets.Label2);
+    FSession = std::make_unique<WindowSession>(window, options, FLogs->camera, *widgets.cbCamera, *widgets.lbDetail,
+                                               *FCamera, *FCapture);
+    FImageModes = std::make_unique<ImageModes>(*widgets.Image2, *widgets.Normal1, *widgets.Mirror1,
+                                               *widgets.NormalColor1, *FFrames);
+    FPreset = std::make_unique<PresetController>(*widgets.N7, *FControlPanel, FLogs->camera, *FChoice, *FCamera,
+                                                 *FImageModes, options.Pause, &window);
+    MakeRemoteControl(window, FLogs->ipc, backend, options, widgets);
+    FStartStopKey = std::make_unique<StartStopKey>(
+        window, [this] { return FCapture->Capturing(); }, [start = widgets.Action_Start] { start->trigger(); },
+        [this] { FCapture->Stop(); });
+    AddZoomKeys(window, *FView);
+    FFullScreen = std::make_unique<FullScreenView>(window, *widgets.ScrollBox1, std::move(relayout));
+    FControlPanel->BuildRows(*widgets.pnlSide, *widgets.Label1, *widgets.Label2);
 
     // What one feature tells the others.
-    QObject::connect(frames_.get(), &FrameLoop::streamEnded, capture_.get(), &CaptureController::StreamEnded);
-    QObject::connect(frames_.get(), &FrameLoop::streamChecked, capture_.get(), &CaptureController::StreamChecked);
+    QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FCapture.get(), &CaptureController::StreamEnded);
+    QObject::connect(FFrames.get(), &FrameLoop::StreamChecked, FCapture.get(), &CaptureController::StreamChecked);
     // A capture that started is the session to restore next time.
-    QObject::connect(capture_.get(), &CaptureController::started, capture_.get(),
-                     [this] { session_->SaveSettings(); });
+    QObject::connect(FCapture.get(), &CaptureController::Started, FCapture.get(),
+                     [this] { FSession->SaveSettings(); });
     // Each choice of format lists its rates; a rate chosen restarts a running capture with it.
-    QObject::connect(widgets.lbDetail, &QListWidget::currentRowChanged, frameRates_.get(),
-                     [this] { frameRates_->ListRates(); });
-    QObject::connect(widgets.lbDetail, &QListWidget::itemSelectionChanged, frameRates_.get(),
-                     [this] { frameRates_->ListRates(); });
-    QObject::connect(frameRates_.get(), &FrameRateController::rateChosen, capture_.get(), [this] {
-        RunReportingErrors(logs_->capture, [this] {
-            if (!capture_->Capturing())
+    QObject::connect(widgets.lbDetail, &QListWidget::currentRowChanged, FFrameRates.get(),
+                     [this] { FFrameRates->ListRates(); });
+    QObject::connect(widgets.lbDetail, &QListWidget::itemSelectionChanged, FFrameRates.get(),
+                     [this] { FFrameRates->ListRates(); });
+    QObject::connect(FFrameRates.get(), &FrameRateController::RateChosen, FCapture.get(), [this] {
+        RunReportingErrors(FLogs->capture, [this] {
+            if (!FCapture->Capturing())
                 return;
-            capture_->Stop();
-            capture_->Start();
+            FCapture->Stop();
+            FCapture->Start();
         });
     });
-    QObject::connect(fullScreen_.get(), &FullScreenView::Changed, fullScreen_.get(), [this](bool onScreen) {
+    QObject::connect(FFullScreen.get(), &FullScreenView::Changed, FFullScreen.get(), [this](bool onScreen) {
         if (onScreen)
-            AddZoomKeys(*fullScreen_->Screen(), *view_);
+            AddZoomKeys(*FFullScreen->Screen(), *FView);
     });
 }
 
 Wiring::~Wiring() = default;
 
-void Wiring::makeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend,
+void Wiring::MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend,
                                const TForm1Options& options, const TForm1Components& widgets)
 {
-    remoteTarget_ = std::make_unique<WindowRemoteTarget>(*widgets.lbDetail, *capture_, *controlPanel_, *frames_);
-    remote_ = std::make_unique<RemoteControl>(*remoteTarget_, log, RemoteOptionsFor(options), &window);
-    remoteTarget_->SetFrameRates(*frameRates_);
-    readbackTarget_ = std::make_unique<WindowReadbackTarget>(backend, *widgets.cbCamera, *controlPanel_);
-    AddReadbackCommands(*remote_, *readbackTarget_);
-    AddMeasureCommands(*remote_, std::make_shared<WindowMeasureTarget>(*measurements_, *controlPanel_, *remoteTarget_),
+    FRemoteTarget = std::make_unique<WindowRemoteTarget>(*widgets.lbDetail, *FCapture, *FControlPanel, *FFrames);
+    FRemote = std::make_unique<RemoteControl>(*FRemoteTarget, log, RemoteOptionsFor(options), &window);
+    FRemoteTarget->SetFrameRates(*FFrameRates);
+    FReadbackTarget = std::make_unique<WindowReadbackTarget>(backend, *widgets.cbCamera, *FControlPanel);
+    AddReadbackCommands(*FRemote, *FReadbackTarget);
+    AddMeasureCommands(*FRemote, std::make_shared<WindowMeasureTarget>(*FMeasurements, *FControlPanel, *FRemoteTarget),
                        log);
-    raiseTarget_ = std::make_unique<WindowRaiseTarget>(window);
-    AddWindowCommands(*remote_, *raiseTarget_, log);
+    FRaiseTarget = std::make_unique<WindowRaiseTarget>(window);
+    AddWindowCommands(*FRemote, *FRaiseTarget, log);
 }
 
 const cv::Mat& Wiring::Frame() const
 {
-    return frames_->Frame();
+    return FFrames->Frame();
 }
 
 bool Wiring::Live() const
 {
-    return frames_->Live();
+    return FFrames->Live();
 }
 
 void Wiring::PauseLive()
 {
-    frames_->PauseLive();
+    FFrames->PauseLive();
 }
 
 void Wiring::ResumeLive()
 {
-    frames_->ResumeLive();
+    FFrames->ResumeLive();
 }
 
 void Wiring::StartWithSavedResolution()
 {
-    session_->StartWithSavedResolution();
+    FSession->StartWithSavedResolution();
 }
 
 void Wiring::LoadSettings()
 {
-    session_->LoadSettings();
+    FSession->LoadSettings();
 }
 
 } // namespace lensorva

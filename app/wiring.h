@@ -47,17 +47,17 @@ public:
     Wiring(const Wiring&) = delete;
     Wiring& operator=(const Wiring&) = delete;
 
-    CameraController& camera() const { return *camera_; }
-    CaptureController& capture() const { return *capture_; }
-    FrameLoop& frames() const { return *frames_; }
-    ImageModes& viewModes() const { return *imageModes_; }
-    ControlPanelController& controlPanel() const { return *controlPanel_; }
-    PresetController& preset() const { return *preset_; }
-    FrameRateController& frameRates() const { return *frameRates_; }
-    ViewController& view() const { return *view_; }
-    AboutController& about() const { return *about_; }
-    RemoteControl& remote() const { return *remote_; }
-    WindowSession& session() const { return *session_; }
+    CameraController& Camera() const { return *FCamera; }
+    CaptureController& Capture() const { return *FCapture; }
+    FrameLoop& Frames() const { return *FFrames; }
+    ImageModes& ViewModes() const { return *FImageModes; }
+    ControlPanelController& ControlPanel() const { return *FControlPanel; }
+    PresetController& Preset() const { return *FPreset; }
+    FrameRateController& FrameRates() const { return *FFrameRates; }
+    ViewController& View() const { return *FView; }
+    AboutController& About() const { return *FAbout; }
+    RemoteControl& Remote() const { return *FRemote; }
+    WindowSession& Session() const { return *FSession; }
 
 private:
     // The frame loop for the view, which is made before it (the loop shows into the view).
@@ -69,38 +69,38 @@ private:
     void StartWithSavedResolution() override;
     void LoadSettings() override;
 
-    void makeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
+    void MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
                            const TForm1Components& widgets);
 
     // Read by all that follows; made first, gone last.
-    std::unique_ptr<FeatureLogs> logs_;
-    std::unique_ptr<CameraListChoice> choice_;
-    std::unique_ptr<WindowSession> session_;
-    std::unique_ptr<ImageModes> imageModes_;
+    std::unique_ptr<FeatureLogs> FLogs;
+    std::unique_ptr<CameraListChoice> FChoice;
+    std::unique_ptr<WindowSession> FSession;
+    std::unique_ptr<ImageModes> FImageModes;
     // In the order they end, last to first.
-    std::unique_ptr<CameraController> camera_; // the camera and format lists, hot-plug
-    std::unique_ptr<FrameLoop> frames_;
-    std::unique_ptr<CaptureController> capture_; // after frames_: ends the work, then its stream
+    std::unique_ptr<CameraController> FCamera; // the camera and format lists, hot-plug
+    std::unique_ptr<FrameLoop> FFrames;
+    std::unique_ptr<CaptureController> FCapture; // after frames_: ends the work, then its stream
     // The Help menu's user guide and About box; keeps the update checks' texts and threads.
-    std::unique_ptr<AboutController> about_;
+    std::unique_ptr<AboutController> FAbout;
     // The rows, reset, settings dialog and kept values; the preset drives it, so ends first.
-    std::unique_ptr<ControlPanelController> controlPanel_;
-    std::unique_ptr<PresetController> preset_;
+    std::unique_ptr<ControlPanelController> FControlPanel;
+    std::unique_ptr<PresetController> FPreset;
     // Zoom, scrolling, read-out and export; it and the window filter calling it end early.
-    std::unique_ptr<ViewController> view_;
+    std::unique_ptr<ViewController> FView;
     // The frame rate under the format list; the capture asks it only while starting.
-    std::unique_ptr<FrameRateController> frameRates_;
+    std::unique_ptr<FrameRateController> FFrameRates;
     // What the socket's read-back commands read; outlives the remote control.
-    std::unique_ptr<WindowReadbackTarget> readbackTarget_;
+    std::unique_ptr<WindowReadbackTarget> FReadbackTarget;
     // What a second start of the program asks of this window through the remote control.
-    std::unique_ptr<WindowRaiseTarget> raiseTarget_;
+    std::unique_ptr<WindowRaiseTarget> FRaiseTarget;
     // The remote control acts through the controllers above, so it ends before them.
-    std::unique_ptr<WindowRemoteTarget> remoteTarget_;
-    std::unique_ptr<RemoteControl> remote_;
+    std::unique_ptr<WindowRemoteTarget> FRemoteTarget;
+    std::unique_ptr<RemoteControl> FRemote;
     // The histogram panel and focus peaking over the view; its measurements feed the remote commands.
-    std::unique_ptr<MeasurementsController> measurements_;
-    std::unique_ptr<StartStopKey> startStopKey_;
-    std::unique_ptr<FullScreenView> fullScreen_; // ends first: gives the view back to the window
+    std::unique_ptr<MeasurementsController> FMeasurements;
+    std::unique_ptr<StartStopKey> FStartStopKey;
+    std::unique_ptr<FullScreenView> FFullScreen; // ends first: gives the view back to the window
 };
 
 } // namespace lensorva

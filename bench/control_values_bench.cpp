@@ -61,7 +61,7 @@ void BM_ReapplyControlValues(benchmark::State& state)
     const std::string path = dir.filePath("cameras.json").toStdString();
     std::ofstream(path) << kCamera;
     simulated::Backend backend(path);
-    const auto interfaces = backend.controls(0);
+    const auto interfaces = backend.Controls(0);
     CountingGroup video(interfaces->videoProcAmp);
     CountingGroup camera(interfaces->cameraControl);
 
@@ -102,8 +102,8 @@ void BM_ReapplyControlValues(benchmark::State& state)
 
         // What a re-scan would add: listing the cameras and binding the controls again.
         start = Clock::now();
-        benchmark::DoNotOptimize(backend.cameraNames());
-        benchmark::DoNotOptimize(backend.controls(0));
+        benchmark::DoNotOptimize(backend.CameraNames());
+        benchmark::DoNotOptimize(backend.Controls(0));
         rescan += SecondsSince(start);
     }
     const auto n = static_cast<double>(state.iterations());

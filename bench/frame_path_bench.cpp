@@ -231,11 +231,11 @@ BENCHMARK(BM_Paint1080p)->UseManualTime()->Unit(benchmark::kMillisecond);
 class EveryTickStream : public ICaptureStream {
 public:
     explicit EveryTickStream(const cv::Mat& frame) : next_(frame.clone()) {}
-    void configure(const StreamConfig&) override {}
-    void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
-    void start() override {}
-    using ICaptureStream::takeFrame;
-    FrameResult takeFrame(cv::Mat& frame, FrameStamp&) override
+    void Configure(const StreamConfig&) override {}
+    void SetFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
+    void Start() override {}
+    using ICaptureStream::TakeFrame;
+    FrameResult TakeFrame(cv::Mat& frame, FrameStamp&) override
     {
         if (frame.size() != next_.size())
             frame = next_.clone();

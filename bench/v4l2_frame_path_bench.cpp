@@ -50,10 +50,10 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     frameSize.height = 1080;
     kernel->Add("/dev/video0", test::FakeV4l2::CaptureNode("Bench", {{fourcc, {frameSize}}}));
     v4l2::Backend backend(kernel);
-    auto opened = backend.openCapture(0);
+    auto opened = backend.OpenCapture(0);
     auto& stream = dynamic_cast<v4l2::CaptureStream&>(*opened);
-    stream.configure({jpeg ? PixelFormat::Mjpg : PixelFormat::Yuyv, {}, FrameSize{1920, 1080}, std::nullopt});
-    stream.start();
+    stream.Configure({jpeg ? PixelFormat::Mjpg : PixelFormat::Yuyv, {}, FrameSize{1920, 1080}, std::nullopt});
+    stream.Start();
     if (!kernel->WaitUntilQueued("/dev/video0", 4)) {
         state.SkipWithError("the stream did not start");
         return;
@@ -61,7 +61,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
 
     cv::Mat ours;
     cv::Mat alone;
-    const auto take = [&] { return path == 0 ? stream.takeFrame(ours) : stream.takeRawFrame(render); };
+    const auto take = [&] { return path == 0 ? stream.TakeFrame(ours) : stream.TakeRawFrame(render); };
     const cv::Mat packed(size, CV_8UC2, bytes.data());
     const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());
     const auto baseline = [&] {
@@ -73,7 +73,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     // Warm up both: buffers exist, as once streaming.
     for (int i = 0; i < 2; ++i) {
         kernel->DeliverFrame("/dev/video0", bytes);
-        stream.waitForFrame(std::chrono::seconds(5));
+        stream.WaitForFrame(std::chrono::seconds(5));
         take();
         baseline();
     }
@@ -85,7 +85,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
         state.PauseTiming();
         kernel->WaitUntilQueued("/dev/video0", 4);
         kernel->DeliverFrame("/dev/video0", bytes); // the camera's part, not ours
-        stream.waitForFrame(std::chrono::seconds(5));
+        stream.WaitForFrame(std::chrono::seconds(5));
         state.ResumeTiming();
 
         // Each goes first every other frame, so neither always finds the caches warm.

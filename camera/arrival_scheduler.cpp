@@ -18,7 +18,7 @@ struct Handover {
 } // namespace
 
 ArrivalScheduler::ArrivalScheduler(std::function<void()> task, QObject* parent)
-    : QObject(parent), task_(std::move(task))
+    : QObject(parent), FTask(std::move(task))
 {
 }
 
@@ -27,12 +27,12 @@ ArrivalScheduler::~ArrivalScheduler()
     // Wakes every worker, sleeping or waiting for its task, and joins them. Tasks
     // already handed over are queued events of this object: QObject drops them as
     // it is destroyed.
-    workers_.stopAll();
+    FWorkers.StopAll();
 }
 
 bool ArrivalScheduler::Schedule(std::chrono::milliseconds delay)
 {
-    return workers_.start([this, delay](std::stop_token stop) { Work(stop, delay); }).has_value();
+    return FWorkers.Start([this, delay](std::stop_token stop) { Work(stop, delay); }).has_value();
 }
 
 void ArrivalScheduler::Work(std::stop_token stop, std::chrono::milliseconds delay)
@@ -65,8 +65,8 @@ void ArrivalScheduler::RunTask()
 {
     // No exception may leave a call handed to the event loop.
     try {
-        if (task_)
-            task_();
+        if (FTask)
+            FTask();
     } catch (...) {
     }
 }

@@ -34,8 +34,8 @@ private:
     void Work(std::stop_token stop, std::chrono::milliseconds delay);
     void RunTask();
 
-    std::function<void()> task_;
-    OwnedThreadGroup workers_;
+    std::function<void()> FTask;
+    OwnedThreadGroup FWorkers;
 };
 
 } // namespace lensorva

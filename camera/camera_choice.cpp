@@ -8,52 +8,52 @@
 
 namespace lensorva {
 
-int CameraListChoice::selectedCamera() const
+int CameraListChoice::SelectedCamera() const
 {
-    return cameras_.currentIndex();
+    return FCameras.currentIndex();
 }
 
-QString CameraListChoice::selectedCameraName() const
+QString CameraListChoice::SelectedCameraName() const
 {
-    return cameras_.currentText();
+    return FCameras.currentText();
 }
 
-int CameraListChoice::cameraCount() const
+int CameraListChoice::CameraCount() const
 {
-    return cameras_.count();
+    return FCameras.count();
 }
 
-QString CameraListChoice::cameraName(int index) const
+QString CameraListChoice::CameraName(int index) const
 {
-    return cameras_.itemText(index);
+    return FCameras.itemText(index);
 }
 
-int CameraListChoice::findCamera(const QString& name) const
+int CameraListChoice::FindCamera(const QString& name) const
 {
-    return IndexOfEntry(cameras_, name);
+    return IndexOfEntry(FCameras, name);
 }
 
-int CameraListChoice::findFormat(const QString& item) const
+int CameraListChoice::FindFormat(const QString& item) const
 {
-    return IndexOfEntry(formats_, item);
+    return IndexOfEntry(FFormats, item);
 }
 
-std::optional<QString> CameraListChoice::chosenFormat() const
+std::optional<QString> CameraListChoice::ChosenFormat() const
 {
-    const int selected = formats_.ItemIndex();
+    const int selected = FFormats.ItemIndex();
     if (selected < 0)
         return std::nullopt;
-    return formats_.item(selected)->text();
+    return FFormats.item(selected)->text();
 }
 
-void CameraListChoice::clearChoice()
+void CameraListChoice::ClearChoice()
 {
     {
         // Not the operator's change: nothing that follows a choice runs.
-        const QSignalBlocker blocker(cameras_);
-        cameras_.setCurrentIndex(-1);
+        const QSignalBlocker blocker(FCameras);
+        FCameras.setCurrentIndex(-1);
     }
-    formats_.SetItemIndex(-1);
+    FFormats.SetItemIndex(-1);
 }
 
 } // namespace lensorva

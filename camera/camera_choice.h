@@ -15,18 +15,18 @@ class ICameraChoice {
 public:
     virtual ~ICameraChoice() = default;
     // The selected camera's position (-1: none) and its entry ("" for none).
-    virtual int selectedCamera() const = 0;
-    virtual QString selectedCameraName() const = 0;
-    virtual int cameraCount() const = 0;
+    virtual int SelectedCamera() const = 0;
+    virtual QString SelectedCameraName() const = 0;
+    virtual int CameraCount() const = 0;
     // An entry's text ("" past the end).
-    virtual QString cameraName(int index) const = 0;
+    virtual QString CameraName(int index) const = 0;
     // The position of the entry equal to the text as a whole, ignoring case; -1 when none.
-    virtual int findCamera(const QString& name) const = 0;
-    virtual int findFormat(const QString& item) const = 0;
+    virtual int FindCamera(const QString& name) const = 0;
+    virtual int FindFormat(const QString& item) const = 0;
     // The text of the chosen format item; nullopt when no format is chosen.
-    virtual std::optional<QString> chosenFormat() const = 0;
+    virtual std::optional<QString> ChosenFormat() const = 0;
     // Leaves neither a camera nor a format chosen (a camera that cannot be opened).
-    virtual void clearChoice() = 0;
+    virtual void ClearChoice() = 0;
 };
 
 // Choosing in the lists as the operator does, with what follows the choice.
@@ -34,28 +34,28 @@ class ICameraSwitch {
 public:
     virtual ~ICameraSwitch() = default;
     // Selects the camera and runs the camera change (stop, formats, controls, start).
-    virtual void switchCamera(int index) = 0;
+    virtual void SwitchCamera(int index) = 0;
     // Selects the format item (-1: none) and starts capture with it.
-    virtual void startFormat(int index) = 0;
+    virtual void StartFormat(int index) = 0;
 };
 
 // The choice read from the window's two lists.
 class CameraListChoice final : public ICameraChoice {
 public:
-    CameraListChoice(TCameraComboBox& cameras, TFormatListBox& formats) : cameras_(cameras), formats_(formats) {}
+    CameraListChoice(TCameraComboBox& cameras, TFormatListBox& formats) : FCameras(cameras), FFormats(formats) {}
 
-    int selectedCamera() const override;
-    QString selectedCameraName() const override;
-    int cameraCount() const override;
-    QString cameraName(int index) const override;
-    int findCamera(const QString& name) const override;
-    int findFormat(const QString& item) const override;
-    std::optional<QString> chosenFormat() const override;
-    void clearChoice() override;
+    int SelectedCamera() const override;
+    QString SelectedCameraName() const override;
+    int CameraCount() const override;
+    QString CameraName(int index) const override;
+    int FindCamera(const QString& name) const override;
+    int FindFormat(const QString& item) const override;
+    std::optional<QString> ChosenFormat() const override;
+    void ClearChoice() override;
 
 private:
-    TCameraComboBox& cameras_;
-    TFormatListBox& formats_;
+    TCameraComboBox& FCameras;
+    TFormatListBox& FFormats;
 };
 
 } // namespace lensorva

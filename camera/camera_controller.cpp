@@ -21,111 +21,111 @@ namespace lensorva {
 CameraController::CameraController(ICameraBackend& backend, ILogSink& log, TCameraComboBox& cbCamera,
                                    TFormatListBox& lbDetail, CameraDelays delays, ICaptureControl& capture,
                                    IBoundControls& controls, ICameraSession& session, QObject* parent)
-    : QObject(parent), backend_(backend), log_(log), cbCamera_(cbCamera), lbDetail_(lbDetail), delays_(delays),
-      capture_(capture), controls_(controls), session_(session)
+    : QObject(parent), FBackend(backend), FLog(log), FCbCamera(cbCamera), FLbDetail(lbDetail), FDelays(delays),
+      FCapture(capture), FControls(controls), FSession(session)
 {
     setObjectName(QStringLiteral("CameraController"));
-    connectLists();
+    ConnectLists();
 }
 
 CameraController::~CameraController() = default;
 
-void CameraController::connectLists()
+void CameraController::ConnectLists()
 {
-    connect(&cbCamera_, &TCameraComboBox::Change, this,
-            [this] { RunReportingErrors(log_, [this] { cbCameraChange(); }); });
-    connect(&lbDetail_, &TFormatListBox::DblClick, this,
-            [this] { RunReportingErrors(log_, [this] { lbDetailDblClick(); }); });
-    connect(&lbDetail_, &TFormatListBox::KeyUp, this,
-            [this](int key) { RunReportingErrors(log_, [this, key] { lbDetailKeyUp(key); }); });
+    connect(&FCbCamera, &TCameraComboBox::Change, this,
+            [this] { RunReportingErrors(FLog, [this] { cbCameraChange(); }); });
+    connect(&FLbDetail, &TFormatListBox::DblClick, this,
+            [this] { RunReportingErrors(FLog, [this] { lbDetailDblClick(); }); });
+    connect(&FLbDetail, &TFormatListBox::KeyUp, this,
+            [this](int key) { RunReportingErrors(FLog, [this, key] { lbDetailKeyUp(key); }); });
 }
 
 void CameraController::EnumerateCameras()
 {
-    cbCamera_.ClearEntries();
-    const std::vector<std::string> names = backend_.cameraNames();
-    listedIds_ = backend_.cameraIds();
-    listedIds_.resize(names.size()); // a list that changed between the two reads tells no camera apart
-    while (auto error = backend_.takeError())
-        log_.AddLog(QString::fromStdString(*error));
+    FCbCamera.ClearEntries();
+    const std::vector<std::string> names = FBackend.CameraNames();
+    FListedIds = FBackend.CameraIds();
+    FListedIds.resize(names.size()); // a list that changed between the two reads tells no camera apart
+    while (auto error = FBackend.TakeError())
+        FLog.AddLog(QString::fromStdString(*error));
     {
-        const QSignalBlocker blocker(cbCamera_);
+        const QSignalBlocker blocker(FCbCamera);
         for (const std::string& name : names)
-            cbCamera_.addItem(QString::fromStdString(name));
-        if (cbCamera_.count() > 0)
-            cbCamera_.setCurrentIndex(0);
+            FCbCamera.addItem(QString::fromStdString(name));
+        if (FCbCamera.count() > 0)
+            FCbCamera.setCurrentIndex(0);
     }
-    missingId_.clear();
+    FMissingId.clear();
 }
 
-std::string CameraController::selectedId() const
+std::string CameraController::SelectedId() const
 {
-    const int index = cbCamera_.currentIndex();
-    if (index >= 0 && static_cast<size_t>(index) < listedIds_.size())
-        return listedIds_[static_cast<size_t>(index)];
-    return missingId_;
+    const int index = FCbCamera.currentIndex();
+    if (index >= 0 && static_cast<size_t>(index) < FListedIds.size())
+        return FListedIds[static_cast<size_t>(index)];
+    return FMissingId;
 }
 
-int CameraController::positionOf(const std::string& id)
+int CameraController::PositionOf(const std::string& id)
 {
     if (id.empty())
         return -1;
-    const auto found = std::find(listedIds_.begin(), listedIds_.end(), id);
-    return found == listedIds_.end() ? -1 : static_cast<int>(found - listedIds_.begin());
+    const auto found = std::find(FListedIds.begin(), FListedIds.end(), id);
+    return found == FListedIds.end() ? -1 : static_cast<int>(found - FListedIds.begin());
 }
 
 void CameraController::Action_EnumExecute()
 {
-    const int previous = cbCamera_.currentIndex();
-    const std::string followed = selectedId();
+    const int previous = FCbCamera.currentIndex();
+    const std::string followed = SelectedId();
     EnumerateCameras();
     // A camera plugged in ahead of the selected one moves it down the list: follow it.
-    int chosen = positionOf(followed);
-    if (chosen < 0 && previous >= 0 && previous < cbCamera_.count())
+    int chosen = PositionOf(followed);
+    if (chosen < 0 && previous >= 0 && previous < FCbCamera.count())
         chosen = previous;
     if (chosen >= 0) {
-        const QSignalBlocker blocker(cbCamera_);
-        cbCamera_.setCurrentIndex(chosen);
+        const QSignalBlocker blocker(FCbCamera);
+        FCbCamera.setCurrentIndex(chosen);
     }
-    const int selected = cbCamera_.currentIndex();
+    const int selected = FCbCamera.currentIndex();
     if (selected >= 0) {
         ListCameraFormats(selected);
-        controls_.LoadCameraControls(selected);
+        FControls.LoadCameraControls(selected);
     }
 }
 
 void CameraController::cbCameraChange()
 {
-    if (capture_.Capturing()) {
-        capture_.Stop();
+    if (FCapture.Capturing()) {
+        FCapture.Stop();
         // Give the driver time to let go of the device before the next camera is opened.
-        QThread::msleep(static_cast<unsigned long>(std::max(0, delays_.cameraSwitchMs)));
+        QThread::msleep(static_cast<unsigned long>(std::max(0, FDelays.cameraSwitchMs)));
     }
-    const int index = cbCamera_.currentIndex();
+    const int index = FCbCamera.currentIndex();
     ListCameraFormats(index);
-    controls_.LoadCameraControls(index);
-    session_.StartWithSavedResolution();
+    FControls.LoadCameraControls(index);
+    FSession.StartWithSavedResolution();
 }
 
 void CameraController::ListCameraFormats(int Index)
 {
-    lbDetail_.clear();
+    FLbDetail.clear();
     if (Index < 0)
         return;
-    for (const CameraFormat& format : backend_.formats(Index))
-        lbDetail_.addItem(FormatItemText(format));
-    lbDetail_.SetItemIndex(-1);
+    for (const CameraFormat& format : FBackend.Formats(Index))
+        FLbDetail.addItem(FormatItemText(format));
+    FLbDetail.SetItemIndex(-1);
 }
 
 void CameraController::lbDetailDblClick()
 {
-    if (capture_.Capturing())
-        capture_.Stop();
-    capture_.Start();
-    const int index = lbDetail_.ItemIndex();
-    log_.AppendRawLog(QString::number(index));
+    if (FCapture.Capturing())
+        FCapture.Stop();
+    FCapture.Start();
+    const int index = FLbDetail.ItemIndex();
+    FLog.AppendRawLog(QString::number(index));
     if (index >= 0)
-        log_.AppendRawLog(lbDetail_.item(index)->text());
+        FLog.AppendRawLog(FLbDetail.item(index)->text());
 }
 
 void CameraController::lbDetailKeyUp(int Key)
@@ -134,16 +134,16 @@ void CameraController::lbDetailKeyUp(int Key)
         lbDetailDblClick();
 }
 
-void CameraController::switchCamera(int index)
+void CameraController::SwitchCamera(int index)
 {
     // As the operator's pick: the selection is followed wherever the camera goes.
-    cbCamera_.setCurrentIndex(index);
+    FCbCamera.setCurrentIndex(index);
     cbCameraChange();
 }
 
-void CameraController::startFormat(int index)
+void CameraController::StartFormat(int index)
 {
-    lbDetail_.SetItemIndex(index);
+    FLbDetail.SetItemIndex(index);
     lbDetailDblClick();
 }
 

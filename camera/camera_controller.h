@@ -61,8 +61,8 @@ public:
     void lbDetailDblClick();
     void lbDetailKeyUp(int Key);
     // ICameraSwitch
-    void switchCamera(int index) override;
-    void startFormat(int index) override;
+    void SwitchCamera(int index) override;
+    void StartFormat(int index) override;
 
     // --- hot-plug ---
     void RegisterUSBNotification();
@@ -78,28 +78,28 @@ public:
     void CloseDeviceNotification();
 
     // The device monitor; null when registration failed or after closing.
-    const IDeviceMonitor* deviceMonitor() const { return FDevNotifyHandle.get(); }
+    const IDeviceMonitor* DeviceMonitor() const { return FDevNotifyHandle.get(); }
 
 private:
-    void connectLists();
+    void ConnectLists();
     // The list position of the camera of a stable id; -1 when it is not listed (or the id is empty).
-    int positionOf(const std::string& id);
-    std::string selectedId() const;
+    int PositionOf(const std::string& id);
+    std::string SelectedId() const;
 
-    ICameraBackend& backend_;
-    ILogSink& log_;
-    TCameraComboBox& cbCamera_;
-    TFormatListBox& lbDetail_;
-    CameraDelays delays_;
-    ICaptureControl& capture_;
-    IBoundControls& controls_;
-    ICameraSession& session_;
-    bool closed_ = false;
+    ICameraBackend& FBackend;
+    ILogSink& FLog;
+    TCameraComboBox& FCbCamera;
+    TFormatListBox& FLbDetail;
+    CameraDelays FDelays;
+    ICaptureControl& FCapture;
+    IBoundControls& FControls;
+    ICameraSession& FSession;
+    bool FClosed = false;
     // The stable ids of the list's entries as it was filled, and of the selected camera
     // when it went missing from the list: what a new list keeps selected, wherever that
     // camera now stands.
-    std::vector<std::string> listedIds_;
-    std::string missingId_;
+    std::vector<std::string> FListedIds;
+    std::string FMissingId;
     std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
     // Declared last: its workers end before the rest of the controller goes.
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals

@@ -17,34 +17,34 @@ namespace lensorva {
 void CameraController::RegisterUSBNotification()
 {
     try {
-        FDevNotifyHandle = backend_.createMonitor();
+        FDevNotifyHandle = FBackend.CreateMonitor();
     } catch (const std::exception&) {
         FDevNotifyHandle.reset();
     }
     if (!FDevNotifyHandle) {
-        log_.AddLog(QStringLiteral("System: RegisterDeviceNotification failed."));
+        FLog.AddLog(QStringLiteral("System: RegisterDeviceNotification failed."));
         return;
     }
-    connect(FDevNotifyHandle.get(), &IDeviceMonitor::deviceArrived, this,
+    connect(FDevNotifyHandle.get(), &IDeviceMonitor::DeviceArrived, this,
             [this] { WMDeviceChange(DBT_DEVICEARRIVAL); });
-    connect(FDevNotifyHandle.get(), &IDeviceMonitor::deviceRemoved, this,
+    connect(FDevNotifyHandle.get(), &IDeviceMonitor::DeviceRemoved, this,
             [this] { WMDeviceChange(DBT_DEVICEREMOVECOMPLETE); });
-    log_.AddLog(QStringLiteral("System: USB Monitoring registered."));
+    FLog.AddLog(QStringLiteral("System: USB Monitoring registered."));
 }
 
 void CameraController::WMDeviceChange(unsigned EventCode)
 {
     if (EventCode == DBT_DEVICEARRIVAL) {
-        log_.AddLog(QStringLiteral("USB Event: Device Plugged In (DBT_DEVICEARRIVAL)"));
-        log_.AddLog(QStringLiteral("Scheduling re-scan in 2 seconds..."));
-        if (closed_)
+        FLog.AddLog(QStringLiteral("USB Event: Device Plugged In (DBT_DEVICEARRIVAL)"));
+        FLog.AddLog(QStringLiteral("Scheduling re-scan in 2 seconds..."));
+        if (FClosed)
             return; // a closed window restarts nothing
         if (!FArrivals)
             FArrivals = std::make_unique<ArrivalScheduler>([this] { RescanAfterArrival(); });
-        FArrivals->Schedule(std::chrono::milliseconds(std::max(0, delays_.arrivalRescanMs)));
+        FArrivals->Schedule(std::chrono::milliseconds(std::max(0, FDelays.arrivalRescanMs)));
     } else if (EventCode == DBT_DEVICEREMOVECOMPLETE) {
-        log_.AddLog(QStringLiteral("USB Event: Device Removed (DBT_DEVICEREMOVECOMPLETE). No action taken."));
-        if (!closed_)
+        FLog.AddLog(QStringLiteral("USB Event: Device Removed (DBT_DEVICEREMOVECOMPLETE). No action taken."));
+        if (!FClosed)
             RefreshAfterRemoval();
     }
 }
@@ -52,39 +52,39 @@ void CameraController::WMDeviceChange(unsigned EventCode)
 void CameraController::RescanAfterArrival()
 {
     try {
-        if (capture_.Capturing())
-            capture_.Stop();
+        if (FCapture.Capturing())
+            FCapture.Stop();
         Action_EnumExecute();
-        session_.LoadSettings();
+        FSession.LoadSettings();
     } catch (const std::exception& error) {
-        log_.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
+        FLog.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
     }
 }
 
 void CameraController::RefreshAfterRemoval()
 {
     try {
-        const std::string selected = selectedId();
-        const std::string bound = controls_.BoundCameraId();
+        const std::string selected = SelectedId();
+        const std::string bound = FControls.BoundCameraId();
         EnumerateCameras();
         {
-            const QSignalBlocker blocker(cbCamera_);
-            cbCamera_.setCurrentIndex(positionOf(selected));
+            const QSignalBlocker blocker(FCbCamera);
+            FCbCamera.setCurrentIndex(PositionOf(selected));
         }
-        if (cbCamera_.currentIndex() < 0)
-            missingId_ = selected; // selected again when it comes back
-        if (cbCamera_.currentIndex() < 0)
-            lbDetail_.clear(); // the formats of a camera that is gone
+        if (FCbCamera.currentIndex() < 0)
+            FMissingId = selected; // selected again when it comes back
+        if (FCbCamera.currentIndex() < 0)
+            FLbDetail.clear(); // the formats of a camera that is gone
         if (!bound.empty())
-            controls_.CameraMoved(positionOf(bound));
+            FControls.CameraMoved(PositionOf(bound));
     } catch (const std::exception& error) {
-        log_.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
+        FLog.AddLog(QStringLiteral("Re-scan failed: ") + QString::fromLocal8Bit(error.what()));
     }
 }
 
 void CameraController::CloseDeviceNotification()
 {
-    closed_ = true;
+    FClosed = true;
     FDevNotifyHandle.reset();
     // Re-scans still waiting would restart capture in a closing window: drop them.
     FArrivals.reset();

@@ -22,7 +22,7 @@ namespace lensorva {
 
 namespace {
 
-int toInt(long long value)
+int ToInt(long long value)
 {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
@@ -31,17 +31,17 @@ int toInt(long long value)
 
 TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo>& controls, Writer write,
                                              Reader reread, QWidget* parent, Watcher watch)
-    : QDialog(parent), write_(std::move(write)), reread_(std::move(reread)), watch_(std::move(watch))
+    : QDialog(parent), FWrite(std::move(write)), FReread(std::move(reread)), FWatch(std::move(watch))
 {
-    dragTimer_ = new QTimer(this);
-    dragTimer_->setSingleShot(true);
-    dragTimer_->setInterval(kDragWriteIntervalMs);
-    connect(dragTimer_, &QTimer::timeout, this, &TCameraSettingsDialog::FlushDraggedValues);
-    if (watch_) {
-        watchTimer_ = new QTimer(this);
-        watchTimer_->setInterval(kWatchIntervalMs);
-        connect(watchTimer_, &QTimer::timeout, this, &TCameraSettingsDialog::PollDeviceChanges);
-        watchTimer_->start();
+    FDragTimer = new QTimer(this);
+    FDragTimer->setSingleShot(true);
+    FDragTimer->setInterval(kDragWriteIntervalMs);
+    connect(FDragTimer, &QTimer::timeout, this, &TCameraSettingsDialog::FlushDraggedValues);
+    if (FWatch) {
+        FWatchTimer = new QTimer(this);
+        FWatchTimer->setInterval(kWatchIntervalMs);
+        connect(FWatchTimer, &QTimer::timeout, this, &TCameraSettingsDialog::PollDeviceChanges);
+        FWatchTimer->start();
     }
     setObjectName(QStringLiteral("CameraSettingsDialog"));
     setWindowTitle(tr("Camera Settings"));
@@ -51,7 +51,7 @@ TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo
     auto* grid = new QGridLayout(content);
     int line = 0;
     for (const DeviceControlInfo& info : controls) {
-        Row& row = rows_[info.id];
+        Row& row = FRows[info.id];
         row.info = info;
         row.label = new QLabel(QString::fromStdString(info.name), content);
         grid->addWidget(row.label, line, 0);
@@ -61,10 +61,10 @@ TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo
     }
     // One width for every spin box keeps the sliders' ends aligned.
     int spinWidth = 0;
-    for (const auto& [id, row] : rows_)
+    for (const auto& [id, row] : FRows)
         if (row.spinBox)
             spinWidth = std::max(spinWidth, row.spinBox->sizeHint().width());
-    for (auto& [id, row] : rows_)
+    for (auto& [id, row] : FRows)
         if (row.spinBox)
             row.spinBox->setFixedWidth(spinWidth);
     grid->setColumnStretch(1, 1);
@@ -73,14 +73,14 @@ TCameraSettingsDialog::TCameraSettingsDialog(const std::vector<DeviceControlInfo
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
-    status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("status"));
+    FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("status"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
-    layout->addWidget(status_);
+    layout->addWidget(FStatus);
     layout->addWidget(buttons);
     resize(640, 640);
 }
@@ -96,9 +96,9 @@ QWidget* TCameraSettingsDialog::CreateEditor(Row& row)
     case DeviceControlInfo::Kind::Integer: {
         row.slider = new QSlider(Qt::Horizontal, editor);
         row.spinBox = new QSpinBox(editor);
-        row.slider->setRange(toInt(info.minimum), toInt(info.maximum));
-        row.spinBox->setRange(toInt(info.minimum), toInt(info.maximum));
-        const int step = std::max(1, toInt(info.step));
+        row.slider->setRange(ToInt(info.minimum), ToInt(info.maximum));
+        row.spinBox->setRange(ToInt(info.minimum), ToInt(info.maximum));
+        const int step = std::max(1, ToInt(info.step));
         row.slider->setSingleStep(step);
         row.slider->setPageStep(step);
         row.spinBox->setSingleStep(step);
@@ -125,7 +125,7 @@ QWidget* TCameraSettingsDialog::CreateEditor(Row& row)
             row.comboBox->addItem(QString::fromStdString(text), QVariant::fromValue(value));
         layout->addWidget(row.comboBox, 1);
         connect(row.comboBox, &QComboBox::currentIndexChanged, this, [this, id](int index) {
-            const Row& current = rows_.at(id);
+            const Row& current = FRows.at(id);
             if (index >= 0)
                 Write(id, current.comboBox->itemData(index).toLongLong());
         });
@@ -153,8 +153,8 @@ void TCameraSettingsDialog::ShowState(Row& row)
     if (row.slider && !row.slider->isSliderDown()) {
         const QSignalBlocker blockSlider(row.slider);
         const QSignalBlocker blockSpin(row.spinBox);
-        row.slider->setValue(toInt(info.value));
-        row.spinBox->setValue(toInt(info.value));
+        row.slider->setValue(ToInt(info.value));
+        row.spinBox->setValue(ToInt(info.value));
     }
     if (row.checkBox) {
         const QSignalBlocker block(row.checkBox);
@@ -168,22 +168,22 @@ void TCameraSettingsDialog::ShowState(Row& row)
 
 void TCameraSettingsDialog::Edited(unsigned id, long long value)
 {
-    const auto it = rows_.find(id);
-    if (it != rows_.end() && it->second.slider && it->second.slider->isSliderDown()) {
-        dragged_[id] = value;
-        if (!dragTimer_->isActive())
-            dragTimer_->start();
+    const auto it = FRows.find(id);
+    if (it != FRows.end() && it->second.slider && it->second.slider->isSliderDown()) {
+        FDragged[id] = value;
+        if (!FDragTimer->isActive())
+            FDragTimer->start();
         return;
     }
-    dragged_.erase(id);
+    FDragged.erase(id);
     Write(id, value);
 }
 
 void TCameraSettingsDialog::FlushDraggedValues()
 {
-    dragTimer_->stop();
-    const std::map<unsigned, long long> values = std::move(dragged_);
-    dragged_.clear();
+    FDragTimer->stop();
+    const std::map<unsigned, long long> values = std::move(FDragged);
+    FDragged.clear();
     for (const auto& [id, value] : values)
         Write(id, value);
 }
@@ -192,10 +192,10 @@ void TCameraSettingsDialog::Write(unsigned id, long long value)
 {
     // Called from widget signals and timers: nothing may escape to Qt.
     try {
-        const Row& row = rows_.at(id);
-        const ControlWriteResult result = write_ ? write_(id, value) : ControlWriteResult(false);
+        const Row& row = FRows.at(id);
+        const ControlWriteResult result = FWrite ? FWrite(id, value) : ControlWriteResult(false);
         if (result.ok) {
-            status_->clear();
+            FStatus->clear();
             emit ControlWritten(row.info, value);
         } else {
             QString text = tr("%1: the device did not accept %2")
@@ -203,11 +203,11 @@ void TCameraSettingsDialog::Write(unsigned id, long long value)
                                .arg(value);
             if (!result.error.empty())
                 text += QStringLiteral(": ") + QString::fromStdString(result.error);
-            status_->setText(text + u'.');
+            FStatus->setText(text + u'.');
         }
         Refresh();
     } catch (const std::exception& error) {
-        status_->setText(QString::fromUtf8(error.what()));
+        FStatus->setText(QString::fromUtf8(error.what()));
     }
 }
 
@@ -215,18 +215,18 @@ void TCameraSettingsDialog::PollDeviceChanges()
 {
     // Called from a timer: nothing may escape to Qt.
     try {
-        if (watch_)
-            for (const DeviceControlInfo& info : watch_())
+        if (FWatch)
+            for (const DeviceControlInfo& info : FWatch())
                 Apply(info);
     } catch (const std::exception& error) {
-        status_->setText(QString::fromUtf8(error.what()));
+        FStatus->setText(QString::fromUtf8(error.what()));
     }
 }
 
 void TCameraSettingsDialog::Apply(const DeviceControlInfo& info)
 {
-    const auto it = rows_.find(info.id);
-    if (it == rows_.end())
+    const auto it = FRows.find(info.id);
+    if (it == FRows.end())
         return;
     it->second.info.value = info.value;
     it->second.info.inactive = info.inactive;
@@ -236,24 +236,24 @@ void TCameraSettingsDialog::Apply(const DeviceControlInfo& info)
 
 void TCameraSettingsDialog::Refresh()
 {
-    if (!reread_)
+    if (!FReread)
         return;
-    for (const DeviceControlInfo& info : reread_()) {
-        const auto it = rows_.find(info.id);
-        if (it != rows_.end() && it->second.info.kind == info.kind)
+    for (const DeviceControlInfo& info : FReread()) {
+        const auto it = FRows.find(info.id);
+        if (it != FRows.end() && it->second.info.kind == info.kind)
             Apply(info);
     }
 }
 
 const TCameraSettingsDialog::Row* TCameraSettingsDialog::RowOf(unsigned id) const
 {
-    const auto it = rows_.find(id);
-    return it == rows_.end() ? nullptr : &it->second;
+    const auto it = FRows.find(id);
+    return it == FRows.end() ? nullptr : &it->second;
 }
 
 QString TCameraSettingsDialog::StatusText() const
 {
-    return status_->text();
+    return FStatus->text();
 }
 
 } // namespace lensorva

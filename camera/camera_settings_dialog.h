@@ -76,14 +76,14 @@ private:
     void Refresh();
     void ShowState(Row& row);
 
-    Writer write_;
-    Reader reread_;
-    Watcher watch_;
-    std::map<unsigned, long long> dragged_; // latest value of each dragged slider not yet written
-    QTimer* dragTimer_ = nullptr;
-    QTimer* watchTimer_ = nullptr;
-    std::map<unsigned, Row> rows_;
-    QLabel* status_ = nullptr;
+    Writer FWrite;
+    Reader FReread;
+    Watcher FWatch;
+    std::map<unsigned, long long> FDragged; // latest value of each dragged slider not yet written
+    QTimer* FDragTimer = nullptr;
+    QTimer* FWatchTimer = nullptr;
+    std::map<unsigned, Row> FRows;
+    QLabel* FStatus = nullptr;
 };
 
 } // namespace lensorva

@@ -30,7 +30,7 @@ CaptureController::~CaptureController()
 
 void CaptureController::Start()
 {
-    const std::optional<QString> chosen = FChoice.chosenFormat();
+    const std::optional<QString> chosen = FChoice.ChosenFormat();
     if (!chosen) {
         FLog.ShowMessage(tr("請先從列表中選擇一個解析度"));
         return;
@@ -41,25 +41,25 @@ void CaptureController::Start()
     if (FCapture)
         Stop();
 
-    FCapture = FBackend.openCapture(FChoice.selectedCamera());
+    FCapture = FBackend.OpenCapture(FChoice.SelectedCamera());
     if (!FCapture) {
         // Both choices are cleared; the log says which camera and why.
-        const QString reason = QString::fromStdString(FBackend.openFailure());
-        FLog.AddLog(QStringLiteral("Cannot start camera: ") + FChoice.selectedCameraName() +
+        const QString reason = QString::fromStdString(FBackend.OpenFailure());
+        FLog.AddLog(QStringLiteral("Cannot start camera: ") + FChoice.SelectedCameraName() +
                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")")));
-        FChoice.clearChoice();
+        FChoice.ClearChoice();
         FFrames.End(); // the loop does not run
         return;
     }
-    FCapture->configure(CaptureConfigOf(format, FRates ? FRates->ChosenRate() : std::nullopt));
-    FCapturedCamera = FChoice.selectedCameraName(); // the list may have lost it by the time the stream ends
+    FCapture->Configure(CaptureConfigOf(format, FRates ? FRates->ChosenRate() : std::nullopt));
+    FCapturedCamera = FChoice.SelectedCameraName(); // the list may have lost it by the time the stream ends
     FReport.Begin(FCapturedCamera);
     FFrames.StartWork(*FCapture); // listens for frames before the stream has any
-    FCapture->start();
+    FCapture->Start();
     FFrames.Begin();
     btnStart.setEnabled(false);
     btnStop.setEnabled(true);
-    emit started();
+    emit Started();
 }
 
 void CaptureController::Stop()
@@ -89,7 +89,7 @@ void CaptureController::ReportStream()
 {
     if (!FCapture)
         return;
-    FReport.Update(FCapture->damagedFrames(), FCapture->takeNotices());
+    FReport.Update(FCapture->DamagedFrames(), FCapture->TakeNotices());
     FReport.Finish();
 }
 
@@ -98,7 +98,7 @@ void CaptureController::ReplaceStream(std::unique_ptr<ICaptureStream> stream)
     FFrames.StopWork();
     ReportStream();
     FCapture = std::move(stream);
-    FReport.Begin(FChoice.selectedCameraName());
+    FReport.Begin(FChoice.SelectedCameraName());
     if (FCapture)
         FFrames.StartWork(*FCapture);
 }

@@ -52,7 +52,7 @@ public:
 
 signals:
     // Capture started with the choice: the choice is worth remembering.
-    void started();
+    void Started();
 
 private:
     // Logs what the stream met and was not told yet, before it goes.

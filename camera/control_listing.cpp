@@ -15,7 +15,7 @@ const DeviceControlInfo* DeviceControlOf(ICameraBackend& backend, const std::vec
                                          bool cameraControl, int property)
 {
     for (const DeviceControlInfo& control : device) {
-        const auto link = backend.catalogueControl(control.id);
+        const auto link = backend.CatalogueControl(control.id);
         if (link && link->cameraControl == cameraControl && link->property == property && !link->autoSwitch)
             return &control;
     }
@@ -47,7 +47,7 @@ void ListGroup(ICameraBackend& backend, const std::vector<DeviceControlInfo>& de
         if (const DeviceControlInfo* own = DeviceControlOf(backend, device, cameraControl, property)) {
             // The device decides, also for a row in other units (exposure while its auto mode is on).
             control.inactive = own->inactive;
-            if (const auto link = backend.catalogueControl(own->id); link && link->deviceUnits)
+            if (const auto link = backend.CatalogueControl(own->id); link && link->deviceUnits)
                 control.device = ListedControl::DeviceForm{QString::fromStdString(own->name), own->value};
         }
         listed.push_back(std::move(control));
@@ -77,11 +77,11 @@ std::vector<ListedControl> ListControls(ICameraBackend& backend, const BoundCont
     std::vector<ListedControl> listed;
     if (bound.camera < 0)
         return listed;
-    const std::vector<DeviceControlInfo> device = backend.deviceControls(bound.camera);
+    const std::vector<DeviceControlInfo> device = backend.DeviceControls(bound.camera);
     ListGroup(backend, device, bound.videoProcAmp, VideoProcAmpNames, false, listed);
     ListGroup(backend, device, bound.cameraControl, CameraControlNames, true, listed);
     for (const DeviceControlInfo& info : device)
-        if (!backend.catalogueControl(info.id))
+        if (!backend.CatalogueControl(info.id))
             listed.push_back(FromDevice(info));
     return listed;
 }

@@ -22,7 +22,7 @@ constexpr const char* kTagProperty = "Tag";
 // lacks does not look like one sitting at its minimum.
 class RowGreying : public QObject {
 public:
-    RowGreying(QSlider* slider, QCheckBox* box, QLabel* label) : QObject(slider), slider_(slider), box_(box), label_(label)
+    RowGreying(QSlider* slider, QCheckBox* box, QLabel* label) : QObject(slider), FSlider(slider), FBox(box), FLabel(label)
     {
         slider->installEventFilter(this);
     }
@@ -30,20 +30,20 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == slider_ && event->type() == QEvent::EnabledChange) {
-            const bool enabled = IsOwnEnabled(slider_);
-            label_->setEnabled(enabled);
+        if (watched == FSlider && event->type() == QEvent::EnabledChange) {
+            const bool enabled = IsOwnEnabled(FSlider);
+            FLabel->setEnabled(enabled);
             // The box is enabled only by whoever knows the control offers both modes.
             if (!enabled)
-                box_->setEnabled(false);
+                FBox->setEnabled(false);
         }
         return false;
     }
 
 private:
-    QSlider* slider_;
-    QCheckBox* box_;
-    QLabel* label_;
+    QSlider* FSlider;
+    QCheckBox* FBox;
+    QLabel* FLabel;
 };
 
 } // namespace

@@ -92,13 +92,13 @@ void ControlPanelController::LoadCameraControls(int CameraIndex)
 {
     FParams.clear();
     FBinding = ControlBinding{};
-    auto interfaces = CameraIndex < 0 ? std::optional<CameraControlInterfaces>() : FBackend.controls(CameraIndex);
+    auto interfaces = CameraIndex < 0 ? std::optional<CameraControlInterfaces>() : FBackend.Controls(CameraIndex);
     if (!interfaces) { // no camera, or no such camera (any more)
         FKeptValues->RestoreControlValues(-1);
         return;
     }
     FBinding.camera = CameraIndex;
-    FBinding.cameraId = FBackend.cameraId(CameraIndex);
+    FBinding.cameraId = FBackend.CameraId(CameraIndex);
     FBinding.videoProcAmp = std::move(interfaces->videoProcAmp);
     FBinding.cameraControl = std::move(interfaces->cameraControl);
     // Kept values are the only writes of a bind; the rows then show what the device holds.
@@ -125,7 +125,7 @@ void ControlPanelController::CameraMoved(int CameraIndex)
 bool ControlPanelController::BoundCameraConnected() const
 {
     const auto reachable = [](const std::shared_ptr<IControlInterface>& group) {
-        return !group || group->connected();
+        return !group || group->Connected();
     };
     return FBinding.camera >= 0 && reachable(FBinding.videoProcAmp) && reachable(FBinding.cameraControl);
 }
@@ -214,10 +214,10 @@ void ControlPanelController::ApplyRowValue(bool CameraGroup, int Property, int V
     }
     // The camera group's status ends on the mode it left, the other group's on its value.
     if (CameraGroup)
-        FStatus.setPanelText(kStatusPanel, toManual ? AutoModeStatus(row.name, false)
+        FStatus.SetPanelText(kStatusPanel, toManual ? AutoModeStatus(row.name, false)
                                                     : CameraControlValueStatus(row.name, snapped));
     else
-        FStatus.setPanelText(kStatusPanel, VideoProcAmpValueStatus(row.name, snapped));
+        FStatus.SetPanelText(kStatusPanel, VideoProcAmpValueStatus(row.name, snapped));
     WriteRow(CameraGroup, Property, snapped, row.box->isChecked());
 }
 
@@ -230,7 +230,7 @@ void ControlPanelController::ApplyRowMode(bool CameraGroup, int Property, bool A
         const QSignalBlocker block(row.box);
         row.box->setChecked(Automatic);
     }
-    FStatus.setPanelText(kStatusPanel, AutoModeStatus(row.name, Automatic));
+    FStatus.SetPanelText(kStatusPanel, AutoModeStatus(row.name, Automatic));
     WriteRow(CameraGroup, Property, row.slider->value(), Automatic);
     row.slider->setToolTip(QString::number(row.slider->value()));
 }
@@ -255,8 +255,8 @@ void ControlPanelController::ShowSettingsDialog()
         return;
     // Bound to the device itself for the dialog's life: a camera plugged in or out
     // meanwhile never receives this one's values.
-    const std::unique_ptr<IDeviceSettings> settings = FBackend.openDeviceSettings(FBinding.camera);
-    const std::vector<DeviceControlInfo> controls = settings ? settings->controls() : std::vector<DeviceControlInfo>{};
+    const std::unique_ptr<IDeviceSettings> settings = FBackend.OpenDeviceSettings(FBinding.camera);
+    const std::vector<DeviceControlInfo> controls = settings ? settings->Controls() : std::vector<DeviceControlInfo>{};
     if (controls.empty()) {
         FLog.ShowMessage(NoPropertyPagesMessage());
         return;
@@ -264,8 +264,8 @@ void ControlPanelController::ShowSettingsDialog()
     {
         IDeviceSettings& device = *settings;
         TCameraSettingsDialog dialog(
-            controls, [&device](unsigned id, long long value) { return device.set(id, value); },
-            [&device] { return device.controls(); }, &FWindow, [&device] { return device.takeChanges(); });
+            controls, [&device](unsigned id, long long value) { return device.Set(id, value); },
+            [&device] { return device.Controls(); }, &FWindow, [&device] { return device.TakeChanges(); });
         connect(&dialog, &TCameraSettingsDialog::ControlWritten, this,
                 [this](const DeviceControlInfo& control, long long value) {
                     FKeptValues->KeepDialogWrite(control, value);
@@ -299,10 +299,10 @@ void ControlPanelController::RestoreRow(bool CameraGroup, int Property, const Co
 // re-scan while the dialog was open) is loaded as any newly selected one.
 void ControlPanelController::ShowControlsAfterDialog()
 {
-    const int cameraIndex = FCameras.selectedCamera();
+    const int cameraIndex = FCameras.SelectedCamera();
     std::optional<CameraControlInterfaces> interfaces;
     if (cameraIndex >= 0 && cameraIndex == FBinding.camera)
-        interfaces = FBackend.controls(cameraIndex);
+        interfaces = FBackend.Controls(cameraIndex);
     if (!interfaces) {
         LoadCameraControls(cameraIndex);
         return;

@@ -13,8 +13,8 @@ class TControlTrackBar : public QSlider {
 public:
     explicit TControlTrackBar(QWidget* parent = nullptr);
 
-    int Step() const { return step_; }
-    void SetStep(int step) { step_ = step; }
+    int Step() const { return FStep; }
+    void SetStep(int step) { FStep = step; }
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
@@ -22,7 +22,7 @@ protected:
 private:
     void ShowPositionTip();
 
-    int step_ = 1;
+    int FStep = 1;
 };
 
 // The step of a row's slider (1 for any other slider).

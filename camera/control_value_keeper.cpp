@@ -27,7 +27,7 @@ QString AsidePath(const QString& path)
 
 } // namespace
 
-ControlValueKeeper::ControlValueKeeper(QString folder) : folder_(std::move(folder)) {}
+ControlValueKeeper::ControlValueKeeper(QString folder) : FFolder(std::move(folder)) {}
 
 ControlValueKeeper::BindResult ControlValueKeeper::Bind(const QString& cameraName, const QString& identity)
 {
@@ -36,20 +36,20 @@ ControlValueKeeper::BindResult ControlValueKeeper::Bind(const QString& cameraNam
     if (!pending.isEmpty())
         result.problem = pending.join(QStringLiteral(" "));
 
-    bound_ = true;
-    path_ = QDir(folder_).filePath(ControlValuesFileName(cameraName, identity));
-    values_ = ControlValues{};
-    values_.cameraName = cameraName;
-    values_.identity = identity;
-    ini_ = IniFile{};
+    FBound = true;
+    FPath = QDir(FFolder).filePath(ControlValuesFileName(cameraName, identity));
+    FValues = ControlValues{};
+    FValues.cameraName = cameraName;
+    FValues.identity = identity;
+    FIni = IniFile{};
 
-    const QFileInfo info(path_);
+    const QFileInfo info(FPath);
     // An empty file is one another program has just created to lock it.
     if (!info.exists() || (info.isFile() && info.size() == 0))
         return result;
     QString reason;
     std::optional<ControlValues> read;
-    QFile file(path_);
+    QFile file(FPath);
     if (!info.isFile() || info.size() > kMaxFileSize) {
         reason = QStringLiteral("not a control values file");
     } else if (!file.open(QIODevice::ReadOnly)) {
@@ -58,70 +58,70 @@ ControlValueKeeper::BindResult ControlValueKeeper::Bind(const QString& cameraNam
         const QByteArray bytes = file.readAll();
         read = ParseControlValues(bytes, &reason);
         if (read)
-            ini_ = IniFile::Parse(bytes);
+            FIni = IniFile::Parse(bytes);
     }
     if (!read) {
-        unreadableFile_ = true;
+        FUnreadableFile = true;
         const QString problem = QStringLiteral("Control values: %1 cannot be read (%2); ignored, left as it is.")
-                                    .arg(path_, reason);
+                                    .arg(FPath, reason);
         result.problem = result.problem.isEmpty() ? problem : result.problem + u' ' + problem;
         return result;
     }
     // The file names the camera it belongs to; what is bound now is what counts.
-    values_ = *read;
-    values_.cameraName = cameraName;
-    values_.identity = identity;
-    result.values = values_;
+    FValues = *read;
+    FValues.cameraName = cameraName;
+    FValues.identity = identity;
+    result.values = FValues;
     return result;
 }
 
 QStringList ControlValueKeeper::Unbind()
 {
     QStringList problems = Flush();
-    bound_ = false;
-    dirty_ = false;
-    unreadableFile_ = false;
-    savingBlocked_ = false;
-    path_.clear();
-    values_ = ControlValues{};
-    pending_ = ControlValues{};
-    ini_ = IniFile{};
-    links_.clear();
-    forgotten_.clear();
+    FBound = false;
+    FDirty = false;
+    FUnreadableFile = false;
+    FSavingBlocked = false;
+    FPath.clear();
+    FValues = ControlValues{};
+    FPending = ControlValues{};
+    FIni = IniFile{};
+    FLinks.clear();
+    FForgotten.clear();
     return problems;
 }
 
 bool ControlValueKeeper::Record(bool cameraControl, int property, KeptControl state)
 {
-    if (!bound_)
+    if (!FBound)
         return false;
-    forgotten_.removeAll(CatalogueName(cameraControl, property));
-    const int before = static_cast<int>(forgotten_.size());
+    FForgotten.removeAll(CatalogueName(cameraControl, property));
+    const int before = static_cast<int>(FForgotten.size());
     ForgetLinkedExtras(cameraControl, property);
-    auto& kept = values_.Catalogue(cameraControl, property);
+    auto& kept = FValues.Catalogue(cameraControl, property);
     if (kept == state)
-        return static_cast<int>(forgotten_.size()) != before;
+        return static_cast<int>(FForgotten.size()) != before;
     kept = state;
-    pending_.Catalogue(cameraControl, property) = state;
-    dirty_ = true;
+    FPending.Catalogue(cameraControl, property) = state;
+    FDirty = true;
     return true;
 }
 
 bool ControlValueKeeper::RecordExtra(const QString& name, long long value)
 {
-    if (!bound_ || !IsStorableName(name))
+    if (!FBound || !IsStorableName(name))
         return false;
-    forgotten_.removeIf([&](const QString& key) { return key.compare(name, Qt::CaseInsensitive) == 0; });
-    const int before = static_cast<int>(forgotten_.size());
+    FForgotten.removeIf([&](const QString& key) { return key.compare(name, Qt::CaseInsensitive) == 0; });
+    const int before = static_cast<int>(FForgotten.size());
     if (const auto link = LinkOf(name))
         ForgetCatalogue(link->cameraControl, link->property);
-    const bool forgot = static_cast<int>(forgotten_.size()) != before;
-    for (const auto& [known, held] : values_.extras)
+    const bool forgot = static_cast<int>(FForgotten.size()) != before;
+    for (const auto& [known, held] : FValues.extras)
         if (known.compare(name, Qt::CaseInsensitive) == 0 && held == value)
             return forgot;
-    values_.SetExtra(name, value);
-    pending_.SetExtra(name, value);
-    dirty_ = true;
+    FValues.SetExtra(name, value);
+    FPending.SetExtra(name, value);
+    FDirty = true;
     return true;
 }
 
@@ -141,17 +141,17 @@ bool ControlValueKeeper::RecordAll(const ControlValues& values)
 
 void ControlValueKeeper::LinkExtra(const QString& name, bool cameraControl, int property)
 {
-    if (!bound_)
+    if (!FBound)
         return;
-    links_[name.toCaseFolded()] = Link{cameraControl, property};
-    for (const auto& [known, value] : values_.extras)
+    FLinks[name.toCaseFolded()] = Link{cameraControl, property};
+    for (const auto& [known, value] : FValues.extras)
         if (known.compare(name, Qt::CaseInsensitive) == 0)
             ForgetCatalogue(cameraControl, property);
 }
 
 bool ControlValueKeeper::HasLinkedExtra(bool cameraControl, int property) const
 {
-    for (const auto& [name, value] : values_.extras) {
+    for (const auto& [name, value] : FValues.extras) {
         const auto link = LinkOf(name);
         if (link && link->cameraControl == cameraControl && link->property == property)
             return true;
@@ -161,31 +161,31 @@ bool ControlValueKeeper::HasLinkedExtra(bool cameraControl, int property) const
 
 std::optional<ControlValueKeeper::Link> ControlValueKeeper::LinkOf(const QString& name) const
 {
-    const auto it = links_.find(name.toCaseFolded());
-    return it == links_.end() ? std::nullopt : std::optional(it->second);
+    const auto it = FLinks.find(name.toCaseFolded());
+    return it == FLinks.end() ? std::nullopt : std::optional(it->second);
 }
 
 void ControlValueKeeper::ForgetCatalogue(bool cameraControl, int property)
 {
-    auto& kept = values_.Catalogue(cameraControl, property);
+    auto& kept = FValues.Catalogue(cameraControl, property);
     if (!kept)
         return;
     kept.reset();
-    pending_.Catalogue(cameraControl, property).reset();
-    forgotten_ << CatalogueName(cameraControl, property);
-    dirty_ = true;
+    FPending.Catalogue(cameraControl, property).reset();
+    FForgotten << CatalogueName(cameraControl, property);
+    FDirty = true;
 }
 
 void ControlValueKeeper::ForgetLinkedExtras(bool cameraControl, int property)
 {
-    auto& extras = values_.extras;
+    auto& extras = FValues.extras;
     for (auto it = extras.begin(); it != extras.end();) {
         const auto link = LinkOf(it->first);
         if (link && link->cameraControl == cameraControl && link->property == property) {
-            forgotten_ << it->first;
-            pending_.Remove(it->first);
+            FForgotten << it->first;
+            FPending.Remove(it->first);
             it = extras.erase(it);
-            dirty_ = true;
+            FDirty = true;
         } else {
             ++it;
         }
@@ -195,63 +195,63 @@ void ControlValueKeeper::ForgetLinkedExtras(bool cameraControl, int property)
 QStringList ControlValueKeeper::Flush()
 {
     QStringList problems;
-    if (!bound_ || !dirty_ || savingBlocked_)
+    if (!FBound || !FDirty || FSavingBlocked)
         return problems;
-    if (!QDir().mkpath(folder_)) {
-        problems << QStringLiteral("Control values: cannot create %1; not saved.").arg(folder_);
+    if (!QDir().mkpath(FFolder)) {
+        problems << QStringLiteral("Control values: cannot create %1; not saved.").arg(FFolder);
         return problems;
     }
-    const FileLock lock(path_, kLockWaitMs);
-    if (!lock.IsHeld() && QFileInfo(path_).isFile())
+    const FileLock lock(FPath, kLockWaitMs);
+    if (!lock.IsHeld() && QFileInfo(FPath).isFile())
         problems << QStringLiteral("Control values: %1 stays locked by another program; saved without waiting for it.")
-                        .arg(path_);
-    if (!unreadableFile_)
+                        .arg(FPath);
+    if (!FUnreadableFile)
         MergeSavedFile();
-    if (unreadableFile_) {
-        const QString aside = AsidePath(path_);
-        if (!QFile::rename(path_, aside)) {
-            savingBlocked_ = true;
+    if (FUnreadableFile) {
+        const QString aside = AsidePath(FPath);
+        if (!QFile::rename(FPath, aside)) {
+            FSavingBlocked = true;
             problems << QStringLiteral("Control values: %1 cannot be read and cannot be moved aside; "
                                        "left as it is, values of this camera are not saved.")
-                            .arg(path_);
+                            .arg(FPath);
             return problems;
         }
-        unreadableFile_ = false;
+        FUnreadableFile = false;
         problems << QStringLiteral("Control values: %1 could not be read; moved to %2, a new file is started.")
-                        .arg(path_, aside);
+                        .arg(FPath, aside);
     }
-    EraseControlValues(forgotten_, ini_);
-    WriteControlValues(values_, ini_);
-    if (!ini_.Save(path_)) {
-        problems << QStringLiteral("Control values: cannot write %1; not saved.").arg(path_);
+    EraseControlValues(FForgotten, FIni);
+    WriteControlValues(FValues, FIni);
+    if (!FIni.Save(FPath)) {
+        problems << QStringLiteral("Control values: cannot write %1; not saved.").arg(FPath);
         return problems;
     }
-    forgotten_.clear();
-    dirty_ = false;
-    pending_ = ControlValues{};
+    FForgotten.clear();
+    FDirty = false;
+    FPending = ControlValues{};
     return problems;
 }
 
 void ControlValueKeeper::MergeSavedFile()
 {
-    const RegularFileRead read = ReadRegularFile(path_, kMaxFileSize);
+    const RegularFileRead read = ReadRegularFile(FPath, kMaxFileSize);
     if (read.status == RegularFileRead::Status::Absent || (read.status == RegularFileRead::Status::Read && read.bytes.isEmpty()))
         return; // nothing saved by anyone: what is here is all there is
     std::optional<ControlValues> saved;
     if (read.status == RegularFileRead::Status::Read)
         saved = ParseControlValues(read.bytes);
     if (!saved) {
-        unreadableFile_ = true;
+        FUnreadableFile = true;
         return;
     }
-    ini_ = IniFile::Parse(read.bytes);
-    saved->cameraName = values_.cameraName;
-    saved->identity = values_.identity;
-    saved->Merge(pending_);
+    FIni = IniFile::Parse(read.bytes);
+    saved->cameraName = FValues.cameraName;
+    saved->identity = FValues.identity;
+    saved->Merge(FPending);
     // A control kept in its other form since the last save stays dropped, whoever wrote it back.
-    for (const QString& key : forgotten_)
+    for (const QString& key : FForgotten)
         saved->Remove(key);
-    values_ = std::move(*saved);
+    FValues = std::move(*saved);
 }
 
 } // namespace lensorva

@@ -29,10 +29,10 @@ public:
     BindResult Bind(const QString& cameraName, const QString& identity);
     // Saves what is pending; afterwards no camera is bound and writes are not kept.
     QStringList Unbind();
-    bool IsBound() const { return bound_; }
+    bool IsBound() const { return FBound; }
 
-    const ControlValues& Values() const { return values_; }
-    QString FilePath() const { return path_; }
+    const ControlValues& Values() const { return FValues; }
+    QString FilePath() const { return FPath; }
 
     // Record a write; true when it changed what is kept (a save is then due).
     bool Record(bool cameraControl, int property, KeptControl state);
@@ -55,23 +55,23 @@ private:
     // pending here on top. Marks the file unreadable when it no longer is one.
     void MergeSavedFile();
 
-    QString folder_;
-    QString path_;
-    bool bound_ = false;
-    bool dirty_ = false;
+    QString FFolder;
+    QString FPath;
+    bool FBound = false;
+    bool FDirty = false;
     // The camera's file exists but is not a control values file (or cannot be read).
-    bool unreadableFile_ = false;
+    bool FUnreadableFile = false;
     // Moving that file aside failed: nothing is saved for this camera until it is bound again.
-    bool savingBlocked_ = false;
-    ControlValues values_;
-    ControlValues pending_; // recorded since the last save
-    IniFile ini_; // the file as read, so comments and unknown keys survive a save
+    bool FSavingBlocked = false;
+    ControlValues FValues;
+    ControlValues FPending; // recorded since the last save
+    IniFile FIni; // the file as read, so comments and unknown keys survive a save
     struct Link {
         bool cameraControl = false;
         int property = 0;
     };
-    std::map<QString, Link> links_; // by the case-folded device name
-    QStringList forgotten_;         // keys dropped since the last save
+    std::map<QString, Link> FLinks; // by the case-folded device name
+    QStringList FForgotten;         // keys dropped since the last save
 
     std::optional<Link> LinkOf(const QString& name) const;
     void ForgetCatalogue(bool cameraControl, int property);

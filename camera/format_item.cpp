@@ -5,7 +5,7 @@ namespace lensorva {
 namespace {
 
 // Strips leading and trailing characters up to the blank (blanks and control characters).
-QString trimBlanksAndControls(const QString& text)
+QString TrimBlanksAndControls(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -17,7 +17,7 @@ QString trimBlanksAndControls(const QString& text)
 }
 
 // Characters from the 0-based `start`, at most `count`; none when count <= 0.
-QString copyText(const QString& text, qsizetype start, qsizetype count)
+QString CopyText(const QString& text, qsizetype start, qsizetype count)
 {
     if (count <= 0 || start < 0 || start >= text.size())
         return {};
@@ -35,7 +35,7 @@ QString FormatItemText(const CameraFormat& format)
 
 std::optional<int> ParseDecimalInt(const QString& text)
 {
-    const QString trimmed = trimBlanksAndControls(text);
+    const QString trimmed = TrimBlanksAndControls(text);
     if (trimmed.isEmpty())
         return std::nullopt;
     qsizetype i = 0;
@@ -69,10 +69,10 @@ ParsedFormat ParseFormatItem(const QString& text)
     const qsizetype p = text.indexOf(QStringLiteral("Res: "));
     const qsizetype q = text.indexOf(u'x');
     if (p >= 0 && p < q) {
-        parsed.Width = ParseDecimalInt(copyText(text, p + 5, q - p - 5)).value_or(640);
+        parsed.Width = ParseDecimalInt(CopyText(text, p + 5, q - p - 5)).value_or(640);
         const qsizetype r = text.indexOf(QStringLiteral(" |"));
         const qsizetype count = r >= 0 ? r - q - 1 : 0;
-        parsed.Height = ParseDecimalInt(copyText(text, q + 1, count)).value_or(480);
+        parsed.Height = ParseDecimalInt(CopyText(text, q + 1, count)).value_or(480);
     }
     const qsizetype f = text.indexOf(QStringLiteral("Format: "));
     if (f >= 0)

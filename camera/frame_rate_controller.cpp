@@ -63,13 +63,13 @@ void FrameRateController::Place(const QRect& row)
 
 void FrameRateController::ListRates()
 {
-    const int camera = FChoice.selectedCamera();
-    const std::optional<QString> format = FChoice.chosenFormat();
+    const int camera = FChoice.SelectedCamera();
+    const std::optional<QString> format = FChoice.ChosenFormat();
     FRates.clear();
     if (camera >= 0 && format) {
         const ParsedFormat parsed = ParseFormatItem(*format);
         // The whole code: the item's four characters ("RGB2") name no format of the camera.
-        FRates = FBackend.frameRates(camera, {parsed.Width, parsed.Height, ItemFormatCode(*format).toStdString()});
+        FRates = FBackend.FrameRates(camera, {parsed.Width, parsed.Height, ItemFormatCode(*format).toStdString()});
         std::sort(FRates.begin(), FRates.end(), std::greater<>());
     }
     const QSignalBlocker blocker(FBox);
@@ -118,22 +118,22 @@ void FrameRateController::OperatorChoseRate(int index)
     const double rate = FRates[static_cast<std::size_t>(index)];
     KeepRate(rate);
     FLog.AddLog(QStringLiteral("Frame rate: ") + FrameRateText(rate));
-    emit rateChosen(rate);
+    emit RateChosen(rate);
 }
 
 QString FrameRateController::CameraKey() const
 {
     // What tells the camera apart when it has that, else its name.
-    const int index = FChoice.selectedCamera();
+    const int index = FChoice.SelectedCamera();
     if (index < 0)
         return {};
-    const QString identity = QString::fromStdString(FBackend.cameraIdentity(index));
-    return identity.isEmpty() ? FChoice.cameraName(index) : identity;
+    const QString identity = QString::fromStdString(FBackend.CameraIdentity(index));
+    return identity.isEmpty() ? FChoice.CameraName(index) : identity;
 }
 
 QString FrameRateController::KeyOfChoice() const
 {
-    const std::optional<QString> format = FChoice.chosenFormat();
+    const std::optional<QString> format = FChoice.ChosenFormat();
     const QString camera = CameraKey();
     if (!format || camera.isEmpty())
         return {};

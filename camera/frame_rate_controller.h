@@ -49,7 +49,7 @@ public:
 
 signals:
     // The operator chose a rate (and it is kept); a running capture should take it.
-    void rateChosen(double framesPerSecond);
+    void RateChosen(double framesPerSecond);
 
 private:
     void OperatorChoseRate(int index);

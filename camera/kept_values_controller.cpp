@@ -42,14 +42,14 @@ void LinkDeviceNamedValues(ControlValueKeeper& keeper, ICameraBackend& backend,
                            const std::vector<DeviceControlInfo>& controls)
 {
     for (const DeviceControlInfo& control : controls)
-        if (const auto link = backend.catalogueControl(control.id); link && link->deviceUnits)
+        if (const auto link = backend.CatalogueControl(control.id); link && link->deviceUnits)
             keeper.LinkExtra(QString::fromStdString(control.name), link->cameraControl, link->property);
 }
 
 DeviceControlAccess DeviceOf(ICameraBackend& backend, int camera)
 {
-    return {[&backend, camera] { return backend.deviceControls(camera); },
-            [&backend, camera](unsigned id, long long value) { return backend.setDeviceControl(camera, id, value); }};
+    return {[&backend, camera] { return backend.DeviceControls(camera); },
+            [&backend, camera](unsigned id, long long value) { return backend.SetDeviceControl(camera, id, value); }};
 }
 
 } // namespace
@@ -113,9 +113,9 @@ void KeptValuesController::KeepControlValues1Click()
     FControlValues = std::make_unique<ControlValueKeeper>(ControlValuesFolderBeside(path));
     // From now on the bound camera's writes are kept, beside what its file already holds.
     const int camera = FBinding.camera;
-    if (camera >= 0 && camera < FCameras.cameraCount()) {
-        const auto bound = FControlValues->Bind(FCameras.cameraName(camera),
-                                                QString::fromStdString(FBackend.cameraIdentity(camera)));
+    if (camera >= 0 && camera < FCameras.CameraCount()) {
+        const auto bound = FControlValues->Bind(FCameras.CameraName(camera),
+                                                QString::fromStdString(FBackend.CameraIdentity(camera)));
         if (!bound.problem.isEmpty())
             FLog.AddLog(bound.problem);
     }
@@ -125,13 +125,13 @@ void KeptValuesController::RestoreControlValues(int CameraIndex)
 {
     if (!FControlValues)
         return;
-    if (CameraIndex < 0 || CameraIndex >= FCameras.cameraCount()) {
+    if (CameraIndex < 0 || CameraIndex >= FCameras.CameraCount()) {
         for (const QString& problem : FControlValues->Unbind())
             FLog.AddLog(problem);
         return;
     }
-    const QString name = FCameras.cameraName(CameraIndex);
-    const auto bound = FControlValues->Bind(name, QString::fromStdString(FBackend.cameraIdentity(CameraIndex)));
+    const QString name = FCameras.CameraName(CameraIndex);
+    const auto bound = FControlValues->Bind(name, QString::fromStdString(FBackend.CameraIdentity(CameraIndex)));
     if (!bound.problem.isEmpty())
         FLog.AddLog(bound.problem);
     if (!bound.values)
@@ -172,7 +172,7 @@ void KeptValuesController::KeepDialogWrite(const DeviceControlInfo& Control, lon
     if (!FControlValues || FKeepPaused > 0 || FBinding.camera < 0 ||
         Control.kind == DeviceControlInfo::Kind::Button)
         return;
-    const auto link = FBackend.catalogueControl(Control.id);
+    const auto link = FBackend.CatalogueControl(Control.id);
     if (!link || link->deviceUnits) {
         const QString name = QString::fromStdString(Control.name);
         if (!link) {
@@ -183,12 +183,12 @@ void KeptValuesController::KeepDialogWrite(const DeviceControlInfo& Control, lon
         // The device's own form of a catalogue control (exposure time and mode): kept as
         // a pair from the device, so a restore sets the mode and then a value it accepts.
         bool changed = false;
-        const std::vector<DeviceControlInfo> controls = FBackend.deviceControls(FBinding.camera);
+        const std::vector<DeviceControlInfo> controls = FBackend.DeviceControls(FBinding.camera);
         LinkDeviceNamedValues(*FControlValues, FBackend, controls);
         FControlValues->LinkExtra(name, link->cameraControl, link->property);
         changed = FControlValues->RecordExtra(name, Value) || changed;
         for (const DeviceControlInfo& other : controls) {
-            const auto otherLink = FBackend.catalogueControl(other.id);
+            const auto otherLink = FBackend.CatalogueControl(other.id);
             if (other.id != Control.id && other.kind != DeviceControlInfo::Kind::Button && otherLink &&
                 otherLink->deviceUnits && otherLink->cameraControl == link->cameraControl &&
                 otherLink->property == link->property)
@@ -241,8 +241,8 @@ ControlValues KeptValuesController::CurrentControlValues()
 {
     const int bound = FBinding.camera;
     ControlValues values;
-    values.cameraName = FCameras.cameraName(bound);
-    values.identity = QString::fromStdString(FBackend.cameraIdentity(bound));
+    values.cameraName = FCameras.CameraName(bound);
+    values.identity = QString::fromStdString(FBackend.CameraIdentity(bound));
     // What the camera holds, read from it (the panel may lag behind the settings dialog);
     // the row as shown where the device cannot say.
     for (const bool camera : {false, true}) {
@@ -258,7 +258,7 @@ ControlValues KeptValuesController::CurrentControlValues()
     // values are the device's now.
     if (!FControlValues || !FControlValues->IsBound() || FControlValues->Values().extras.empty())
         return values;
-    const std::vector<DeviceControlInfo> controls = FBackend.deviceControls(bound);
+    const std::vector<DeviceControlInfo> controls = FBackend.DeviceControls(bound);
     for (const auto& [name, kept] : FControlValues->Values().extras) {
         const auto control = std::find_if(controls.begin(), controls.end(), [&wanted = name](const DeviceControlInfo& info) {
             return wanted.compare(QString::fromStdString(info.name), Qt::CaseInsensitive) == 0;
@@ -269,7 +269,7 @@ ControlValues KeptValuesController::CurrentControlValues()
         }
         values.SetExtra(name, control->value);
         // One control, once: its device form is the exact one.
-        if (const auto link = FBackend.catalogueControl(control->id); link && link->deviceUnits)
+        if (const auto link = FBackend.CatalogueControl(control->id); link && link->deviceUnits)
             values.Catalogue(link->cameraControl, link->property).reset();
     }
     return values;
@@ -279,7 +279,7 @@ QString KeptValuesController::ProfileRequestProblem(const QString& Path) const
 {
     if (Path.isEmpty())
         return QStringLiteral("No profile_path given");
-    if (FBinding.camera < 0 || FBinding.camera >= FCameras.cameraCount())
+    if (FBinding.camera < 0 || FBinding.camera >= FCameras.CameraCount())
         return QStringLiteral("No camera selected");
     return {};
 }

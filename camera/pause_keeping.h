@@ -6,13 +6,13 @@ namespace lensorva {
 // the operator's and are not kept while one of these lives.
 class PauseKeeping {
 public:
-    explicit PauseKeeping(int& depth) : depth_(depth) { ++depth_; }
-    ~PauseKeeping() { --depth_; }
+    explicit PauseKeeping(int& depth) : FDepth(depth) { ++FDepth; }
+    ~PauseKeeping() { --FDepth; }
     PauseKeeping(const PauseKeeping&) = delete;
     PauseKeeping& operator=(const PauseKeeping&) = delete;
 
 private:
-    int& depth_;
+    int& FDepth;
 };
 
 } // namespace lensorva

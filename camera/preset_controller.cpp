@@ -36,7 +36,7 @@ void PresetController::Run()
 
 void PresetController::SwitchOff()
 {
-    FView.normalView();
+    FView.NormalView();
     FPanel.ResetToDefault();
 }
 
@@ -44,20 +44,20 @@ void PresetController::Apply()
 {
     if (!FPanel.VideoProcAmp())
         return;
-    const int camera = FChoice.findCamera(QString::fromLatin1(kPresetCameraName));
-    if (camera >= 0 && camera != FChoice.selectedCamera()) {
-        FCameras.switchCamera(camera);
+    const int camera = FChoice.FindCamera(QString::fromLatin1(kPresetCameraName));
+    if (camera >= 0 && camera != FChoice.SelectedCamera()) {
+        FCameras.SwitchCamera(camera);
         Pause(kPresetPauseMs);
         Pause(kPresetPauseMs);
-        FCameras.startFormat(FChoice.findFormat(QString::fromLatin1(kPresetFormatItem)));
+        FCameras.StartFormat(FChoice.FindFormat(QString::fromLatin1(kPresetFormatItem)));
     }
     if (camera < 0) {
         FLog.AppendRawLog(QStringLiteral("Currently this feature only support Logitech Brio"));
         return;
     }
-    FView.mirrorView();
+    FView.MirrorView();
     FLog.AppendRawLog(QStringLiteral("Bingo Logitech Brio found !! resolution idx_r->") +
-                      QString::number(FChoice.findFormat(QString::fromLatin1(kPresetFormatItem))));
+                      QString::number(FChoice.FindFormat(QString::fromLatin1(kPresetFormatItem))));
     FPanel.Rows().cameraControlSliders[kPresetFocusIndex]->setValue(kPresetFocusPosition);
 }
 

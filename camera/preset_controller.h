@@ -19,9 +19,9 @@ class IPresetView {
 public:
     virtual ~IPresetView() = default;
     // Normal orientation and no filter.
-    virtual void normalView() = 0;
+    virtual void NormalView() = 0;
     // Mirrored; the filter stays.
-    virtual void mirrorView() = 0;
+    virtual void MirrorView() = 0;
 };
 
 // The one-click close-up preset: switched on (its menu item checked) it selects the one

@@ -15,22 +15,22 @@ namespace lensorva {
 
 StartStopKey::StartStopKey(QWidget& window, std::function<bool()> capturing, std::function<void()> start,
                            std::function<void()> stop)
-    : QObject(&window), window_(window), action_(new QAction(this))
+    : QObject(&window), FWindow(window), FAction(new QAction(this))
 {
     setObjectName(QStringLiteral("StartStopKey"));
-    action_->setObjectName(QStringLiteral("StartStopAction"));
-    action_->setShortcut(QKeySequence(Qt::Key_Space));
-    connect(action_, &QAction::triggered, this,
+    FAction->setObjectName(QStringLiteral("StartStopAction"));
+    FAction->setShortcut(QKeySequence(Qt::Key_Space));
+    connect(FAction, &QAction::triggered, this,
             [capturing = std::move(capturing), start = std::move(start), stop = std::move(stop)] {
                 if (capturing())
                     stop();
                 else
                     start();
             });
-    window_.addAction(action_);
+    FWindow.addAction(FAction);
     // A key the focused widget wants is offered to the shortcuts first and travels up
     // to the window unless a widget claimed it: here the window claims it for them.
-    window_.installEventFilter(this);
+    FWindow.installEventFilter(this);
 }
 
 bool StartStopKey::UsesSpace(const QWidget* widget)
@@ -48,7 +48,7 @@ bool StartStopKey::UsesSpace(const QWidget* widget)
 
 bool StartStopKey::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &window_ && event->type() == QEvent::ShortcutOverride) {
+    if (watched == &FWindow && event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier &&
             UsesSpace(QApplication::focusWidget())) {

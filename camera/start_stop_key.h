@@ -20,14 +20,14 @@ public:
 
     // True when `widget` takes Space as a key of its own.
     static bool UsesSpace(const QWidget* widget);
-    QAction& Action() const { return *action_; }
+    QAction& Action() const { return *FAction; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget& window_;
-    QAction* action_;
+    QWidget& FWindow;
+    QAction* FAction;
 };
 
 } // namespace lensorva

@@ -123,7 +123,7 @@ TIPCSrvThread::TIPCSrvThread(QString APipeName, TIPCCallback ACommandCallback, T
         FFolder = FOptions.Folder.toStdString();
     }
     FPath = platform::SocketPath(FFolder, FPipeName.toStdString());
-    const bool started = FThread.start([this](std::stop_token stop) { Execute(stop); },
+    const bool started = FThread.Start([this](std::stop_token stop) { Execute(stop); },
                                        [this] {
                                            const uint64_t one = 1;
                                            [[maybe_unused]] const auto written = ::write(FWakeFd.get(), &one, sizeof one);
@@ -139,7 +139,7 @@ TIPCSrvThread::~TIPCSrvThread()
 
 void TIPCSrvThread::Terminate()
 {
-    FThread.stop();
+    FThread.Stop();
 }
 
 uint32_t TIPCSrvThread::TickCount() const

@@ -27,7 +27,7 @@ void FlattenJSONObject(const TJsonValue& Object, TJsonArrayResult& Result)
         return;
     Result.reserve(Object.members.size());
     for (const TJsonMember& member : Object.members)
-        Result.push_back({textFromUtf8(member.name), FlattenedValueText(member.value)});
+        Result.push_back({TextFromUtf8(member.name), FlattenedValueText(member.value)});
 }
 
 bool TryGetJSONString(const TJsonValue& Value, const QString& Path, QString& Text)

@@ -21,7 +21,7 @@ namespace {
 
 const QString kStatus = QStringLiteral("Status");
 
-void copyFrame(IRemoteTarget& target, ILogSink& log, TJsonResponse& response)
+void CopyFrame(IRemoteTarget& target, ILogSink& log, TJsonResponse& response)
 {
     log.AppendRawLog(QStringLiteral("Copy image to clipboard:"));
     const cv::Mat& frame = target.ShownFrame();
@@ -42,7 +42,7 @@ void copyFrame(IRemoteTarget& target, ILogSink& log, TJsonResponse& response)
 void AddFrameCommands(RemoteControl& remote, IRemoteTarget& target, ILogSink& log)
 {
     remote.AddCommand(QStringLiteral("COPY"), [&target, &log](RemoteCommandContext& context) {
-        copyFrame(target, log, context.response);
+        CopyFrame(target, log, context.response);
     });
 }
 

@@ -12,7 +12,7 @@ namespace {
 const QString kStatus = QStringLiteral("Status");
 
 // The file of the control values commands: the first "profile_path" (any case) that names one.
-QString profilePath(const TJsonArrayResult& members)
+QString ProfilePath(const TJsonArrayResult& members)
 {
     for (const auto& [key, value] : members)
         if (SameText(key, QStringLiteral("profile_path")) && !value.isEmpty())
@@ -26,13 +26,13 @@ void AddProfileCommands(RemoteControl& remote, IRemoteTarget& target)
 {
     remote.AddCommand(QStringLiteral("SAVE_PROFILE"), [&target](RemoteCommandContext& context) {
         QString error;
-        context.response.AddPair(kStatus, target.SaveControlValues(profilePath(context.members), error)
+        context.response.AddPair(kStatus, target.SaveControlValues(ProfilePath(context.members), error)
                                               ? QStringLiteral("OK: Control values saved")
                                               : QStringLiteral("Error: ") + error);
     });
     remote.AddCommand(QStringLiteral("LOAD_PROFILE"), [&target](RemoteCommandContext& context) {
         QString error;
-        context.response.AddPair(kStatus, target.LoadControlValues(profilePath(context.members), error)
+        context.response.AddPair(kStatus, target.LoadControlValues(ProfilePath(context.members), error)
                                               ? QStringLiteral("OK: Control values loaded")
                                               : QStringLiteral("Error: ") + error);
     });

@@ -8,18 +8,18 @@ namespace lensorva {
 // (as long as it is read at least once per wrap, every 49.7 days).
 class TTickStopwatch {
 public:
-    explicit TTickStopwatch(uint32_t start) : last_(start) {}
+    explicit TTickStopwatch(uint32_t start) : FLast(start) {}
 
     uint64_t Elapsed(uint32_t now)
     {
-        elapsed_ += static_cast<uint32_t>(now - last_);
-        last_ = now;
-        return elapsed_;
+        FElapsed += static_cast<uint32_t>(now - FLast);
+        FLast = now;
+        return FElapsed;
     }
 
 private:
-    uint32_t last_;
-    uint64_t elapsed_ = 0;
+    uint32_t FLast;
+    uint64_t FElapsed = 0;
 };
 
 } // namespace lensorva

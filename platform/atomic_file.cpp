@@ -51,15 +51,15 @@ public:
     TemporaryName& operator=(const TemporaryName&) = delete;
     ~TemporaryName()
     {
-        if (!name_.empty())
-            ::unlink(name_.c_str());
+        if (!FName.empty())
+            ::unlink(FName.c_str());
     }
-    const std::string& name() const { return name_; }
-    void set(std::string name) { name_ = std::move(name); }
-    void keep() { name_.clear(); }
+    const std::string& Name() const { return FName; }
+    void Set(std::string name) { FName = std::move(name); }
+    void Keep() { FName.clear(); }
 
 private:
-    std::string name_;
+    std::string FName;
 };
 
 // `target` + "." + six random letters or digits, as mkstemp would name it.
@@ -93,7 +93,7 @@ bool WriteUnnamed(const std::string& folder, const std::string& target, mode_t m
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = RandomSibling(target);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temporary.set(std::move(name));
+            temporary.Set(std::move(name));
             return ::close(fd.release()) == 0;
         }
         if (errno != EEXIST) {
@@ -111,7 +111,7 @@ bool WriteNamed(const std::string& target, mode_t mode, const QByteArray& bytes,
     UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd)
         return false;
-    temporary.set(std::move(pattern));
+    temporary.Set(std::move(pattern));
     return ::fchmod(fd.get(), mode) == 0 && WriteFlushClose(fd, bytes);
 }
 
@@ -169,9 +169,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const Ato
     // Look again: something else may have taken the name while we wrote.
     if (!MayReplace(target, existing, exists))
         return false;
-    if (::rename(temporary.name().c_str(), target.c_str()) != 0)
+    if (::rename(temporary.Name().c_str(), target.c_str()) != 0)
         return false;
-    temporary.keep();
+    temporary.Keep();
 
     // Make the rename itself durable; failing here changes nothing already done.
     if (const UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folderFd)

@@ -49,15 +49,15 @@ public:
     virtual ~ICameraBackend() = default;
 
     // Display names in a stable order; duplicates stand as separate entries.
-    virtual std::vector<std::string> cameraNames() = 0;
+    virtual std::vector<std::string> CameraNames() = 0;
 
     // Formats of camera `index` in the order the device reports them; empty for
     // an index out of range or a device that has gone.
-    virtual std::vector<CameraFormat> formats(int index) = 0;
+    virtual std::vector<CameraFormat> Formats(int index) = 0;
 
     // The frame rates camera `index` offers for `format`, highest first; empty when the
     // device does not tell (the stream then runs at the device's own rate).
-    virtual std::vector<double> frameRates(int index, const CameraFormat& format)
+    virtual std::vector<double> FrameRates(int index, const CameraFormat& format)
     {
         (void)index;
         (void)format;
@@ -65,59 +65,59 @@ public:
     }
 
     // Opens the capture stream of camera `index`; nullptr when it cannot be opened.
-    virtual std::unique_ptr<ICaptureStream> openCapture(int index) = 0;
+    virtual std::unique_ptr<ICaptureStream> OpenCapture(int index) = 0;
 
     // Why the last `openCapture` gave nullptr, in a few words ("busy",
     // "permission denied", "no longer present"); empty when not known.
-    virtual std::string openFailure() const { return {}; }
+    virtual std::string OpenFailure() const { return {}; }
 
     // The control interfaces of camera `index`; nullopt when there is no such camera.
     // A camera that exists but offers no control of a group leaves that group null.
-    virtual std::optional<CameraControlInterfaces> controls(int index) = 0;
+    virtual std::optional<CameraControlInterfaces> Controls(int index) = 0;
 
     // Every control the device offers, with its current value, for the settings
     // dialog; empty when the device offers none (or there is no such camera).
-    virtual std::vector<DeviceControlInfo> deviceControls(int index) = 0;
+    virtual std::vector<DeviceControlInfo> DeviceControls(int index) = 0;
 
     // Writes one control of the settings dialog; false when the device refuses.
-    virtual bool setDeviceControl(int index, unsigned id, long long value) = 0;
+    virtual bool SetDeviceControl(int index, unsigned id, long long value) = 0;
 
     // What tells this camera apart from another of the same name and survives a replug
     // and a restart (a USB serial, else the port); empty when nothing does.
-    virtual std::string cameraIdentity(int index) { (void)index; return {}; }
+    virtual std::string CameraIdentity(int index) { (void)index; return {}; }
 
     // What the program follows camera `index` by while it is listed: its identity, else
     // what addresses the device now (its node), so that a camera plugged in ahead of it,
     // or one of the same name, is never taken for it. Empty for no such camera.
-    virtual std::string cameraId(int index) { return cameraIdentity(index); }
+    virtual std::string CameraId(int index) { return CameraIdentity(index); }
     // The ids of every listed camera, in list order, read at once.
-    virtual std::vector<std::string> cameraIds()
+    virtual std::vector<std::string> CameraIds()
     {
         std::vector<std::string> ids;
-        const int count = static_cast<int>(cameraNames().size());
+        const int count = static_cast<int>(CameraNames().size());
         for (int index = 0; index < count; ++index)
-            ids.push_back(cameraId(index));
+            ids.push_back(CameraId(index));
         return ids;
     }
 
     // The catalogue control behind a control of the settings dialog; nullopt for a
     // control the catalogue does not have.
-    virtual std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId)
+    virtual std::optional<CatalogueControlLink> CatalogueControl(unsigned deviceControlId)
     {
         (void)deviceControlId;
         return std::nullopt;
     }
 
     // A monitor of device arrivals and removals; nullptr when none can be made.
-    virtual std::unique_ptr<IDeviceMonitor> createMonitor() = 0;
+    virtual std::unique_ptr<IDeviceMonitor> CreateMonitor() = 0;
 
     // A problem found while reading the device list (for example an unreadable
     // camera description), taken once so the window logs it once.
-    virtual std::optional<std::string> takeError() { return std::nullopt; }
+    virtual std::optional<std::string> TakeError() { return std::nullopt; }
 
     // The controls of camera `index` for the settings dialog, bound to that device
     // until destroyed; nullptr when there is no such camera.
-    virtual std::unique_ptr<IDeviceSettings> openDeviceSettings(int index);
+    virtual std::unique_ptr<IDeviceSettings> OpenDeviceSettings(int index);
 };
 
 } // namespace lensorva

@@ -71,7 +71,7 @@ public:
         return std::nullopt;
     }
     // False once the device has gone (unplugged): writes can no longer reach it.
-    virtual bool connected() { return true; }
+    virtual bool Connected() { return true; }
 };
 
 // A control of the device's own settings dialog.

@@ -48,12 +48,12 @@ public:
 
     // What to capture; the device may settle on something else (frameRate() and the
     // frames tell), and a configuration after `start()` is ignored.
-    virtual void configure(const StreamConfig& config) = 0;
+    virtual void Configure(const StreamConfig& config) = 0;
     // Called from the stream's own thread each time a new frame is ready and once
     // when the stream ends, so a reader can wait instead of polling. Set before
     // `start()`; it must be cheap and must not call back into the stream.
-    virtual void setFrameReadyCallback(std::function<void()> callback) = 0;
-    virtual void start() = 0;
+    virtual void SetFrameReadyCallback(std::function<void()> callback) = 0;
+    virtual void Start() = 0;
 
     enum class FrameResult { NoNewFrame, Frame, Ended };
     // Moves the newest frame (8-bit BGR) into `frame` when one arrived since the
@@ -61,41 +61,41 @@ public:
     // back to the stream for reuse. `Ended`, from then on, once the stream yielded no
     // frame; `frame` and `stamp` are left alone for `NoNewFrame` and `Ended`. A frame
     // the camera damaged is never handed over (see damagedFrames).
-    virtual FrameResult takeFrame(cv::Mat& frame, FrameStamp& stamp) = 0;
+    virtual FrameResult TakeFrame(cv::Mat& frame, FrameStamp& stamp) = 0;
     // The same for a reader that has no use for the capture time.
-    FrameResult takeFrame(cv::Mat& frame)
+    FrameResult TakeFrame(cv::Mat& frame)
     {
         FrameStamp unused;
-        return takeFrame(frame, unused);
+        return TakeFrame(frame, unused);
     }
     // The frame rate the device settled on once started (read back from it); nullopt
     // before that, or when the device does not tell.
-    virtual std::optional<double> frameRate() { return std::nullopt; }
+    virtual std::optional<double> FrameRate() { return std::nullopt; }
     // Whether the stream can lend its frames as captured (takeRawFrame), for a
     // reader that decodes them itself straight to where they go.
-    virtual bool lendsRawFrames() const { return false; }
+    virtual bool LendsRawFrames() const { return false; }
     // As takeFrame, but hands the newest frame (with its stamp) to `reader` in the
     // stream's own memory, valid during the call only; `NoNewFrame` also when the
     // reader could not use it, which counts the frame as damaged. Only for streams
     // that lend their frames.
-    virtual FrameResult takeRawFrame(IRawFrameReader& reader)
+    virtual FrameResult TakeRawFrame(IRawFrameReader& reader)
     {
         (void)reader;
         return FrameResult::NoNewFrame;
     }
     // Why the stream ended, once `takeFrame` said `Ended`; nullopt while it runs or
     // when the reason is not known.
-    virtual std::optional<StreamEnd> endReason() { return std::nullopt; }
+    virtual std::optional<StreamEnd> EndReason() { return std::nullopt; }
     // Frames dropped since the stream opened because the camera damaged them (flagged
     // by the driver, empty, shorter than their format needs, a JPEG the decoder finds
     // fault with); any thread.
-    virtual uint64_t damagedFrames() const { return 0; }
+    virtual uint64_t DamagedFrames() const { return 0; }
     // What the stream met since the last call (restarts), oldest first; any thread.
-    virtual std::vector<StreamNotice> takeNotices() { return {}; }
+    virtual std::vector<StreamNotice> TakeNotices() { return {}; }
     // Where every frame goes as captured, for a consumer beside the view (a recorder):
     // subscribe there at any time while the stream lives. nullptr for a stream
     // without one.
-    virtual FrameTap* tap() { return nullptr; }
+    virtual FrameTap* Tap() { return nullptr; }
 };
 
 } // namespace lensorva

@@ -6,14 +6,14 @@ namespace {
 
 // A buffer that someone else still refers to (a copy of an earlier frame) must not
 // be overwritten by the next grab: let the grab allocate a fresh one instead.
-void releaseIfShared(cv::Mat& buffer)
+void ReleaseIfShared(cv::Mat& buffer)
 {
     if (buffer.u && buffer.u->refcount > 1)
         buffer.release();
 }
 
 // A grabbed frame as the tap takes it: 8-bit BGR rows.
-RawFrame tapFrameOf(const cv::Mat& frame, const FrameStamp& stamp)
+RawFrame TapFrameOf(const cv::Mat& frame, const FrameStamp& stamp)
 {
     const size_t bytesPerLine = frame.step[0];
     const size_t rowBytes = static_cast<size_t>(frame.cols) * frame.elemSize();
@@ -23,75 +23,75 @@ RawFrame tapFrameOf(const cv::Mat& frame, const FrameStamp& stamp)
 
 } // namespace
 
-CaptureThread::CaptureThread(IFrameSource& source) : source_(source) {}
+CaptureThread::CaptureThread(IFrameSource& source) : FSource(source) {}
 
 CaptureThread::~CaptureThread()
 {
-    stop();
+    Stop();
 }
 
-void CaptureThread::start()
+void CaptureThread::Start()
 {
-    if (thread_.running())
+    if (FThread.Running())
         return;
-    if (!thread_.start([this](std::stop_token stop) { run(stop); }, [this] { source_.interrupt(); })) {
-        newest_.close();
-        tap_.close();
-        announce();
+    if (!FThread.Start([this](std::stop_token stop) { Run(stop); }, [this] { FSource.Interrupt(); })) {
+        FNewest.Close();
+        FTap.Close();
+        Announce();
     }
 }
 
-void CaptureThread::stop()
+void CaptureThread::Stop()
 {
-    thread_.stop();
+    FThread.Stop();
 }
 
-void CaptureThread::run(std::stop_token stop)
+void CaptureThread::Run(std::stop_token stop)
 {
     Grabbed grabbed;
     while (!stop.stop_requested()) {
-        releaseIfShared(grabbed.frame);
+        ReleaseIfShared(grabbed.frame);
         grabbed.stamp = {};
         bool ok = false;
         try {
-            ok = source_.grab(grabbed.frame, grabbed.stamp) && !grabbed.frame.empty();
+            ok = FSource.Grab(grabbed.frame, grabbed.stamp) && !grabbed.frame.empty();
         } catch (...) {
             // An error of the device layer ends the stream like a failed query.
             ok = false;
         }
         if (stop.stop_requested())
             return;
-        if (ok && tap_.subscribed() && grabbed.frame.type() == CV_8UC3)
-            tap_.offer(tapFrameOf(grabbed.frame, grabbed.stamp));
+        if (ok && FTap.Subscribed() && grabbed.frame.type() == CV_8UC3)
+            FTap.Offer(TapFrameOf(grabbed.frame, grabbed.stamp));
         if (ok) {
-            newest_.put(grabbed); // gives back the previous buffer for the next grab
+            FNewest.Put(grabbed); // gives back the previous buffer for the next grab
         } else {
-            newest_.close();
-            tap_.close();
+            FNewest.Close();
+            FTap.Close();
         }
         // After the hand-off: the reader may take the frame from inside the callback's wake-up.
-        announce();
+        Announce();
         if (!ok)
             return;
     }
 }
 
-void CaptureThread::announce()
+void CaptureThread::Announce()
 {
-    if (!frameReady_)
+    if (!FFrameReady)
         return;
     try {
-        frameReady_();
+        FFrameReady();
     } catch (...) {
         // A reader's wake-up must not end the capture thread (nor the process).
     }
 }
 
-ICaptureStream::FrameResult CaptureThread::take(cv::Mat& frame, FrameStamp& stamp)
+ICaptureStream::FrameResult CaptureThread::Take(cv::Mat& frame, FrameStamp& stamp)
 {
     // The caller's buffer goes into the mailbox for reuse, the newest frame comes out.
     Grabbed exchange{std::move(frame), {}};
-    const auto taken = newest_.take(exchange);
+    const auto taken = FNewest.Take(exchange);
     frame = std::move(exchange.frame);
     switch (taken) {
     case NewestMailbox<Grabbed>::Taken::Value:
@@ -105,9 +105,9 @@ ICaptureStream::FrameResult CaptureThread::take(cv::Mat& frame, FrameStamp& stam
     return ICaptureStream::FrameResult::NoNewFrame;
 }
 
-bool CaptureThread::waitForFrame(std::chrono::milliseconds timeout)
+bool CaptureThread::WaitForFrame(std::chrono::milliseconds timeout)
 {
-    return newest_.waitFor(timeout);
+    return FNewest.WaitFor(timeout);
 }
 
 } // namespace lensorva

@@ -16,10 +16,10 @@ public:
     virtual ~IFrameSource() = default;
     // Blocks until the next frame and writes it into `frame` (reusing its buffer
     // when it fits) and when it was captured into `stamp`; false when the stream has ended.
-    virtual bool grab(cv::Mat& frame, FrameStamp& stamp) = 0;
+    virtual bool Grab(cv::Mat& frame, FrameStamp& stamp) = 0;
     // Called from another thread when the capture thread is asked to end: a
     // source that waits on its own clock cuts that wait short.
-    virtual void interrupt() {}
+    virtual void Interrupt() {}
 };
 
 // Queries a frame source on a thread of its own and keeps the newest frame for
@@ -35,38 +35,38 @@ public:
     CaptureThread& operator=(const CaptureThread&) = delete;
 
     // Called on the capture thread after each new frame and once at the end; set before `start()`.
-    void setFrameReadyCallback(std::function<void()> callback) { frameReady_ = std::move(callback); }
+    void SetFrameReadyCallback(std::function<void()> callback) { FFrameReady = std::move(callback); }
     // Starts grabbing; a thread that cannot be created counts as an ended stream.
-    void start();
+    void Start();
     // Asks the thread to end, cuts a waiting source short and joins the thread.
-    void stop();
+    void Stop();
 
-    ICaptureStream::FrameResult take(cv::Mat& frame, FrameStamp& stamp);
-    ICaptureStream::FrameResult take(cv::Mat& frame)
+    ICaptureStream::FrameResult Take(cv::Mat& frame, FrameStamp& stamp);
+    ICaptureStream::FrameResult Take(cv::Mat& frame)
     {
         FrameStamp unused;
-        return take(frame, unused);
+        return Take(frame, unused);
     }
 
     // Waits until a new frame is ready or the stream has ended; false on timeout.
-    bool waitForFrame(std::chrono::milliseconds timeout);
+    bool WaitForFrame(std::chrono::milliseconds timeout);
 
-    FrameTap& tap() { return tap_; }
+    FrameTap& Tap() { return FTap; }
 
 private:
-    void run(std::stop_token stop);
+    void Run(std::stop_token stop);
 
-    void announce();
+    void Announce();
 
-    IFrameSource& source_;
-    std::function<void()> frameReady_;
+    IFrameSource& FSource;
+    std::function<void()> FFrameReady;
     struct Grabbed {
         cv::Mat frame;
         FrameStamp stamp;
     };
-    NewestMailbox<Grabbed> newest_; // closed when the stream ends
-    FrameTap tap_;                  // closed with it
-    OwnedThread thread_;            // last: stopped before the rest goes
+    NewestMailbox<Grabbed> FNewest; // closed when the stream ends
+    FrameTap FTap;                  // closed with it
+    OwnedThread FThread;            // last: stopped before the rest goes
 };
 
 } // namespace lensorva

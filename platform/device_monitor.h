@@ -12,8 +12,8 @@ public:
     ~IDeviceMonitor() override = default;
 
 signals:
-    void deviceArrived();
-    void deviceRemoved();
+    void DeviceArrived();
+    void DeviceRemoved();
 };
 
 } // namespace lensorva

@@ -8,16 +8,16 @@ namespace {
 
 class Indexed final : public IDeviceSettings {
 public:
-    Indexed(ICameraBackend& backend, int index) : backend_(backend), index_(index) {}
-    std::vector<DeviceControlInfo> controls() override { return backend_.deviceControls(index_); }
-    ControlWriteResult set(unsigned id, long long value) override
+    Indexed(ICameraBackend& backend, int index) : FBackend(backend), FIndex(index) {}
+    std::vector<DeviceControlInfo> Controls() override { return FBackend.DeviceControls(FIndex); }
+    ControlWriteResult Set(unsigned id, long long value) override
     {
-        return backend_.setDeviceControl(index_, id, value);
+        return FBackend.SetDeviceControl(FIndex, id, value);
     }
 
 private:
-    ICameraBackend& backend_;
-    int index_;
+    ICameraBackend& FBackend;
+    int FIndex;
 };
 
 } // namespace
@@ -31,7 +31,7 @@ std::unique_ptr<IDeviceSettings> IndexedDeviceSettings(ICameraBackend& backend, 
 
 namespace lensorva {
 
-std::unique_ptr<IDeviceSettings> ICameraBackend::openDeviceSettings(int index)
+std::unique_ptr<IDeviceSettings> ICameraBackend::OpenDeviceSettings(int index)
 {
     return IndexedDeviceSettings(*this, index);
 }

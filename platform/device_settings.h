@@ -23,11 +23,11 @@ class IDeviceSettings {
 public:
     virtual ~IDeviceSettings() = default;
     // Every control with its current value.
-    virtual std::vector<DeviceControlInfo> controls() = 0;
-    virtual ControlWriteResult set(unsigned id, long long value) = 0;
+    virtual std::vector<DeviceControlInfo> Controls() = 0;
+    virtual ControlWriteResult Set(unsigned id, long long value) = 0;
     // Controls the device changed by itself (or another program did) since the
     // last call, with their new value and state; empty when none.
-    virtual std::vector<DeviceControlInfo> takeChanges() { return {}; }
+    virtual std::vector<DeviceControlInfo> TakeChanges() { return {}; }
 };
 
 // Settings that address the camera at `index` of `backend` on every call, for

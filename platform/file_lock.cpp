@@ -54,7 +54,7 @@ FileLock::FileLock(const QString& path, int timeoutMs)
         // Not a blocking flock: a holder that hangs must not hang us with it.
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
             if (StillNamed(name, fd.get())) {
-                fd_ = std::move(fd);
+                FFd = std::move(fd);
                 return;
             }
             // Replaced while we waited: the new file is the one to lock.

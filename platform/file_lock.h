@@ -14,10 +14,10 @@ class FileLock {
 public:
     // Waits at most `timeoutMs` for another holder; IsHeld() tells whether it came.
     FileLock(const QString& path, int timeoutMs);
-    bool IsHeld() const { return static_cast<bool>(fd_); }
+    bool IsHeld() const { return static_cast<bool>(FFd); }
 
 private:
-    platform::UniqueFd fd_;
+    platform::UniqueFd FFd;
 };
 
 } // namespace lensorva

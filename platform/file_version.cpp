@@ -11,27 +11,27 @@ namespace {
 // Reads integers of the file's byte order from a mapped file, never past its end.
 class ElfReader {
 public:
-    ElfReader(const uchar* data, qint64 size, bool bigEndian) : data_(data), size_(size), big_(bigEndian) {}
+    ElfReader(const uchar* data, qint64 size, bool bigEndian) : FData(data), FSize(size), FBig(bigEndian) {}
 
     bool Has(uint64_t offset, uint64_t length) const
     {
-        return offset <= static_cast<uint64_t>(size_) && length <= static_cast<uint64_t>(size_) - offset;
+        return offset <= static_cast<uint64_t>(FSize) && length <= static_cast<uint64_t>(FSize) - offset;
     }
     uint64_t Read(uint64_t offset, int bytes) const
     {
         uint64_t value = 0;
         for (int i = 0; i < bytes; ++i) {
-            const uint64_t byte = data_[offset + static_cast<uint64_t>(big_ ? i : bytes - 1 - i)];
+            const uint64_t byte = FData[offset + static_cast<uint64_t>(FBig ? i : bytes - 1 - i)];
             value = (value << 8) | byte;
         }
         return value;
     }
-    const uchar* At(uint64_t offset) const { return data_ + offset; }
+    const uchar* At(uint64_t offset) const { return FData + offset; }
 
 private:
-    const uchar* data_;
-    qint64 size_;
-    bool big_;
+    const uchar* FData;
+    qint64 FSize;
+    bool FBig;
 };
 
 constexpr uint32_t kSectionTypeNote = 7; // SHT_NOTE

@@ -20,7 +20,7 @@ struct FormatInfo {
     int toBgrx = -1; // the same into 32 bits
 };
 
-FormatInfo infoOf(PixelFormat format)
+FormatInfo InfoOf(PixelFormat format)
 {
     switch (format) {
     case PixelFormat::Mjpg:
@@ -53,21 +53,21 @@ FormatInfo infoOf(PixelFormat format)
 }
 
 // Leaves `bgr` an 8-bit BGR Mat of `size` whose memory nobody else shares.
-void prepare(cv::Mat& bgr, cv::Size size)
+void Prepare(cv::Mat& bgr, cv::Size size)
 {
     if (bgr.u && bgr.u->refcount > 1)
         bgr.release();
     bgr.create(size, CV_8UC3);
 }
 
-bool validTarget(const cv::Mat& target)
+bool ValidTarget(const cv::Mat& target)
 {
     return !target.empty() && target.dims == 2 && (target.type() == CV_8UC3 || target.type() == CV_8UC4);
 }
 
 // Converts with `code` into `target`'s own memory (a target of the right size and
 // type is never reallocated); -1 copies.
-void convertInto(const cv::Mat& source, cv::Mat& target, int code)
+void ConvertInto(const cv::Mat& source, cv::Mat& target, int code)
 {
     if (code < 0)
         source.copyTo(target);
@@ -76,7 +76,7 @@ void convertInto(const cv::Mat& source, cv::Mat& target, int code)
 }
 
 // The same for a source whose rows convert one by one, on this thread.
-void convertRowsInto(const cv::Mat& source, cv::Mat& target, int code)
+void ConvertRowsInto(const cv::Mat& source, cv::Mat& target, int code)
 {
     if (code < 0)
         source.copyTo(target);
@@ -88,12 +88,12 @@ void convertRowsInto(const cv::Mat& source, cv::Mat& target, int code)
 
 bool CanConvertToBgr(PixelFormat format)
 {
-    return infoOf(format).layout != Layout::Unknown;
+    return InfoOf(format).layout != Layout::Unknown;
 }
 
 size_t RawFrameBytes(PixelFormat format, size_t bytesPerLine, int height)
 {
-    switch (infoOf(format).layout) {
+    switch (InfoOf(format).layout) {
     case Layout::Packed:
         return bytesPerLine * static_cast<size_t>(height);
     case Layout::SemiPlanar:
@@ -104,7 +104,7 @@ size_t RawFrameBytes(PixelFormat format, size_t bytesPerLine, int height)
     }
 }
 
-FrameDecoder::FrameDecoder() : jpeg_(std::make_unique<JpegDecoder>()) {}
+FrameDecoder::FrameDecoder() : FJpeg(std::make_unique<JpegDecoder>()) {}
 
 FrameDecoder::~FrameDecoder() = default;
 
@@ -113,34 +113,34 @@ bool FrameDecoder::Convert(const RawFrame& frame, cv::Mat& bgr)
     const auto size = DecodedSize(frame, 1);
     if (!size)
         return false;
-    prepare(bgr, *size);
+    Prepare(bgr, *size);
     return DecodeInto(frame, bgr, 1, false);
 }
 
 std::optional<cv::Size> FrameDecoder::DecodedSize(const RawFrame& frame, int denominator)
 {
-    const FormatInfo info = infoOf(frame.format);
+    const FormatInfo info = InfoOf(frame.format);
     if (info.layout == Layout::Unknown || !frame.data || frame.width <= 0 || frame.height <= 0)
         return std::nullopt;
     if (info.layout != Layout::Jpeg)
         return cv::Size(frame.width, frame.height);
     if (frame.bytesUsed == 0)
         return std::nullopt;
-    return jpeg_->Size(frame.data, frame.bytesUsed, denominator);
+    return FJpeg->Size(frame.data, frame.bytesUsed, denominator);
 }
 
 bool FrameDecoder::DecodeInto(const RawFrame& frame, cv::Mat& target, int denominator, bool upsideDown)
 {
-    if (!validTarget(target) || DecodedSize(frame, denominator) != target.size())
+    if (!ValidTarget(target) || DecodedSize(frame, denominator) != target.size())
         return false;
     try {
         bool decoded = false;
-        if (infoOf(frame.format).layout == Layout::Jpeg) {
-            if (frame.data == fallbackData_ && frame.bytesUsed == fallbackBytes_)
+        if (InfoOf(frame.format).layout == Layout::Jpeg) {
+            if (frame.data == FFallbackData && frame.bytesUsed == FFallbackBytes)
                 return DecodeJpegFallback(frame, target) && (!upsideDown || (cv::flip(target, target, 0), true));
             // A picture decoded smaller is only looked at, never saved: exactness
             // matters less there than speed.
-            if (jpeg_->Decode(frame.data, frame.bytesUsed, target, upsideDown, denominator > 1))
+            if (FJpeg->Decode(frame.data, frame.bytesUsed, target, upsideDown, denominator > 1))
                 return true;
             // A damaged frame stays damaged; only a whole CMYK picture, which TurboJPEG
             // cannot bring to BGR, goes to OpenCV's decoder.
@@ -160,42 +160,42 @@ bool FrameDecoder::DecodeInto(const RawFrame& frame, cv::Mat& target, int denomi
 
 bool FrameDecoder::ReadByFallback(const RawFrame& frame)
 {
-    if (frame.data == fallbackData_ && frame.bytesUsed == fallbackBytes_ && !fallback_.empty())
+    if (frame.data == FFallbackData && frame.bytesUsed == FFallbackBytes && !FFallback.empty())
         return true;
-    fallbackData_ = nullptr;
-    fallbackBytes_ = 0;
+    FFallbackData = nullptr;
+    FFallbackBytes = 0;
     // OpenCV's decoder fills in what a damaged frame lacks: it gets whole frames only.
-    if (!jpeg_->IsWholeCmyk(frame.data, frame.bytesUsed))
+    if (!FJpeg->IsWholeCmyk(frame.data, frame.bytesUsed))
         return false;
     try {
         const cv::Mat encoded(1, static_cast<int>(frame.bytesUsed), CV_8UC1, const_cast<uint8_t*>(frame.data));
         // A failed decode leaves its target as it was, so it starts empty.
-        fallback_.release();
-        cv::imdecode(encoded, cv::IMREAD_COLOR, &fallback_);
+        FFallback.release();
+        cv::imdecode(encoded, cv::IMREAD_COLOR, &FFallback);
     } catch (const cv::Exception&) {
-        fallback_.release();
+        FFallback.release();
     }
-    if (fallback_.empty() || fallback_.type() != CV_8UC3)
+    if (FFallback.empty() || FFallback.type() != CV_8UC3)
         return false;
-    fallbackData_ = frame.data;
-    fallbackBytes_ = frame.bytesUsed;
+    FFallbackData = frame.data;
+    FFallbackBytes = frame.bytesUsed;
     return true;
 }
 
 bool FrameDecoder::DecodeJpegFallback(const RawFrame& frame, cv::Mat& target)
 {
     // Used once per frame: the same memory may hold another frame next time.
-    fallbackData_ = nullptr;
-    fallbackBytes_ = 0;
-    if (fallback_.size() != target.size() || frame.bytesUsed == 0)
+    FFallbackData = nullptr;
+    FFallbackBytes = 0;
+    if (FFallback.size() != target.size() || frame.bytesUsed == 0)
         return false;
-    convertRowsInto(fallback_, target, target.channels() == 4 ? cv::COLOR_BGR2BGRA : -1);
+    ConvertRowsInto(FFallback, target, target.channels() == 4 ? cv::COLOR_BGR2BGRA : -1);
     return true;
 }
 
 bool FrameDecoder::DecodeRaw(const RawFrame& frame, cv::Mat& target)
 {
-    const FormatInfo info = infoOf(frame.format);
+    const FormatInfo info = InfoOf(frame.format);
     const int code = target.channels() == 4 ? info.toBgrx : info.toBgr;
     const int elementSize = CV_ELEM_SIZE(info.matType);
     if (frame.bytesPerLine < static_cast<size_t>(frame.width) * elementSize ||
@@ -206,7 +206,7 @@ bool FrameDecoder::DecodeRaw(const RawFrame& frame, cv::Mat& target)
     switch (info.layout) {
     case Layout::Packed: {
         const cv::Mat raw(size, info.matType, data, frame.bytesPerLine);
-        convertRowsInto(raw, target, code);
+        ConvertRowsInto(raw, target, code);
         return true;
     }
     case Layout::SemiPlanar: {
@@ -214,7 +214,7 @@ bool FrameDecoder::DecodeRaw(const RawFrame& frame, cv::Mat& target)
             return false;
         // Luma and interleaved chroma share one stride: read in place.
         const cv::Mat raw(frame.height * 3 / 2, frame.width, CV_8UC1, data, frame.bytesPerLine);
-        convertInto(raw, target, code);
+        ConvertInto(raw, target, code);
         return true;
     }
     case Layout::Planar: {
@@ -223,13 +223,13 @@ bool FrameDecoder::DecodeRaw(const RawFrame& frame, cv::Mat& target)
         const size_t stride = frame.bytesPerLine;
         if (stride == static_cast<size_t>(frame.width)) {
             const cv::Mat inPlace(frame.height * 3 / 2, frame.width, CV_8UC1, data);
-            convertInto(inPlace, target, code);
+            ConvertInto(inPlace, target, code);
             return true;
         }
         // Padded rows: the conversion expects two chroma rows per luma row of the
         // packed layout, so pack the three planes first.
-        scratch_.create(frame.height * 3 / 2, frame.width, CV_8UC1);
-        uint8_t* out = scratch_.data;
+        FScratch.create(frame.height * 3 / 2, frame.width, CV_8UC1);
+        uint8_t* out = FScratch.data;
         const uint8_t* in = data;
         for (int row = 0; row < frame.height; ++row, in += stride, out += frame.width)
             std::memcpy(out, in, static_cast<size_t>(frame.width));
@@ -237,7 +237,7 @@ bool FrameDecoder::DecodeRaw(const RawFrame& frame, cv::Mat& target)
         const auto chromaWidth = static_cast<size_t>(frame.width / 2);
         for (int row = 0; row < frame.height; ++row, in += chromaStride, out += chromaWidth)
             std::memcpy(out, in, chromaWidth); // both chroma planes, one after the other
-        convertInto(scratch_, target, code);
+        ConvertInto(FScratch, target, code);
         return true;
     }
     default:

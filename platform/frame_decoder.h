@@ -52,11 +52,11 @@ private:
     bool DecodeJpegFallback(const RawFrame& frame, cv::Mat& target);
     bool ReadByFallback(const RawFrame& frame);
 
-    std::unique_ptr<JpegDecoder> jpeg_;
-    cv::Mat scratch_;  // packed planes of padded 4:2:0 rows
-    cv::Mat fallback_; // a JPEG only OpenCV could read, decoded once
-    const uint8_t* fallbackData_ = nullptr;
-    size_t fallbackBytes_ = 0;
+    std::unique_ptr<JpegDecoder> FJpeg;
+    cv::Mat FScratch;  // packed planes of padded 4:2:0 rows
+    cv::Mat FFallback; // a JPEG only OpenCV could read, decoded once
+    const uint8_t* FFallbackData = nullptr;
+    size_t FFallbackBytes = 0;
 };
 
 } // namespace lensorva

@@ -4,16 +4,16 @@
 
 namespace lensorva {
 
-FramePacer::Clock::time_point FramePacer::now()
+FramePacer::Clock::time_point FramePacer::Now()
 {
     return Clock::now();
 }
 
-bool FramePacer::waitUntil(Clock::time_point deadline)
+bool FramePacer::WaitUntil(Clock::time_point deadline)
 {
-    std::unique_lock lock(mutex_);
-    wake_.wait_until(lock, deadline, [this] { return interrupted_; });
-    return !interrupted_;
+    std::unique_lock lock(FMutex);
+    FWake.wait_until(lock, deadline, [this] { return FInterrupted; });
+    return !FInterrupted;
 }
 
 FramePacer::Clock::duration FramePeriod(double fps)
@@ -25,13 +25,13 @@ FramePacer::Clock::duration FramePeriod(double fps)
     return duration_cast<FramePacer::Clock::duration>(std::min(period, kLongest));
 }
 
-void FramePacer::interrupt()
+void FramePacer::Interrupt()
 {
     {
-        const std::lock_guard lock(mutex_);
-        interrupted_ = true;
+        const std::lock_guard lock(FMutex);
+        FInterrupted = true;
     }
-    wake_.notify_all();
+    FWake.notify_all();
 }
 
 } // namespace lensorva

@@ -13,15 +13,15 @@ public:
     using Clock = std::chrono::steady_clock;
 
     virtual ~FramePacer() = default;
-    virtual Clock::time_point now();
+    virtual Clock::time_point Now();
     // Waits until `deadline`; false when interrupted before or during the wait.
-    virtual bool waitUntil(Clock::time_point deadline);
-    virtual void interrupt();
+    virtual bool WaitUntil(Clock::time_point deadline);
+    virtual void Interrupt();
 
 private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool interrupted_ = false;
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    bool FInterrupted = false;
 };
 
 // The time between two frames at `fps` frames a second. A rate that is not

@@ -5,25 +5,25 @@
 
 namespace lensorva {
 
-FrameTapQueue::FrameTapQueue(size_t capacity) : slots_(std::max<size_t>(capacity, 1)) {}
+FrameTapQueue::FrameTapQueue(size_t capacity) : FSlots(std::max<size_t>(capacity, 1)) {}
 
-void FrameTapQueue::push(const RawFrame& frame)
+void FrameTapQueue::Push(const RawFrame& frame)
 {
     size_t index = 0;
     {
-        const std::lock_guard lock(mutex_);
-        if (closed_)
+        const std::lock_guard lock(FMutex);
+        if (FClosed)
             return;
-        ++offered_;
-        if (count_ == slots_.size()) {
-            ++dropped_;
+        ++FOffered;
+        if (FCount == FSlots.size()) {
+            ++FDropped;
             return;
         }
-        index = (head_ + count_) % slots_.size();
+        index = (FHead + FCount) % FSlots.size();
     }
     // Outside the lock: the consumer only touches the slots counted, so the copy
     // never makes it wait. Only the stream's thread pushes.
-    TappedFrame& slot = slots_[index];
+    TappedFrame& slot = FSlots[index];
     slot.format = frame.format;
     slot.width = frame.width;
     slot.height = frame.height;
@@ -31,127 +31,127 @@ void FrameTapQueue::push(const RawFrame& frame)
     slot.stamp = frame.stamp;
     slot.bytes.assign(frame.data, frame.data + frame.bytesUsed);
     {
-        const std::lock_guard lock(mutex_);
-        ++count_;
+        const std::lock_guard lock(FMutex);
+        ++FCount;
     }
-    changed_.notify_all();
+    FChanged.notify_all();
 }
 
-FrameTapQueue::Popped FrameTapQueue::pop(TappedFrame& frame)
+FrameTapQueue::Popped FrameTapQueue::Pop(TappedFrame& frame)
 {
-    const std::lock_guard lock(mutex_);
-    if (count_ == 0)
-        return closed_ ? Popped::Closed : Popped::Empty;
+    const std::lock_guard lock(FMutex);
+    if (FCount == 0)
+        return FClosed ? Popped::Closed : Popped::Empty;
     using std::swap;
-    swap(slots_[head_], frame);
-    head_ = (head_ + 1) % slots_.size();
-    --count_;
+    swap(FSlots[FHead], frame);
+    FHead = (FHead + 1) % FSlots.size();
+    --FCount;
     return Popped::Frame;
 }
 
-bool FrameTapQueue::waitFor(std::chrono::milliseconds timeout)
+bool FrameTapQueue::WaitFor(std::chrono::milliseconds timeout)
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [this] { return ready(); });
+    std::unique_lock lock(FMutex);
+    return FChanged.wait_for(lock, timeout, [this] { return Ready(); });
 }
 
-bool FrameTapQueue::wait(std::stop_token stop)
+bool FrameTapQueue::Wait(std::stop_token stop)
 {
-    std::unique_lock lock(mutex_);
-    return changed_.wait(lock, stop, [this] { return ready(); });
+    std::unique_lock lock(FMutex);
+    return FChanged.wait(lock, stop, [this] { return Ready(); });
 }
 
-uint64_t FrameTapQueue::offered() const
+uint64_t FrameTapQueue::Offered() const
 {
-    const std::lock_guard lock(mutex_);
-    return offered_;
+    const std::lock_guard lock(FMutex);
+    return FOffered;
 }
 
-uint64_t FrameTapQueue::dropped() const
+uint64_t FrameTapQueue::Dropped() const
 {
-    const std::lock_guard lock(mutex_);
-    return dropped_;
+    const std::lock_guard lock(FMutex);
+    return FDropped;
 }
 
-bool FrameTapQueue::closed() const
+bool FrameTapQueue::Closed() const
 {
-    const std::lock_guard lock(mutex_);
-    return closed_;
+    const std::lock_guard lock(FMutex);
+    return FClosed;
 }
 
-void FrameTapQueue::close()
+void FrameTapQueue::Close()
 {
     {
-        const std::lock_guard lock(mutex_);
-        closed_ = true;
+        const std::lock_guard lock(FMutex);
+        FClosed = true;
     }
-    changed_.notify_all();
+    FChanged.notify_all();
 }
 
 FrameTap::~FrameTap()
 {
-    close();
+    Close();
 }
 
-std::shared_ptr<FrameTapQueue> FrameTap::subscribe(size_t capacity)
+std::shared_ptr<FrameTapQueue> FrameTap::Subscribe(size_t capacity)
 {
     auto queue = std::make_shared<FrameTapQueue>(capacity);
-    const std::lock_guard lock(mutex_);
-    if (closed_) {
-        queue->close();
+    const std::lock_guard lock(FMutex);
+    if (FClosed) {
+        queue->Close();
         return queue;
     }
-    queues_.push_back(queue);
-    subscribers_.store(queues_.size(), std::memory_order_release);
+    FQueues.push_back(queue);
+    FSubscribers.store(FQueues.size(), std::memory_order_release);
     return queue;
 }
 
-void FrameTap::unsubscribe(const std::shared_ptr<FrameTapQueue>& queue)
+void FrameTap::Unsubscribe(const std::shared_ptr<FrameTapQueue>& queue)
 {
-    const std::lock_guard lock(mutex_);
-    std::erase_if(queues_, [&](const std::weak_ptr<FrameTapQueue>& held) {
+    const std::lock_guard lock(FMutex);
+    std::erase_if(FQueues, [&](const std::weak_ptr<FrameTapQueue>& held) {
         const auto locked = held.lock();
         return !locked || locked == queue;
     });
-    subscribers_.store(queues_.size(), std::memory_order_release);
+    FSubscribers.store(FQueues.size(), std::memory_order_release);
 }
 
-void FrameTap::offer(const RawFrame& frame)
+void FrameTap::Offer(const RawFrame& frame)
 {
-    if (!subscribed())
+    if (!Subscribed())
         return;
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(FMutex);
         // Queues whose consumers let go leave here, so no copy is made for them.
-        std::erase_if(queues_, [this](const std::weak_ptr<FrameTapQueue>& held) {
+        std::erase_if(FQueues, [this](const std::weak_ptr<FrameTapQueue>& held) {
             auto queue = held.lock();
             if (!queue)
                 return true;
-            offering_.push_back(std::move(queue));
+            FOffering.push_back(std::move(queue));
             return false;
         });
-        subscribers_.store(queues_.size(), std::memory_order_release);
+        FSubscribers.store(FQueues.size(), std::memory_order_release);
     }
     // The copies outside the tap's lock: subscribing never waits for them.
-    for (const auto& queue : offering_)
-        queue->push(frame);
-    offering_.clear();
+    for (const auto& queue : FOffering)
+        queue->Push(frame);
+    FOffering.clear();
 }
 
-void FrameTap::close()
+void FrameTap::Close()
 {
     std::vector<std::shared_ptr<FrameTapQueue>> open;
     {
-        const std::lock_guard lock(mutex_);
-        closed_ = true;
-        for (const auto& held : queues_)
+        const std::lock_guard lock(FMutex);
+        FClosed = true;
+        for (const auto& held : FQueues)
             if (auto queue = held.lock())
                 open.push_back(std::move(queue));
-        queues_.clear();
-        subscribers_.store(0, std::memory_order_release);
+        FQueues.clear();
+        FSubscribers.store(0, std::memory_order_release);
     }
     for (const auto& queue : open)
-        queue->close();
+        queue->Close();
 }
 
 } // namespace lensorva

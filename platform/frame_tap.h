@@ -44,33 +44,33 @@ public:
     };
     // Moves the oldest waiting frame into `frame`; the buffers `frame` held go back
     // to the queue, so a steady stream allocates nothing once they are large enough.
-    Popped pop(TappedFrame& frame);
+    Popped Pop(TappedFrame& frame);
     // Waits until a frame waits or the queue is closed; false on timeout.
-    bool waitFor(std::chrono::milliseconds timeout);
+    bool WaitFor(std::chrono::milliseconds timeout);
     // The same until `stop` is requested; false for that.
-    bool wait(std::stop_token stop);
+    bool Wait(std::stop_token stop);
 
-    size_t capacity() const { return slots_.size(); }
+    size_t Capacity() const { return FSlots.size(); }
     // Frames handed in since subscribing, and those of them dropped for a full queue.
-    uint64_t offered() const;
-    uint64_t dropped() const;
-    bool closed() const;
+    uint64_t Offered() const;
+    uint64_t Dropped() const;
+    bool Closed() const;
 
     // The stream's side (FrameTap): copies `frame` in unless the queue is full.
-    void push(const RawFrame& frame);
-    void close();
+    void Push(const RawFrame& frame);
+    void Close();
 
 private:
-    bool ready() const { return count_ > 0 || closed_; }
+    bool Ready() const { return FCount > 0 || FClosed; }
 
-    mutable std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::vector<TappedFrame> slots_; // a ring: count_ frames from head_ on
-    size_t head_ = 0;
-    size_t count_ = 0;
-    uint64_t offered_ = 0;
-    uint64_t dropped_ = 0;
-    bool closed_ = false;
+    mutable std::mutex FMutex;
+    std::condition_variable_any FChanged;
+    std::vector<TappedFrame> FSlots; // a ring: count_ frames from head_ on
+    size_t FHead = 0;
+    size_t FCount = 0;
+    uint64_t FOffered = 0;
+    uint64_t FDropped = 0;
+    bool FClosed = false;
 };
 
 // Where a capture stream hands every frame it captures (before the view takes the
@@ -91,25 +91,25 @@ public:
     // A new queue that receives the frames captured from now on; any thread. The
     // subscription ends when the last reference to the queue goes (or unsubscribe).
     // After the stream ended the queue comes closed.
-    std::shared_ptr<FrameTapQueue> subscribe(size_t capacity);
+    std::shared_ptr<FrameTapQueue> Subscribe(size_t capacity);
     // Ends a subscription now; the queue keeps what waits in it (and a frame being
     // handed in at this moment).
-    void unsubscribe(const std::shared_ptr<FrameTapQueue>& queue);
+    void Unsubscribe(const std::shared_ptr<FrameTapQueue>& queue);
 
     // The stream's thread: whether anyone listens, so that a frame is prepared for the
     // tap only then.
-    bool subscribed() const { return subscribers_.load(std::memory_order_acquire) > 0; }
+    bool Subscribed() const { return FSubscribers.load(std::memory_order_acquire) > 0; }
     // The stream's thread: a copy of `frame` for every queue subscribed.
-    void offer(const RawFrame& frame);
+    void Offer(const RawFrame& frame);
     // The stream ended: every queue is closed, and so is every later one.
-    void close();
+    void Close();
 
 private:
-    std::mutex mutex_;
-    std::vector<std::weak_ptr<FrameTapQueue>> queues_;
-    std::vector<std::shared_ptr<FrameTapQueue>> offering_; // the stream's thread only
-    std::atomic<size_t> subscribers_{0};
-    bool closed_ = false;
+    std::mutex FMutex;
+    std::vector<std::weak_ptr<FrameTapQueue>> FQueues;
+    std::vector<std::shared_ptr<FrameTapQueue>> FOffering; // the stream's thread only
+    std::atomic<size_t> FSubscribers{0};
+    bool FClosed = false;
 };
 
 } // namespace lensorva

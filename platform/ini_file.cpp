@@ -84,7 +84,7 @@ IniFile IniFile::Parse(const QByteArray& bytes)
     IniFile ini;
     QByteArray text = bytes.startsWith(kUtf8Bom) ? bytes.mid(kUtf8Bom.size()) : bytes;
     const qsizetype firstBreak = text.indexOf('\n');
-    ini.crlf_ = firstBreak > 0 && text.at(firstBreak - 1) == '\r';
+    ini.FCrlf = firstBreak > 0 && text.at(firstBreak - 1) == '\r';
     if (text.endsWith('\n'))
         text.chop(1);
     if (text.isEmpty() && !bytes.contains('\n'))
@@ -106,21 +106,21 @@ IniFile IniFile::Parse(const QByteArray& bytes)
 void IniFile::AddParsedLine(QByteArray line)
 {
     if (const auto header = SectionOf(line)) {
-        blocks_.push_back(Block{std::move(line), Folded(*header), {}, -1});
-        sections_[blocks_.back().section].blocks.push_back(blocks_.size() - 1);
+        FBlocks.push_back(Block{std::move(line), Folded(*header), {}, -1});
+        FSections[FBlocks.back().section].blocks.push_back(FBlocks.size() - 1);
         return;
     }
-    Block& block = blocks_.back();
+    Block& block = FBlocks.back();
     block.lines.push_back(std::move(line));
     if (const auto key = KeyOf(block.lines.back())) {
         block.lastKey = static_cast<int>(block.lines.size() - 1);
-        IndexKey(blocks_.size() - 1, block.lines.size() - 1, *key);
+        IndexKey(FBlocks.size() - 1, block.lines.size() - 1, *key);
     }
 }
 
 void IniFile::IndexKey(size_t block, size_t line, const QString& key)
 {
-    SectionIndex& index = sections_[blocks_[block].section];
+    SectionIndex& index = FSections[FBlocks[block].section];
     // The first block has no header to register it: it joins the unnamed section with its first key.
     if (block == 0 && (index.blocks.empty() || index.blocks.front() != 0))
         index.blocks.insert(index.blocks.begin(), block);
@@ -144,9 +144,9 @@ std::optional<IniFile> IniFile::Load(const QString& path, QString* problem)
 
 QByteArray IniFile::Serialize() const
 {
-    const QByteArray lineBreak = crlf_ ? QByteArray("\r\n") : QByteArray("\n");
+    const QByteArray lineBreak = FCrlf ? QByteArray("\r\n") : QByteArray("\n");
     QByteArray bytes;
-    for (const Block& block : blocks_) {
+    for (const Block& block : FBlocks) {
         if (block.header) {
             bytes += *block.header;
             bytes += lineBreak;
@@ -166,8 +166,8 @@ bool IniFile::Save(const QString& path) const
 
 const IniFile::SectionIndex* IniFile::FindSection(const QString& section) const
 {
-    const auto it = sections_.constFind(Folded(section));
-    return it == sections_.cend() ? nullptr : &*it;
+    const auto it = FSections.constFind(Folded(section));
+    return it == FSections.cend() ? nullptr : &*it;
 }
 
 std::optional<IniFile::Location> IniFile::FindKey(const QString& section, const QString& key) const
@@ -186,7 +186,7 @@ std::optional<QString> IniFile::Value(const QString& section, const QString& key
     const auto location = FindKey(section, key);
     if (!location)
         return std::nullopt;
-    return ValueOf(blocks_[location->block].lines[location->line]);
+    return ValueOf(FBlocks[location->block].lines[location->line]);
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key, const QString& fallback) const
@@ -212,7 +212,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
 
     if (const auto location = FindKey(cleanSection, cleanKey)) {
         // Keep the key as it is spelled in the file; only the value changes.
-        QByteArray& bytes = blocks_[location->block].lines[location->line];
+        QByteArray& bytes = FBlocks[location->block].lines[location->line];
         bytes = bytes.left(bytes.indexOf('=') + 1) + cleanValue;
         return;
     }
@@ -228,12 +228,12 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     if (!target) {
         if (const QByteArray* last = LastLine(); last && !last->trimmed().isEmpty())
-            blocks_.back().lines.emplace_back();
-        blocks_.push_back(Block{'[' + cleanSection.toUtf8() + ']', Folded(cleanSection), {}, -1});
-        sections_[blocks_.back().section].blocks.push_back(blocks_.size() - 1);
-        target = blocks_.size() - 1;
+            FBlocks.back().lines.emplace_back();
+        FBlocks.push_back(Block{'[' + cleanSection.toUtf8() + ']', Folded(cleanSection), {}, -1});
+        FSections[FBlocks.back().section].blocks.push_back(FBlocks.size() - 1);
+        target = FBlocks.size() - 1;
     }
-    Block& block = blocks_[*target];
+    Block& block = FBlocks[*target];
     const size_t at = static_cast<size_t>(block.lastKey + 1);
     block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
     block.lastKey = static_cast<int>(at);
@@ -242,7 +242,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
 
 const QByteArray* IniFile::LastLine() const
 {
-    for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block) {
+    for (auto block = FBlocks.rbegin(); block != FBlocks.rend(); ++block) {
         if (!block->lines.empty())
             return &block->lines.back();
         if (block->header)
@@ -263,7 +263,7 @@ void IniFile::DeleteKey(const QString& section, const QString& key)
         return;
     const QString folded = Folded(key);
     for (const size_t at : index->blocks) {
-        std::vector<QByteArray>& lines = blocks_[at].lines;
+        std::vector<QByteArray>& lines = FBlocks[at].lines;
         std::erase_if(lines, [&](const QByteArray& line) {
             const auto lineKey = KeyOf(line);
             return lineKey && Folded(*lineKey) == folded;
@@ -275,11 +275,11 @@ void IniFile::DeleteKey(const QString& section, const QString& key)
 
 void IniFile::Reindex()
 {
-    sections_.clear();
-    for (size_t at = 0; at < blocks_.size(); ++at) {
-        Block& block = blocks_[at];
+    FSections.clear();
+    for (size_t at = 0; at < FBlocks.size(); ++at) {
+        Block& block = FBlocks[at];
         if (block.header)
-            sections_[block.section].blocks.push_back(at);
+            FSections[block.section].blocks.push_back(at);
         block.lastKey = -1;
         for (size_t line = 0; line < block.lines.size(); ++line)
             if (const auto lineKey = KeyOf(block.lines[line])) {

@@ -88,9 +88,9 @@ private:
     std::optional<Location> FindKey(const QString& section, const QString& key) const;
     const QByteArray* LastLine() const;
 
-    std::vector<Block> blocks_ = std::vector<Block>(1);
-    QHash<QString, SectionIndex> sections_; // by folded section name
-    bool crlf_ = false; // the document's line breaks are CR LF
+    std::vector<Block> FBlocks = std::vector<Block>(1);
+    QHash<QString, SectionIndex> FSections; // by folded section name
+    bool FCrlf = false; // the document's line breaks are CR LF
 };
 
 } // namespace lensorva

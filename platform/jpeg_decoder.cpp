@@ -48,20 +48,20 @@ std::optional<cv::Size> FrameHeaderSize(const uint8_t* data, size_t bytes)
 
 } // namespace
 
-JpegDecoder::JpegDecoder() : handle_(tjInitDecompress()) {}
+JpegDecoder::JpegDecoder() : FHandle(tjInitDecompress()) {}
 
 JpegDecoder::~JpegDecoder()
 {
-    if (handle_)
-        tjDestroy(handle_);
+    if (FHandle)
+        tjDestroy(FHandle);
 }
 
 std::optional<cv::Size> JpegDecoder::Size(const uint8_t* data, size_t bytes, int denominator)
 {
-    if (!handle_ || !data || bytes == 0 || bytes > ULONG_MAX)
+    if (!FHandle || !data || bytes == 0 || bytes > ULONG_MAX)
         return std::nullopt;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(handle_, data, static_cast<unsigned long>(bytes), &width, &height, &subsampling,
+    if (tjDecompressHeader3(FHandle, data, static_cast<unsigned long>(bytes), &width, &height, &subsampling,
                             &colourspace) != 0)
         return std::nullopt;
     if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels ||
@@ -73,13 +73,13 @@ std::optional<cv::Size> JpegDecoder::Size(const uint8_t* data, size_t bytes, int
 
 bool JpegDecoder::Decode(const uint8_t* data, size_t bytes, cv::Mat& target, bool upsideDown, bool fast)
 {
-    if (!handle_ || target.empty() || target.dims != 2 || (target.type() != CV_8UC3 && target.type() != CV_8UC4))
+    if (!FHandle || target.empty() || target.dims != 2 || (target.type() != CV_8UC3 && target.type() != CV_8UC4))
         return false;
     const int format = target.channels() == 4 ? TJPF_BGRX : TJPF_BGR;
     // The library picks the scaling factor whose result fits the target's size. The
     // first warning ends the decode: the frame is damaged, and the rest of it is not
     // worth the time.
-    const int result = tjDecompress2(handle_, data, static_cast<unsigned long>(bytes), target.data, target.cols,
+    const int result = tjDecompress2(FHandle, data, static_cast<unsigned long>(bytes), target.data, target.cols,
                                      static_cast<int>(target.step[0]), target.rows, format,
                                      TJFLAG_STOPONWARNING | (upsideDown ? TJFLAG_BOTTOMUP : 0) |
                                          (fast ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : 0));
@@ -88,16 +88,16 @@ bool JpegDecoder::Decode(const uint8_t* data, size_t bytes, cv::Mat& target, boo
 
 bool JpegDecoder::IsWholeCmyk(const uint8_t* data, size_t bytes)
 {
-    if (!handle_ || !data || bytes == 0 || bytes > ULONG_MAX)
+    if (!FHandle || !data || bytes == 0 || bytes > ULONG_MAX)
         return false;
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (tjDecompressHeader3(handle_, data, static_cast<unsigned long>(bytes), &width, &height, &subsampling,
+    if (tjDecompressHeader3(FHandle, data, static_cast<unsigned long>(bytes), &width, &height, &subsampling,
                             &colourspace) != 0 ||
         (colourspace != TJCS_CMYK && colourspace != TJCS_YCCK) || width <= 0 || height <= 0 ||
         static_cast<long long>(width) * height > kMaxPixels)
         return false;
-    cmykScratch_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    const int result = tjDecompress2(handle_, data, static_cast<unsigned long>(bytes), cmykScratch_.data(), width,
+    FCmykScratch.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const int result = tjDecompress2(FHandle, data, static_cast<unsigned long>(bytes), FCmykScratch.data(), width,
                                      width * 4, height, TJPF_CMYK, TJFLAG_STOPONWARNING);
     return Succeeded(result);
 }
@@ -108,8 +108,8 @@ bool JpegDecoder::Succeeded(int result) const
         return true;
     // With the decode stopped at the first warning, a warning about bytes before the
     // end marker means every part of the picture before it was read without fault.
-    return tjGetErrorCode(handle_) == TJERR_WARNING &&
-           std::strstr(tjGetErrorStr2(handle_), "extraneous bytes before marker 0xd9") != nullptr;
+    return tjGetErrorCode(FHandle) == TJERR_WARNING &&
+           std::strstr(tjGetErrorStr2(FHandle), "extraneous bytes before marker 0xd9") != nullptr;
 }
 
 } // namespace lensorva

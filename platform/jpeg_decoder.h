@@ -39,8 +39,8 @@ private:
     // The outcome of a decode call: success, or only the padding before the end marker.
     bool Succeeded(int result) const;
 
-    void* handle_ = nullptr;
-    std::vector<uint8_t> cmykScratch_;
+    void* FHandle = nullptr;
+    std::vector<uint8_t> FCmykScratch;
 };
 
 } // namespace lensorva

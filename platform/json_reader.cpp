@@ -47,7 +47,7 @@ bool IsNumberCharacter(char c)
 
 class TreeBuilder : public nlohmann::json_sax<json> {
 public:
-    TreeBuilder(const char* begin, const char* const* furthest) : begin_(begin), furthest_(furthest) {}
+    TreeBuilder(const char* begin, const char* const* furthest) : FBegin(begin), FFurthest(furthest) {}
 
     bool null() override { return Add(TJsonValue{}); }
     bool boolean(bool value) override
@@ -70,7 +70,7 @@ public:
     bool start_object(std::size_t) override { return Open(TJsonValue::Kind::Object); }
     bool key(string_t& name) override
     {
-        key_ = std::move(name);
+        FKey = std::move(name);
         return true;
     }
     bool end_object() override { return Close(); }
@@ -81,17 +81,17 @@ public:
         return false;
     }
 
-    TJsonValue TakeRoot() { return std::move(root_); }
+    TJsonValue TakeRoot() { return std::move(FRoot); }
 
 private:
     // The lexer has read the integer and at most one character after it.
     std::string IntegerText() const
     {
-        const char* end = *furthest_;
-        if (end > begin_ && !IsNumberCharacter(end[-1]))
+        const char* end = *FFurthest;
+        if (end > FBegin && !IsNumberCharacter(end[-1]))
             --end;
         const char* start = end;
-        while (start > begin_ && ((start[-1] >= '0' && start[-1] <= '9') || start[-1] == '-'))
+        while (start > FBegin && ((start[-1] >= '0' && start[-1] <= '9') || start[-1] == '-'))
             --start;
         return std::string(start, end);
     }
@@ -113,40 +113,40 @@ private:
     // Puts a finished or just opened value into the innermost open container.
     TJsonValue* Place(TJsonValue value)
     {
-        if (open_.empty()) {
-            root_ = std::move(value);
-            return &root_;
+        if (FOpen.empty()) {
+            FRoot = std::move(value);
+            return &FRoot;
         }
-        TJsonValue& parent = *open_.back();
+        TJsonValue& parent = *FOpen.back();
         if (parent.kind == TJsonValue::Kind::Array) {
             parent.items.push_back(std::move(value));
             return &parent.items.back();
         }
-        parent.members.push_back({std::move(key_), std::move(value)});
+        parent.members.push_back({std::move(FKey), std::move(value)});
         return &parent.members.back().value;
     }
 
     bool Open(TJsonValue::Kind kind)
     {
-        if (open_.size() >= kMaxJsonDepth)
+        if (FOpen.size() >= kMaxJsonDepth)
             return false;
         TJsonValue container;
         container.kind = kind;
-        open_.push_back(Place(std::move(container)));
+        FOpen.push_back(Place(std::move(container)));
         return true;
     }
 
     bool Close()
     {
-        open_.pop_back();
+        FOpen.pop_back();
         return true;
     }
 
-    const char* begin_;
-    const char* const* furthest_;
-    TJsonValue root_;
-    std::vector<TJsonValue*> open_; // containers not yet closed, innermost last
-    std::string key_;
+    const char* FBegin;
+    const char* const* FFurthest;
+    TJsonValue FRoot;
+    std::vector<TJsonValue*> FOpen; // containers not yet closed, innermost last
+    std::string FKey;
 };
 
 } // namespace

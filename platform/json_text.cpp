@@ -4,7 +4,7 @@
 
 namespace lensorva {
 
-QString textFromUtf8(const std::string& utf8)
+QString TextFromUtf8(const std::string& utf8)
 {
     // QString::fromUtf8 drops a leading U+FEFF, which would change a key or a value.
     QStringDecoder decoder(QStringDecoder::Utf8,
@@ -19,7 +19,7 @@ QString FlattenedValueText(const TJsonValue& value)
     case TJsonValue::Kind::False: return QStringLiteral("false");
     case TJsonValue::Kind::True: return QStringLiteral("true");
     case TJsonValue::Kind::Number:
-    case TJsonValue::Kind::String: return textFromUtf8(value.text);
+    case TJsonValue::Kind::String: return TextFromUtf8(value.text);
     case TJsonValue::Kind::Array:
     case TJsonValue::Kind::Object: break;
     }

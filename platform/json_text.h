@@ -9,7 +9,7 @@
 namespace lensorva {
 
 // UTF-8 text of a JSON value as a QString; a leading U+FEFF stays part of it.
-QString textFromUtf8(const std::string& utf8);
+QString TextFromUtf8(const std::string& utf8);
 
 // The text a scalar value gives: strings unescaped, numbers as written, "true"/"false",
 // "null"; objects and arrays give an empty text.

@@ -79,7 +79,7 @@ std::string WriteJson(const TJsonValue& value)
 QStringList TJsonResponse::Values(const QString& name) const
 {
     QStringList values;
-    for (const Pair& pair : pairs_)
+    for (const Pair& pair : FPairs)
         if (pair.name == name)
             values << pair.value;
     return values;
@@ -88,14 +88,14 @@ QStringList TJsonResponse::Values(const QString& name) const
 std::string TJsonResponse::ToJsonText() const
 {
     std::string out = "{";
-    for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    for (std::size_t i = 0; i < FPairs.size(); ++i) {
         if (i)
             out += ',';
-        const QByteArray name = pairs_[i].name.toUtf8();
+        const QByteArray name = FPairs[i].name.toUtf8();
         AppendJsonString(out, std::string_view(name.constData(), name.size()));
         out += ':';
-        const QByteArray value = pairs_[i].value.toUtf8();
-        if (pairs_[i].isJson)
+        const QByteArray value = FPairs[i].value.toUtf8();
+        if (FPairs[i].isJson)
             out.append(value.constData(), value.size());
         else
             AppendJsonString(out, std::string_view(value.constData(), value.size()));

@@ -30,12 +30,12 @@ public:
         bool isJson = false;
     };
 
-    void AddPair(const QString& name, const QString& value) { pairs_.push_back({name, value, false}); }
-    void AddNumber(const QString& name, uint32_t value) { pairs_.push_back({name, QString::number(value), true}); }
+    void AddPair(const QString& name, const QString& value) { FPairs.push_back({name, value, false}); }
+    void AddNumber(const QString& name, uint32_t value) { FPairs.push_back({name, QString::number(value), true}); }
     // A number, array, object, boolean or null member (the answers of the read-back commands).
     void AddValue(const QString& name, const TJsonValue& value)
     {
-        pairs_.push_back({name, QString::fromStdString(WriteJson(value)), true});
+        FPairs.push_back({name, QString::fromStdString(WriteJson(value)), true});
     }
 
     // The values of every pair called `name`, in order.
@@ -45,7 +45,7 @@ public:
     std::string ToJsonText() const;
 
 private:
-    std::vector<Pair> pairs_;
+    std::vector<Pair> FPairs;
 };
 
 } // namespace lensorva

@@ -10,21 +10,21 @@ Q_LOGGING_CATEGORY(lcUpdate, "lensorva.update", QtWarningMsg)
 
 void CategoryLogSink::AddLog(const QString& Msg)
 {
-    qCDebug(category_).noquote() << Msg;
-    sink_.AddLog(Msg);
+    qCDebug(FCategory).noquote() << Msg;
+    FSink.AddLog(Msg);
 }
 
 void CategoryLogSink::AppendRawLog(const QString& Line)
 {
-    qCDebug(category_).noquote() << Line;
-    sink_.AppendRawLog(Line);
+    qCDebug(FCategory).noquote() << Line;
+    FSink.AppendRawLog(Line);
 }
 
 void CategoryLogSink::ShowMessage(const QString& Text)
 {
     // Before the message box, which waits for the operator.
-    qCInfo(category_).noquote() << Text;
-    sink_.ShowMessage(Text);
+    qCInfo(FCategory).noquote() << Text;
+    FSink.ShowMessage(Text);
 }
 
 } // namespace lensorva

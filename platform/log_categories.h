@@ -24,15 +24,15 @@ class CategoryLogSink final : public ILogSink {
 public:
     using Category = const QLoggingCategory& (*)();
 
-    CategoryLogSink(ILogSink& sink, Category category) : sink_(sink), category_(category) {}
+    CategoryLogSink(ILogSink& sink, Category category) : FSink(sink), FCategory(category) {}
 
     void AddLog(const QString& Msg) override;
     void AppendRawLog(const QString& Line) override;
     void ShowMessage(const QString& Text) override;
 
 private:
-    ILogSink& sink_;
-    Category category_;
+    ILogSink& FSink;
+    Category FCategory;
 };
 
 } // namespace lensorva

@@ -18,37 +18,37 @@ class NewestSlot {
 public:
     // Puts `value` in; `value` gets what the slot held. True when that was a value
     // nobody took (it was dropped for the newer one), false when it is a spent buffer.
-    bool put(T& value)
+    bool Put(T& value)
     {
         using std::swap;
-        swap(slot_, value);
-        const bool dropped = fresh_;
-        fresh_ = true;
-        dropped_ += dropped ? 1 : 0;
+        swap(FSlot, value);
+        const bool dropped = FFresh;
+        FFresh = true;
+        FDropped += dropped ? 1 : 0;
         return dropped;
     }
     // Takes the value put since the last take into `value` (whose old content goes
     // into the slot for reuse); false when there is none.
-    bool take(T& value)
+    bool Take(T& value)
     {
-        if (!fresh_)
+        if (!FFresh)
             return false;
         using std::swap;
-        swap(slot_, value);
-        fresh_ = false;
+        swap(FSlot, value);
+        FFresh = false;
         return true;
     }
     // Forgets the value waiting, if any, without counting it as dropped.
-    void discard() { fresh_ = false; }
+    void Discard() { FFresh = false; }
 
-    bool full() const { return fresh_; }
+    bool Full() const { return FFresh; }
     // Values replaced before anyone took them.
-    uint64_t dropped() const { return dropped_; }
+    uint64_t Dropped() const { return FDropped; }
 
 private:
-    T slot_{};
-    bool fresh_ = false;
-    uint64_t dropped_ = 0;
+    T FSlot{};
+    bool FFresh = false;
+    uint64_t FDropped = 0;
 };
 
 // The newest value from a writer thread for a reader: a put replaces what waits, a
@@ -64,61 +64,61 @@ public:
     };
 
     // See NewestSlot::put; wakes the waiting readers. A closed mailbox still takes it.
-    bool put(T& value)
+    bool Put(T& value)
     {
         bool dropped = false;
         {
-            const std::lock_guard lock(mutex_);
-            dropped = slot_.put(value);
+            const std::lock_guard lock(FMutex);
+            dropped = FSlot.Put(value);
         }
-        changed_.notify_all();
+        FChanged.notify_all();
         return dropped;
     }
     // See NewestSlot::take; the last value put before closing is still taken.
-    Taken take(T& value)
+    Taken Take(T& value)
     {
-        const std::lock_guard lock(mutex_);
-        if (slot_.take(value))
+        const std::lock_guard lock(FMutex);
+        if (FSlot.Take(value))
             return Taken::Value;
-        return closed_ ? Taken::Closed : Taken::Empty;
+        return FClosed ? Taken::Closed : Taken::Empty;
     }
-    void close()
+    void Close()
     {
         {
-            const std::lock_guard lock(mutex_);
-            closed_ = true;
+            const std::lock_guard lock(FMutex);
+            FClosed = true;
         }
-        changed_.notify_all();
+        FChanged.notify_all();
     }
-    bool closed() const
+    bool Closed() const
     {
-        const std::lock_guard lock(mutex_);
-        return closed_;
+        const std::lock_guard lock(FMutex);
+        return FClosed;
     }
-    uint64_t dropped() const
+    uint64_t Dropped() const
     {
-        const std::lock_guard lock(mutex_);
-        return slot_.dropped();
+        const std::lock_guard lock(FMutex);
+        return FSlot.Dropped();
     }
 
     // Waits until a value waits or the mailbox is closed; false on timeout.
-    bool waitFor(std::chrono::milliseconds timeout)
+    bool WaitFor(std::chrono::milliseconds timeout)
     {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [this] { return slot_.full() || closed_; });
+        std::unique_lock lock(FMutex);
+        return FChanged.wait_for(lock, timeout, [this] { return FSlot.Full() || FClosed; });
     }
     // Waits until a value waits, the mailbox is closed or `stop` is requested; false for the last.
-    bool wait(std::stop_token stop)
+    bool Wait(std::stop_token stop)
     {
-        std::unique_lock lock(mutex_);
-        return changed_.wait(lock, stop, [this] { return slot_.full() || closed_; });
+        std::unique_lock lock(FMutex);
+        return FChanged.wait(lock, stop, [this] { return FSlot.Full() || FClosed; });
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable_any changed_;
-    NewestSlot<T> slot_;
-    bool closed_ = false;
+    mutable std::mutex FMutex;
+    std::condition_variable_any FChanged;
+    NewestSlot<T> FSlot;
+    bool FClosed = false;
 };
 
 } // namespace lensorva

@@ -18,49 +18,49 @@ public:
     using WakeUp = std::function<void()>;
 
     OwnedThread() = default;
-    ~OwnedThread() { stop(); }
+    ~OwnedThread() { Stop(); }
     OwnedThread(const OwnedThread&) = delete;
     OwnedThread& operator=(const OwnedThread&) = delete;
 
     // Starts `body` unless a thread was started already; false when none could be
     // created (or one runs). `wakeUp`, when set, is called once as stop is requested.
-    bool start(Body body, WakeUp wakeUp = {})
+    bool Start(Body body, WakeUp wakeUp = {})
     {
-        if (thread_.joinable())
+        if (FThread.joinable())
             return false;
         try {
-            thread_ = std::jthread(std::move(body));
+            FThread = std::jthread(std::move(body));
         } catch (const std::system_error&) {
             return false;
         }
         if (wakeUp)
-            wakeUp_.emplace(thread_.get_stop_token(), std::move(wakeUp));
+            FWakeUp.emplace(FThread.get_stop_token(), std::move(wakeUp));
         return true;
     }
 
     // Asks the thread to stop (and wakes it) without waiting for it.
-    void requestStop() { thread_.request_stop(); }
+    void RequestStop() { FThread.request_stop(); }
 
     // Asks the thread to stop and waits for it. From the thread itself it only asks.
-    void stop()
+    void Stop()
     {
-        if (!thread_.joinable())
+        if (!FThread.joinable())
             return;
-        thread_.request_stop();
-        if (thread_.get_id() == std::this_thread::get_id())
+        FThread.request_stop();
+        if (FThread.get_id() == std::this_thread::get_id())
             return;
-        thread_.join();
-        wakeUp_.reset();
+        FThread.join();
+        FWakeUp.reset();
     }
 
-    bool running() const { return thread_.joinable(); }
+    bool Running() const { return FThread.joinable(); }
     // Requests stop through this source reach the thread (and its wake-up hook) too.
-    std::stop_source stopSource() { return thread_.get_stop_source(); }
+    std::stop_source StopSource() { return FThread.get_stop_source(); }
 
 private:
-    std::jthread thread_;
+    std::jthread FThread;
     // Declared after the thread: a hook still registered goes before the thread object.
-    std::optional<std::stop_callback<WakeUp>> wakeUp_;
+    std::optional<std::stop_callback<WakeUp>> FWakeUp;
 };
 
 } // namespace lensorva

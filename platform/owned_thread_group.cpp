@@ -2,39 +2,39 @@
 
 namespace lensorva {
 
-std::optional<std::stop_source> OwnedThreadGroup::start(OwnedThread::Body body)
+std::optional<std::stop_source> OwnedThreadGroup::Start(OwnedThread::Body body)
 {
-    forgetFinished();
-    Member& member = members_.emplace_back();
-    const bool started = member.thread.start([body = std::move(body), done = member.done](std::stop_token stop) {
+    ForgetFinished();
+    Member& member = FMembers.emplace_back();
+    const bool started = member.thread.Start([body = std::move(body), done = member.done](std::stop_token stop) {
         body(stop);
         done->store(true);
     });
     if (!started) {
-        members_.pop_back();
+        FMembers.pop_back();
         return std::nullopt;
     }
-    return member.thread.stopSource();
+    return member.thread.StopSource();
 }
 
-void OwnedThreadGroup::stopAll()
+void OwnedThreadGroup::StopAll()
 {
-    for (Member& member : members_)
-        member.thread.requestStop();
-    members_.clear();
+    for (Member& member : FMembers)
+        member.thread.RequestStop();
+    FMembers.clear();
 }
 
-int OwnedThreadGroup::running() const
+int OwnedThreadGroup::Running() const
 {
     int count = 0;
-    for (const Member& member : members_)
+    for (const Member& member : FMembers)
         count += member.done->load() ? 0 : 1;
     return count;
 }
 
-void OwnedThreadGroup::forgetFinished()
+void OwnedThreadGroup::ForgetFinished()
 {
-    members_.remove_if([](const Member& member) { return member.done->load(); });
+    FMembers.remove_if([](const Member& member) { return member.done->load(); });
 }
 
 } // namespace lensorva

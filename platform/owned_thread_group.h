@@ -15,26 +15,26 @@ namespace lensorva {
 class OwnedThreadGroup {
 public:
     OwnedThreadGroup() = default;
-    ~OwnedThreadGroup() { stopAll(); }
+    ~OwnedThreadGroup() { StopAll(); }
     OwnedThreadGroup(const OwnedThreadGroup&) = delete;
     OwnedThreadGroup& operator=(const OwnedThreadGroup&) = delete;
 
     // Runs `body` on a thread of its own; the source asks it to stop. nullopt when
     // no thread could be created. `body` must not let an exception out.
-    std::optional<std::stop_source> start(OwnedThread::Body body);
+    std::optional<std::stop_source> Start(OwnedThread::Body body);
     // Asks every thread to stop first, so they end side by side, then waits for them.
-    void stopAll();
+    void StopAll();
     // Threads whose body has not returned yet.
-    int running() const;
+    int Running() const;
 
 private:
     struct Member {
         std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
         OwnedThread thread;
     };
-    void forgetFinished();
+    void ForgetFinished();
 
-    std::list<Member> members_;
+    std::list<Member> FMembers;
 };
 
 } // namespace lensorva

@@ -9,10 +9,10 @@ namespace lensorva {
 class IStatusPanels {
 public:
     virtual ~IStatusPanels() = default;
-    virtual void setPanelText(int index, const QString& text) = 0;
-    virtual QString panelText(int index) const = 0;
+    virtual void SetPanelText(int index, const QString& text) = 0;
+    virtual QString PanelText(int index) const = 0;
     // The measured frames per second ("30.0 fps") at the bar's end; empty clears it.
-    virtual void setFrameRateText(const QString& text) { (void)text; }
+    virtual void SetFrameRateText(const QString& text) { (void)text; }
 };
 
 } // namespace lensorva

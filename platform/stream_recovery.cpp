@@ -32,37 +32,37 @@ std::string NoFrameCause(std::chrono::milliseconds limit)
 
 std::optional<std::chrono::milliseconds> StreamRecovery::Trouble(const std::string& cause)
 {
-    if (attempts_ >= rule_.restarts)
+    if (FAttempts >= FRule.restarts)
         return std::nullopt;
-    ++attempts_;
+    ++FAttempts;
     {
-        const std::lock_guard lock(mutex_);
-        notices_.push_back({StreamNotice::Kind::Restarting, cause, attempts_, rule_.restarts});
+        const std::lock_guard lock(FMutex);
+        FNotices.push_back({StreamNotice::Kind::Restarting, cause, FAttempts, FRule.restarts});
     }
-    return rule_.Pause(attempts_);
+    return FRule.Pause(FAttempts);
 }
 
 std::string StreamRecovery::GiveUpReason(const std::string& cause) const
 {
-    return cause + "; " + std::to_string(rule_.restarts) + (rule_.restarts == 1 ? " restart" : " restarts") +
+    return cause + "; " + std::to_string(FRule.restarts) + (FRule.restarts == 1 ? " restart" : " restarts") +
            " did not help";
 }
 
 void StreamRecovery::FrameArrived()
 {
-    if (attempts_ == 0)
+    if (FAttempts == 0)
         return;
     {
-        const std::lock_guard lock(mutex_);
-        notices_.push_back({StreamNotice::Kind::RunsAgain, {}, attempts_, rule_.restarts});
+        const std::lock_guard lock(FMutex);
+        FNotices.push_back({StreamNotice::Kind::RunsAgain, {}, FAttempts, FRule.restarts});
     }
-    attempts_ = 0;
+    FAttempts = 0;
 }
 
 std::vector<StreamNotice> StreamRecovery::TakeNotices()
 {
-    const std::lock_guard lock(mutex_);
-    return std::exchange(notices_, {});
+    const std::lock_guard lock(FMutex);
+    return std::exchange(FNotices, {});
 }
 
 } // namespace lensorva

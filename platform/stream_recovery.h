@@ -37,9 +37,9 @@ std::string NoFrameCause(std::chrono::milliseconds limit);
 // taken from any thread.
 class StreamRecovery {
 public:
-    explicit StreamRecovery(StallRule rule = {}) : rule_(rule) {}
+    explicit StreamRecovery(StallRule rule = {}) : FRule(rule) {}
 
-    const StallRule& Rule() const { return rule_; }
+    const StallRule& Rule() const { return FRule; }
     // `cause` stopped the frames: the pause before the next restart, with a notice;
     // nullopt when the restarts are spent and the stream ends with GiveUpReason().
     std::optional<std::chrono::milliseconds> Trouble(const std::string& cause);
@@ -51,10 +51,10 @@ public:
     std::vector<StreamNotice> TakeNotices();
 
 private:
-    StallRule rule_;
-    int attempts_ = 0; // the owner's thread only
-    std::mutex mutex_;
-    std::vector<StreamNotice> notices_;
+    StallRule FRule;
+    int FAttempts = 0; // the owner's thread only
+    std::mutex FMutex;
+    std::vector<StreamNotice> FNotices;
 };
 
 } // namespace lensorva

@@ -11,7 +11,7 @@ namespace lensorva {
 
 namespace {
 
-sigset_t terminationSet()
+sigset_t TerminationSet()
 {
     sigset_t set;
     sigemptyset(&set);
@@ -25,13 +25,13 @@ sigset_t terminationSet()
 
 bool TerminationSignals::Block()
 {
-    const sigset_t set = terminationSet();
+    const sigset_t set = TerminationSet();
     return pthread_sigmask(SIG_BLOCK, &set, nullptr) == 0;
 }
 
 std::unique_ptr<TerminationSignals> TerminationSignals::Install()
 {
-    const sigset_t set = terminationSet();
+    const sigset_t set = TerminationSet();
     platform::UniqueFd fd(signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK));
     if (!fd) {
         pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
@@ -41,21 +41,21 @@ std::unique_ptr<TerminationSignals> TerminationSignals::Install()
 }
 
 TerminationSignals::TerminationSignals(platform::UniqueFd fd)
-    : fd_(std::move(fd)), notifier_(new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this))
+    : FFd(std::move(fd)), FNotifier(new QSocketNotifier(FFd.get(), QSocketNotifier::Read, this))
 {
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TerminationSignals::ReadSignal);
 }
 
 TerminationSignals::~TerminationSignals()
 {
     // The notifier lets go of the descriptor before it is closed.
-    notifier_->setEnabled(false);
+    FNotifier->setEnabled(false);
 }
 
-void TerminationSignals::readSignal()
+void TerminationSignals::ReadSignal()
 {
     signalfd_siginfo info;
-    while (::read(fd_.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+    while (::read(FFd.get(), &info, sizeof info) == static_cast<ssize_t>(sizeof info))
         emit Requested(static_cast<int>(info.ssi_signo));
 }
 

@@ -30,10 +30,10 @@ signals:
 
 private:
     explicit TerminationSignals(platform::UniqueFd fd);
-    void readSignal();
+    void ReadSignal();
 
-    platform::UniqueFd fd_;
-    QSocketNotifier* notifier_;
+    platform::UniqueFd FFd;
+    QSocketNotifier* FNotifier;
 };
 
 } // namespace lensorva

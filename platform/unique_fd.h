@@ -10,8 +10,8 @@ namespace lensorva::platform {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
+    explicit UniqueFd(int fd) : FFd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : FFd(other.release()) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept
     {
         reset(other.release());
@@ -21,24 +21,24 @@ public:
     UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { reset(); }
 
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
+    int get() const { return FFd; }
+    explicit operator bool() const { return FFd >= 0; }
     int release()
     {
-        const int fd = fd_;
-        fd_ = -1;
+        const int fd = FFd;
+        FFd = -1;
         return fd;
     }
     // Closes the descriptor held, if any, and holds `fd` instead.
     void reset(int fd = -1)
     {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
+        if (FFd >= 0)
+            ::close(FFd);
+        FFd = fd;
     }
 
 private:
-    int fd_ = -1;
+    int FFd = -1;
 };
 
 } // namespace lensorva::platform

@@ -7,38 +7,38 @@ namespace lensorva {
 void CapturedFrameRender::Prepare(FrameWorker::Finished& work, Orientation flipMode, FilterKind filterMode,
                                   int denominator)
 {
-    work_ = &work;
-    flipMode_ = flipMode;
-    filterMode_ = filterMode;
-    denominator_ = denominator;
+    FWork = &work;
+    FFlipMode = flipMode;
+    FFilterMode = filterMode;
+    FDenominator = denominator;
 }
 
 bool CapturedFrameRender::Read(const RawFrame& frame)
 {
-    if (!work_)
+    if (!FWork)
         return false;
-    FrameWorker::Finished& work = *work_;
+    FrameWorker::Finished& work = *FWork;
     work.recipe.kind = FrameRecipe::Kind::None;
     work.pictureWritten = false;
     work.stamp = frame.stamp;
-    if (!FilterOf(filterMode_).apply)
+    if (!FilterOf(FFilterMode).apply)
         return ReadUnfiltered(frame, work);
-    if (!decoder_.Convert(frame, work.frame))
+    if (!FDecoder.Convert(frame, work.frame))
         return false;
-    work.pictureWritten = RenderDisplayFrame(work.frame, flipMode_, filterMode_, work.picture, scratch_);
+    work.pictureWritten = RenderDisplayFrame(work.frame, FFlipMode, FFilterMode, work.picture, FScratch);
     work.frameSize = work.frame.size();
     return true;
 }
 
 bool CapturedFrameRender::DecodeIntoPicture(const RawFrame& frame, FrameWorker::Finished& work, int denominator)
 {
-    const auto size = decoder_.DecodedSize(frame, denominator);
+    const auto size = FDecoder.DecodedSize(frame, denominator);
     if (!size || !PrepareDisplayPicture(work.picture, *size))
         return false;
     cv::Mat pixels = DisplayPixels(work.picture);
     // A vertical flip costs nothing while decoding; a mirror is one more pass.
-    const OrientationEntry& orientation = OrientationOf(flipMode_);
-    if (!decoder_.DecodeInto(frame, pixels, denominator, orientation.upsideDown))
+    const OrientationEntry& orientation = OrientationOf(FFlipMode);
+    if (!FDecoder.DecodeInto(frame, pixels, denominator, orientation.upsideDown))
         return false;
     if (orientation.mirrored)
         cv::flip(pixels, pixels, 1);
@@ -50,8 +50,8 @@ bool CapturedFrameRender::ReadUnfiltered(const RawFrame& frame, FrameWorker::Fin
     // No BGR frame for this one unless someone asks for it.
     work.frame.release();
     const bool jpeg = IsJpegFormat(frame.format);
-    int denominator = jpeg ? denominator_ : 1;
-    const auto wholeSize = decoder_.DecodedSize(frame, 1);
+    int denominator = jpeg ? FDenominator : 1;
+    const auto wholeSize = FDecoder.DecodedSize(frame, 1);
     if (!wholeSize)
         return false;
     // What only OpenCV's decoder reads it reads whole: then the picture is whole too.
@@ -70,7 +70,7 @@ bool CapturedFrameRender::ReadUnfiltered(const RawFrame& frame, FrameWorker::Fin
         work.recipe.kind = FrameRecipe::Kind::FromJpeg;
         work.recipe.jpeg.assign(frame.data, frame.data + frame.bytesUsed);
         work.recipe.format = frame.format;
-        work.recipe.flipMode = flipMode_;
+        work.recipe.flipMode = FFlipMode;
     }
     return true;
 }

@@ -23,12 +23,12 @@ private:
     bool ReadUnfiltered(const RawFrame& frame, FrameWorker::Finished& work);
     bool DecodeIntoPicture(const RawFrame& frame, FrameWorker::Finished& work, int denominator);
 
-    FrameDecoder decoder_;
-    RenderScratch scratch_;
-    FrameWorker::Finished* work_ = nullptr;
-    Orientation flipMode_ = FlipNone;
-    FilterKind filterMode_ = FilterNormalColor;
-    int denominator_ = 1;
+    FrameDecoder FDecoder;
+    RenderScratch FScratch;
+    FrameWorker::Finished* FWork = nullptr;
+    Orientation FFlipMode = FlipNone;
+    FilterKind FFilterMode = FilterNormalColor;
+    int FDenominator = 1;
 };
 
 } // namespace lensorva

@@ -17,13 +17,13 @@ void swap(FrameAnalysis& a, FrameAnalysis& b) noexcept
 
 FrameAnalyser::Plan FrameAnalyser::MeasurementDue(Clock::time_point now) const
 {
-    if (!switches_)
+    if (!FSwitches)
         return {};
-    const uint64_t requested = switches_->Requested();
-    if (requested > answered_)
+    const uint64_t requested = FSwitches->Requested();
+    if (requested > FAnswered)
         return {true, requested};
-    if (switches_->Measuring() && (!everMeasured_ || now - lastMeasured_ >= switches_->Interval()))
-        return {true, answered_};
+    if (FSwitches->Measuring() && (!FEverMeasured || now - FLastMeasured >= FSwitches->Interval()))
+        return {true, FAnswered};
     return {};
 }
 
@@ -31,23 +31,23 @@ void FrameAnalyser::Analyse(const QImage& picture, const Plan& plan, FrameAnalys
 {
     out.measured = false;
     out.peakingWritten = false;
-    const bool peaking = switches_ && switches_->FocusPeaking();
+    const bool peaking = FSwitches && FSwitches->FocusPeaking();
     if ((!plan.measure && !peaking) || picture.isNull() || picture.format() != QImage::Format_RGB32)
         return;
     // The picture's own memory, no copy: B, G, R, X per pixel.
     const cv::Mat pixels(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
                          static_cast<size_t>(picture.bytesPerLine()));
-    LuminanceOf(pixels, scratch_.grey);
+    LuminanceOf(pixels, FScratch.grey);
     if (plan.measure) {
-        MeasureLuminance(scratch_.grey, out.measurement);
+        MeasureLuminance(FScratch.grey, out.measurement);
         out.measured = true;
         out.answers = plan.answers;
-        answered_ = std::max(answered_, plan.answers);
-        everMeasured_ = true;
-        lastMeasured_ = now;
+        FAnswered = std::max(FAnswered, plan.answers);
+        FEverMeasured = true;
+        FLastMeasured = now;
     }
     if (peaking)
-        out.peakingWritten = DrawFocusPeaking(scratch_.grey, out.peaking);
+        out.peakingWritten = DrawFocusPeaking(FScratch.grey, out.peaking);
 }
 
 } // namespace lensorva

@@ -15,23 +15,23 @@ namespace lensorva {
 class FrameAnalysisSwitches {
 public:
     // Measure frames continuously, at most one per `interval`.
-    void SetMeasuring(bool on) { measuring_.store(on); }
-    bool Measuring() const { return measuring_.load(); }
-    void SetInterval(std::chrono::milliseconds interval) { intervalMs_.store(interval.count()); }
-    std::chrono::milliseconds Interval() const { return std::chrono::milliseconds(intervalMs_.load()); }
+    void SetMeasuring(bool on) { FMeasuring.store(on); }
+    bool Measuring() const { return FMeasuring.load(); }
+    void SetInterval(std::chrono::milliseconds interval) { FIntervalMs.store(interval.count()); }
+    std::chrono::milliseconds Interval() const { return std::chrono::milliseconds(FIntervalMs.load()); }
     // Asks for a measurement of the next frame the worker takes, whatever the interval;
     // the measurement that answers carries this number or a higher one.
-    uint64_t RequestMeasurement() { return requested_.fetch_add(1) + 1; }
-    uint64_t Requested() const { return requested_.load(); }
+    uint64_t RequestMeasurement() { return FRequested.fetch_add(1) + 1; }
+    uint64_t Requested() const { return FRequested.load(); }
     // Mark strong edges over the view.
-    void SetFocusPeaking(bool on) { peaking_.store(on); }
-    bool FocusPeaking() const { return peaking_.load(); }
+    void SetFocusPeaking(bool on) { FPeaking.store(on); }
+    bool FocusPeaking() const { return FPeaking.load(); }
 
 private:
-    std::atomic<bool> measuring_{false};
-    std::atomic<long long> intervalMs_{200};
-    std::atomic<uint64_t> requested_{0};
-    std::atomic<bool> peaking_{false};
+    std::atomic<bool> FMeasuring{false};
+    std::atomic<long long> FIntervalMs{200};
+    std::atomic<uint64_t> FRequested{0};
+    std::atomic<bool> FPeaking{false};
 };
 
 // What a finished frame carries besides its picture; its buffers travel with the
@@ -57,7 +57,7 @@ public:
     };
 
     // The switches to follow; without any, nothing is done.
-    void Follow(const FrameAnalysisSwitches* switches) { switches_ = switches; }
+    void Follow(const FrameAnalysisSwitches* switches) { FSwitches = switches; }
     // Whether the frame taken now is to be measured: asked before it is decoded, as a
     // measured picture must be at the frame's full size.
     Plan MeasurementDue(Clock::time_point now = Clock::now()) const;
@@ -66,11 +66,11 @@ public:
     void Analyse(const QImage& picture, const Plan& plan, FrameAnalysis& out, Clock::time_point now = Clock::now());
 
 private:
-    const FrameAnalysisSwitches* switches_ = nullptr;
-    uint64_t answered_ = 0;
-    bool everMeasured_ = false;
-    Clock::time_point lastMeasured_{};
-    MeasurementScratch scratch_;
+    const FrameAnalysisSwitches* FSwitches = nullptr;
+    uint64_t FAnswered = 0;
+    bool FEverMeasured = false;
+    Clock::time_point FLastMeasured{};
+    MeasurementScratch FScratch;
 };
 
 } // namespace lensorva

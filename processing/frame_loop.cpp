@@ -61,8 +61,8 @@ void FrameLoop::End()
     StopWork();
     ForgetFrame();
     // No stream, no rate: the figures come again with the frames of the next capture.
-    FStatus.setPanelText(1, QString());
-    FStatus.setFrameRateText({});
+    FStatus.SetPanelText(1, QString());
+    FStatus.SetFrameRateText({});
 }
 
 const cv::Mat& FrameLoop::Frame() const
@@ -122,7 +122,7 @@ void FrameLoop::Tick()
         ShowNoFrame();
         // A stream ends by itself only when its camera is gone or failed; the owner
         // says which and why and stops capture, so the device is released at once.
-        emit streamEnded(FStream->endReason());
+        emit StreamEnded(FStream->EndReason());
         return;
     case FrameWorker::Outcome::Error:
         // The frame stays the loop's frame even when its filter failed.
@@ -151,22 +151,22 @@ void FrameLoop::Tick()
 void FrameLoop::LogStreamMessages()
 {
     // What the stream met on its way (a format the camera changed, one it cannot show).
-    while (auto message = FBackend.takeError())
+    while (auto message = FBackend.TakeError())
         FLog.AddLog(QString::fromStdString(*message));
 }
 
 void FrameLoop::CheckStream()
 {
-    std::vector<StreamNotice> notices = FStream->takeNotices();
+    std::vector<StreamNotice> notices = FStream->TakeNotices();
     for (const StreamNotice& notice : notices) {
         if (notice.kind != StreamNotice::Kind::Restarting)
             continue;
         // The figures of a stream that stopped are no longer true; they come again with the frames.
         FFrameTiming.Restart();
-        FStatus.setPanelText(1, QString());
-        FStatus.setFrameRateText({});
+        FStatus.SetPanelText(1, QString());
+        FStatus.SetFrameRateText({});
     }
-    emit streamChecked(FStream->damagedFrames(), notices);
+    emit StreamChecked(FStream->DamagedFrames(), notices);
 }
 
 void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
@@ -179,8 +179,8 @@ void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
     // A stream that cannot tell when its frames were captured: when they are shown.
     const CaptureClock::time_point captured = taken.stamp.captured.value_or(CaptureClock::now());
     if (const auto mean = FFrameTiming.AddFrame(captured, taken.stamp.sequence)) {
-        FStatus.setPanelText(1, MeanIntervalText(*mean));
-        FStatus.setFrameRateText(MeasuredRateText(*mean));
+        FStatus.SetPanelText(1, MeanIntervalText(*mean));
+        FStatus.SetFrameRateText(MeasuredRateText(*mean));
     }
     FLastTickError.clear();
 }
@@ -188,8 +188,8 @@ void FrameLoop::ShowFrame(FrameWorker::Finished& taken)
 void FrameLoop::ShowNoFrame()
 {
     // Empty until frames come again: a number here would read as a frame interval.
-    FStatus.setPanelText(1, QString());
-    FStatus.setFrameRateText({});
+    FStatus.SetPanelText(1, QString());
+    FStatus.SetFrameRateText({});
     FDisplay.ShowNoPicture();
     Timer1.stop();
 }

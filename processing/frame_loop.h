@@ -80,10 +80,10 @@ public:
 signals:
     // The stream ended by itself (its camera is gone or failed); the frame is gone
     // and no picture is shown. Whoever owns capture says so and stops it.
-    void streamEnded(const std::optional<StreamEnd>& end);
+    void StreamEnded(const std::optional<StreamEnd>& end);
     // On every tick while the work runs on a stream (before streamEnded): the frames
     // the stream dropped as damaged since it opened, and what it met since the last tick.
-    void streamChecked(uint64_t damagedFrames, const std::vector<StreamNotice>& notices);
+    void StreamChecked(uint64_t damagedFrames, const std::vector<StreamNotice>& notices);
 
 private:
     void FrameReady();

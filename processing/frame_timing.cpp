@@ -10,22 +10,22 @@ namespace lensorva {
 std::optional<double> FrameTiming::AddFrame(CaptureClock::time_point captured, std::optional<uint64_t> sequence)
 {
     const bool afterLast = FrameTimeCount >= 0 && captured >= FrameTimeLast &&
-                           sequence.has_value() == FrameSequenceLast.has_value() &&
-                           (!sequence || *sequence > *FrameSequenceLast);
+                           sequence.has_value() == FRameSequenceLast.has_value() &&
+                           (!sequence || *sequence > *FRameSequenceLast);
     FrameTimeLast = captured;
-    FrameSequenceLast = sequence;
+    FRameSequenceLast = sequence;
     if (!afterLast) {
-        FrameTimeFirst = captured;
-        FrameSequenceFirst = sequence;
+        FRameTimeFirst = captured;
+        FRameSequenceFirst = sequence;
         FrameTimeCount = 0;
         return std::nullopt;
     }
     if (++FrameTimeCount < IntervalsPerMean)
         return std::nullopt;
-    const double frames = sequence ? static_cast<double>(*sequence - *FrameSequenceFirst) : FrameTimeCount;
-    const double mean = std::chrono::duration<double, std::milli>(captured - FrameTimeFirst).count() / frames;
-    FrameTimeFirst = captured;
-    FrameSequenceFirst = sequence;
+    const double frames = sequence ? static_cast<double>(*sequence - *FRameSequenceFirst) : FrameTimeCount;
+    const double mean = std::chrono::duration<double, std::milli>(captured - FRameTimeFirst).count() / frames;
+    FRameTimeFirst = captured;
+    FRameSequenceFirst = sequence;
     FrameTimeCount = 0;
     return mean;
 }
@@ -44,7 +44,7 @@ QString MeasuredRateText(double milliseconds)
 
 namespace {
 
-int roundHalfToEven(double value)
+int RoundHalfToEven(double value)
 {
     // nearbyint rounds by the current mode; make sure it is round-to-nearest-even.
     const int previous = std::fegetround();
@@ -64,7 +64,7 @@ int roundHalfToEven(double value)
 
 QSize ZoomedSize(int width, int height, double zoom)
 {
-    return {roundHalfToEven(width * zoom), roundHalfToEven(height * zoom)};
+    return {RoundHalfToEven(width * zoom), RoundHalfToEven(height * zoom)};
 }
 
 } // namespace lensorva

@@ -26,10 +26,10 @@ public:
     std::optional<double> AddFrame(CaptureClock::time_point captured, std::optional<uint64_t> sequence);
 
 private:
-    CaptureClock::time_point FrameTimeFirst{}; // where the current measure began
-    std::optional<uint64_t> FrameSequenceFirst;
+    CaptureClock::time_point FRameTimeFirst{}; // where the current measure began
+    std::optional<uint64_t> FRameSequenceFirst;
     CaptureClock::time_point FrameTimeLast{}; // the previous frame
-    std::optional<uint64_t> FrameSequenceLast;
+    std::optional<uint64_t> FRameSequenceLast;
     int32_t FrameTimeCount = -1; // intervals so far; -1: no frame yet
 };
 

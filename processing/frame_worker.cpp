@@ -42,13 +42,13 @@ void swap(FrameWorker::Finished& a, FrameWorker::Finished& b) noexcept
 }
 
 FrameWorker::FrameWorker(ICaptureStream& stream, Notify notify, Orientation flipMode, FilterKind filterMode)
-    : stream_(stream), notify_(std::move(notify)), shared_(std::make_shared<Shared>()),
-      render_(std::make_unique<CapturedFrameRender>())
+    : FStream(stream), FNotify(std::move(notify)), FShared(std::make_shared<Shared>()),
+      FRender(std::make_unique<CapturedFrameRender>())
 {
-    shared_->flipMode = flipMode;
-    shared_->filterMode = filterMode;
+    FShared->flipMode = flipMode;
+    FShared->filterMode = filterMode;
     // The callback keeps only the shared state alive: the stream may outlive the worker.
-    stream_.setFrameReadyCallback([shared = shared_] {
+    FStream.SetFrameReadyCallback([shared = FShared] {
         {
             const std::lock_guard lock(shared->mutex);
             shared->ready = true;
@@ -64,33 +64,33 @@ FrameWorker::~FrameWorker()
 
 void FrameWorker::Start()
 {
-    if (thread_.running())
+    if (FThread.Running())
         return;
-    const auto wake = [shared = shared_] {
+    const auto wake = [shared = FShared] {
         {
             const std::lock_guard lock(shared->mutex);
             shared->stopping = true;
         }
         shared->changed.notify_all();
     };
-    if (!thread_.start([this](std::stop_token) { Run(); }, wake)) {
+    if (!FThread.Start([this](std::stop_token) { Run(); }, wake)) {
         {
-            const std::lock_guard lock(shared_->mutex);
-            shared_->ended = true;
+            const std::lock_guard lock(FShared->mutex);
+            FShared->ended = true;
         }
-        if (notify_)
-            notify_();
+        if (FNotify)
+            FNotify();
     }
 }
 
 void FrameWorker::Stop()
 {
-    thread_.stop();
+    FThread.Stop();
 }
 
 void FrameWorker::SetModes(Orientation flipMode, FilterKind filterMode)
 {
-    Shared& s = *shared_;
+    Shared& s = *FShared;
     {
         const std::lock_guard lock(s.mutex);
         if (s.flipMode == flipMode && s.filterMode == filterMode)
@@ -100,8 +100,8 @@ void FrameWorker::SetModes(Orientation flipMode, FilterKind filterMode)
         ++s.generation;
         // A frame finished under the old modes is not shown; the stream may already
         // hold a newer one.
-        if (s.finished.full()) {
-            s.finished.discard();
+        if (s.finished.Full()) {
+            s.finished.Discard();
             s.ready = true;
         }
     }
@@ -111,17 +111,17 @@ void FrameWorker::SetModes(Orientation flipMode, FilterKind filterMode)
 void FrameWorker::SetViewZoom(double zoom)
 {
     // A frame decoded at the old scale is still shown, stretched: no need to drop it.
-    const std::lock_guard lock(shared_->mutex);
-    shared_->viewZoom = zoom;
+    const std::lock_guard lock(FShared->mutex);
+    FShared->viewZoom = zoom;
 }
 
 FrameWorker::Outcome FrameWorker::Take()
 {
-    Shared& s = *shared_;
+    Shared& s = *FShared;
     Outcome outcome = Outcome::None;
     {
         const std::lock_guard lock(s.mutex);
-        if (s.finished.take(taken_)) {
+        if (s.finished.Take(FTaken)) {
             outcome = s.outcome;
         } else if (s.ended) {
             return Outcome::Ended;
@@ -135,30 +135,30 @@ FrameWorker::Outcome FrameWorker::Take()
 
 void FrameWorker::Notified()
 {
-    notifyPending_.store(false);
+    FNotifyPending.store(false);
 }
 
 bool FrameWorker::WaitForFinished(std::chrono::milliseconds timeout)
 {
-    Shared& s = *shared_;
+    Shared& s = *FShared;
     std::unique_lock lock(s.mutex);
-    return s.changed.wait_for(lock, timeout, [&s] { return s.finished.full() || s.ended; });
+    return s.changed.wait_for(lock, timeout, [&s] { return s.finished.Full() || s.ended; });
 }
 
 bool FrameWorker::WaitUntilIdle(std::chrono::milliseconds timeout)
 {
-    Shared& s = *shared_;
+    Shared& s = *FShared;
     std::unique_lock lock(s.mutex);
     return s.changed.wait_for(lock, timeout,
-                              [&s] { return !s.busy && (!s.ready || s.finished.full() || s.ended || s.stopping); });
+                              [&s] { return !s.busy && (!s.ready || s.finished.Full() || s.ended || s.stopping); });
 }
 
 void FrameWorker::Run()
 {
-    Shared& s = *shared_;
+    Shared& s = *FShared;
     std::unique_lock lock(s.mutex);
     for (;;) {
-        s.changed.wait(lock, [&s] { return s.stopping || (s.ready && !s.finished.full() && !s.ended); });
+        s.changed.wait(lock, [&s] { return s.stopping || (s.ready && !s.finished.Full() && !s.ended); });
         if (s.stopping)
             return;
         s.ready = false;
@@ -168,7 +168,7 @@ void FrameWorker::Run()
         const double zoom = s.viewZoom;
         const uint64_t generation = s.generation;
         lock.unlock();
-        const Outcome outcome = Process(work_, flipMode, filterMode, zoom);
+        const Outcome outcome = Process(FWork, flipMode, filterMode, zoom);
         lock.lock();
         s.busy = false;
         if (outcome == Outcome::None || (outcome != Outcome::Ended && generation != s.generation)) {
@@ -182,7 +182,7 @@ void FrameWorker::Run()
         if (outcome == Outcome::Ended) {
             s.ended = true;
         } else {
-            s.finished.put(work_); // empty here: the loop waits until the last one was taken
+            s.finished.Put(FWork); // empty here: the loop waits until the last one was taken
             s.outcome = outcome;
             // One announcement may stand for several events (the last frame and the
             // end): look again once this frame is taken, and sleep only on "no new frame".
@@ -190,9 +190,9 @@ void FrameWorker::Run()
         }
         s.changed.notify_all();
         // Under the lock, so that whoever sees the frame finished also sees it announced.
-        if (!notifyPending_.exchange(true) && notify_) {
+        if (!FNotifyPending.exchange(true) && FNotify) {
             try {
-                notify_();
+                FNotify();
             } catch (...) {
                 // Losing one wake-up is better than losing the thread; the window's
                 // timer still looks now and then.
@@ -204,16 +204,16 @@ void FrameWorker::Run()
 FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom)
 {
     // A measurement is of the frame's own resolution, so a frame due for one is decoded whole.
-    const FrameAnalyser::Plan analysis = analyser_.MeasurementDue();
-    render_->Prepare(work, flipMode, filterMode, DecodeScale(zoom, analysis.measure));
+    const FrameAnalyser::Plan analysis = FAnalyser.MeasurementDue();
+    FRender->Prepare(work, flipMode, filterMode, DecodeScale(zoom, analysis.measure));
     try {
-        switch (stream_.takeRawFrame(*render_)) {
+        switch (FStream.TakeRawFrame(*FRender)) {
         case ICaptureStream::FrameResult::NoNewFrame:
             return Outcome::None;
         case ICaptureStream::FrameResult::Ended:
             return Outcome::Ended;
         case ICaptureStream::FrameResult::Frame:
-            analyser_.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
+            FAnalyser.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
             work.error.clear();
             return Outcome::Frame;
         }
@@ -228,12 +228,12 @@ FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, Orientation flipMod
 
 FrameWorker::Outcome FrameWorker::Process(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom)
 {
-    if (stream_.lendsRawFrames())
+    if (FStream.LendsRawFrames())
         return ProcessRaw(work, flipMode, filterMode, zoom);
     // Every error is reported as the frame's and the next frame tries again.
-    const FrameAnalyser::Plan analysis = analyser_.MeasurementDue();
+    const FrameAnalyser::Plan analysis = FAnalyser.MeasurementDue();
     try {
-        switch (stream_.takeFrame(work.frame, work.stamp)) {
+        switch (FStream.TakeFrame(work.frame, work.stamp)) {
         case ICaptureStream::FrameResult::NoNewFrame:
             return Outcome::None;
         case ICaptureStream::FrameResult::Ended:
@@ -248,8 +248,8 @@ FrameWorker::Outcome FrameWorker::Process(Finished& work, Orientation flipMode, 
     }
     try {
         work.recipe.kind = FrameRecipe::Kind::None;
-        work.pictureWritten = RenderDisplayFrame(work.frame, flipMode, filterMode, work.picture, scratch_);
-        analyser_.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
+        work.pictureWritten = RenderDisplayFrame(work.frame, flipMode, filterMode, work.picture, FScratch);
+        FAnalyser.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
         work.frameSize = work.frame.size();
         work.error.clear();
         return Outcome::Frame;

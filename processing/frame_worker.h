@@ -68,7 +68,7 @@ public:
     void SetModes(Orientation flipMode, FilterKind filterMode);
     // What to measure and mark besides the picture; set before Start(). `switches`
     // must outlive the worker.
-    void FollowAnalysis(const FrameAnalysisSwitches& switches) { analyser_.Follow(&switches); }
+    void FollowAnalysis(const FrameAnalysisSwitches& switches) { FAnalyser.Follow(&switches); }
     // The view's zoom for the frames taken from now on: JPEG frames for a view
     // zoomed out to 1/2, 1/4 or 1/8 are decoded at that scale (see DecodeScale).
     void SetViewZoom(double zoom);
@@ -77,7 +77,7 @@ public:
     // `Taken()` held go back to the worker for reuse.
     Outcome Take();
     // GUI thread: what the last `Take()` of a frame or an error handed over.
-    Finished& Taken() { return taken_; }
+    Finished& Taken() { return FTaken; }
     // GUI thread: the notification arrived; the next finished frame notifies again.
     void Notified();
 
@@ -94,16 +94,16 @@ private:
     Outcome Process(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom);
     Outcome ProcessRaw(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom);
 
-    ICaptureStream& stream_;
-    Notify notify_;
-    std::shared_ptr<Shared> shared_;
-    std::atomic<bool> notifyPending_{false};
-    RenderScratch scratch_; // worker thread only
-    FrameAnalyser analyser_; // worker thread only
-    std::unique_ptr<CapturedFrameRender> render_; // worker thread only; for streams that lend raw frames
-    Finished work_;         // worker thread only
-    Finished taken_;        // GUI thread only
-    OwnedThread thread_;    // last: stopped before the rest goes
+    ICaptureStream& FStream;
+    Notify FNotify;
+    std::shared_ptr<Shared> FShared;
+    std::atomic<bool> FNotifyPending{false};
+    RenderScratch FScratch; // worker thread only
+    FrameAnalyser FAnalyser; // worker thread only
+    std::unique_ptr<CapturedFrameRender> FRender; // worker thread only; for streams that lend raw frames
+    Finished FWork;         // worker thread only
+    Finished FTaken;        // GUI thread only
+    OwnedThread FThread;    // last: stopped before the rest goes
 };
 
 // Exchanges the buffers of two finished frames without copying any.

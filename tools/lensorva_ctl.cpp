@@ -173,7 +173,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
 // duplicates included: the server waits for each of them before it answers.
 class DelayCollector : public nlohmann::json_sax<nlohmann::json> {
 public:
-    double total() const { return total_; }
+    double Total() const { return FTotal; }
 
     bool null() override { return Value(std::nullopt); }
     bool boolean(bool) override { return Value(std::nullopt); }
@@ -194,7 +194,7 @@ public:
     bool key(string_t& name) override
     {
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        delayKey_ = depth_ == 1 && name == "delay_seconds";
+        FDelayKey = FDepth == 1 && name == "delay_seconds";
         return true;
     }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
@@ -202,26 +202,26 @@ public:
 private:
     bool Value(std::optional<double> seconds)
     {
-        if (delayKey_ && seconds && std::isfinite(*seconds) && *seconds > 0)
-            total_ += *seconds;
-        delayKey_ = false;
+        if (FDelayKey && seconds && std::isfinite(*seconds) && *seconds > 0)
+            FTotal += *seconds;
+        FDelayKey = false;
         return true;
     }
     bool Open()
     {
-        delayKey_ = false;
-        ++depth_;
+        FDelayKey = false;
+        ++FDepth;
         return true;
     }
     bool Close()
     {
-        --depth_;
+        --FDepth;
         return true;
     }
 
-    double total_ = 0;
-    int depth_ = 0;
-    bool delayKey_ = false;
+    double FTotal = 0;
+    int FDepth = 0;
+    bool FDelayKey = false;
 };
 
 double RequestedDelaySeconds(const std::string& request)
@@ -229,7 +229,7 @@ double RequestedDelaySeconds(const std::string& request)
     // Text that is not JSON is answered at once, even when a delay came before the fault.
     DelayCollector collector;
     try {
-        return nlohmann::json::sax_parse(request, &collector) ? collector.total() : 0.0;
+        return nlohmann::json::sax_parse(request, &collector) ? collector.Total() : 0.0;
     } catch (const std::exception&) {
         return 0.0;
     }

@@ -4,28 +4,28 @@ namespace lensorva {
 
 void TDragGesture::Press(QPoint position)
 {
-    pressed_ = position;
-    pressedDown_ = true;
-    dragging_ = false;
-    over_ = false;
+    FPressed = position;
+    FPressedDown = true;
+    FDragging = false;
+    FOver = false;
 }
 
 std::optional<TDragState> TDragGesture::Move(QPoint position, bool inside)
 {
-    if (!pressedDown_)
+    if (!FPressedDown)
         return std::nullopt;
-    if (!dragging_) {
-        if ((position - pressed_).manhattanLength() < threshold_)
+    if (!FDragging) {
+        if ((position - FPressed).manhattanLength() < FThreshold)
             return std::nullopt;
-        dragging_ = true;
+        FDragging = true;
     }
     if (inside) {
-        const bool entered = !over_;
-        over_ = true;
+        const bool entered = !FOver;
+        FOver = true;
         return entered ? TDragState::Enter : TDragState::Move;
     }
-    if (over_) {
-        over_ = false;
+    if (FOver) {
+        FOver = false;
         return TDragState::Leave;
     }
     return std::nullopt;
@@ -33,10 +33,10 @@ std::optional<TDragState> TDragGesture::Move(QPoint position, bool inside)
 
 bool TDragGesture::Release()
 {
-    const bool dragged = dragging_;
-    pressedDown_ = false;
-    dragging_ = false;
-    over_ = false;
+    const bool dragged = FDragging;
+    FPressedDown = false;
+    FDragging = false;
+    FOver = false;
     return dragged;
 }
 

@@ -15,7 +15,7 @@ enum class TDragState { Enter, Move, Leave };
 // entering it, moving over it, leaving it. The release ends the drag.
 class TDragGesture {
 public:
-    explicit TDragGesture(int threshold) : threshold_(threshold) {}
+    explicit TDragGesture(int threshold) : FThreshold(threshold) {}
 
     void Press(QPoint position);
     // A move to `position`, `inside` the view or not; the state to report, if any.
@@ -23,14 +23,14 @@ public:
     // Ends the gesture; true when it was a drag.
     bool Release();
 
-    bool Dragging() const { return dragging_; }
+    bool Dragging() const { return FDragging; }
 
 private:
-    int threshold_;
-    QPoint pressed_;
-    bool pressedDown_ = false;
-    bool dragging_ = false;
-    bool over_ = false;
+    int FThreshold;
+    QPoint FPressed;
+    bool FPressedDown = false;
+    bool FDragging = false;
+    bool FOver = false;
 };
 
 } // namespace lensorva

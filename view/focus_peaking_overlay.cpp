@@ -9,7 +9,7 @@
 
 namespace lensorva {
 
-TFocusPeakingOverlay::TFocusPeakingOverlay(TViewImage& view) : QWidget(&view), view_(view)
+TFocusPeakingOverlay::TFocusPeakingOverlay(TViewImage& view) : QWidget(&view), FView(view)
 {
     setObjectName(QStringLiteral("FocusPeakingOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -20,28 +20,28 @@ TFocusPeakingOverlay::TFocusPeakingOverlay(TViewImage& view) : QWidget(&view), v
 
 void TFocusPeakingOverlay::SwapMarks(QImage& marks)
 {
-    marks_.swap(marks);
-    pictureKey_ = view_.DisplayPicture().cacheKey();
+    FMarks.swap(marks);
+    FPictureKey = FView.DisplayPicture().cacheKey();
     update();
 }
 
 void TFocusPeakingOverlay::ClearMarks()
 {
-    marks_ = QImage();
+    FMarks = QImage();
     update();
 }
 
 bool TFocusPeakingOverlay::MarksCurrent() const
 {
     // Any change of the shown picture (a new frame, the white of a lost stream) changes its key.
-    return !marks_.isNull() && view_.DisplayPicture().cacheKey() == pictureKey_ &&
-           view_.DisplayPicture().size() == marks_.size();
+    return !FMarks.isNull() && FView.DisplayPicture().cacheKey() == FPictureKey &&
+           FView.DisplayPicture().size() == FMarks.size();
 }
 
 bool TFocusPeakingOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &view_ && event->type() == QEvent::Resize)
-        setGeometry(view_.rect());
+    if (watched == &FView && event->type() == QEvent::Resize)
+        setGeometry(FView.rect());
     return QWidget::eventFilter(watched, event);
 }
 
@@ -50,7 +50,7 @@ void TFocusPeakingOverlay::paintEvent(QPaintEvent* event)
     if (!MarksCurrent())
         return;
     QPainter painter(this);
-    PaintExposed(painter, marks_, size(), event->rect());
+    PaintExposed(painter, FMarks, size(), event->rect());
 }
 
 } // namespace lensorva

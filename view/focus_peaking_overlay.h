@@ -20,7 +20,7 @@ public:
     void SwapMarks(QImage& marks);
     void ClearMarks();
     // The marks drawn while the view still shows the picture they were made for.
-    const QImage& Marks() const { return marks_; }
+    const QImage& Marks() const { return FMarks; }
     bool MarksCurrent() const;
 
 protected:
@@ -28,9 +28,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TViewImage& view_;
-    QImage marks_;
-    qint64 pictureKey_ = 0; // the view's picture the marks belong to
+    TViewImage& FView;
+    QImage FMarks;
+    qint64 FPictureKey = 0; // the view's picture the marks belong to
 };
 
 } // namespace lensorva

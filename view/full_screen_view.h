@@ -27,10 +27,10 @@ public:
     void Enter();
     void Leave();
     void Toggle();
-    bool Active() const { return screen_ != nullptr; }
+    bool Active() const { return FScreen != nullptr; }
     // The screen-filling window while active; null otherwise. Keys of the view are
     // added to it as well.
-    QWidget* Screen() const { return screen_; }
+    QWidget* Screen() const { return FScreen; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,12 +40,12 @@ signals:
     void Changed(bool active);
 
 private:
-    QWidget& window_;
-    QScrollArea& box_;
-    std::function<void()> relayout_;
-    QWidget* screen_ = nullptr; // owned while active: a window of its own, no parent
-    QPointer<QWidget> homeParent_;
-    QRect homeGeometry_;
+    QWidget& FWindow;
+    QScrollArea& FBox;
+    std::function<void()> FRelayout;
+    QWidget* FScreen = nullptr; // owned while active: a window of its own, no parent
+    QPointer<QWidget> FHomeParent;
+    QRect FHomeGeometry;
 };
 
 } // namespace lensorva

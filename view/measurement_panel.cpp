@@ -56,27 +56,27 @@ TMeasurementPanel::TMeasurementPanel(QWidget* parent) : QWidget(parent)
 
 void TMeasurementPanel::ShowMeasurement(const FrameMeasurement& measurement)
 {
-    figures_ = tr("Sharpness %1   Mean %2")
+    FFigures = tr("Sharpness %1   Mean %2")
                    .arg(QString::number(measurement.sharpness, 'f', 1), QString::number(measurement.mean, 'f', 1));
-    clipping_ = tr("Clipped: %1% dark, %2% bright").arg(Percent(measurement.clippedLow), Percent(measurement.clippedHigh));
-    clippingWarned_ = measurement.clippedLow > 0 || measurement.clippedHigh > 0;
+    FClipping = tr("Clipped: %1% dark, %2% bright").arg(Percent(measurement.clippedLow), Percent(measurement.clippedHigh));
+    FClippingWarned = measurement.clippedLow > 0 || measurement.clippedHigh > 0;
     Draw(&measurement);
 }
 
 void TMeasurementPanel::ShowNoMeasurement()
 {
-    figures_ = tr("No picture measured yet");
-    clipping_.clear();
-    clippingWarned_ = false;
+    FFigures = tr("No picture measured yet");
+    FClipping.clear();
+    FClippingWarned = false;
     Draw(nullptr);
 }
 
 void TMeasurementPanel::Draw(const FrameMeasurement* measurement)
 {
-    if (drawn_.size() != size())
-        drawn_ = QImage(size(), QImage::Format_RGB32);
-    drawn_.fill(kBackground);
-    QPainter painter(&drawn_);
+    if (FDrawn.size() != size())
+        FDrawn = QImage(size(), QImage::Format_RGB32);
+    FDrawn.fill(kBackground);
+    QPainter painter(&FDrawn);
     painter.setFont(font());
     const QRect histogram(kMargin, kMargin, 256, kHistogramHeight);
     painter.fillRect(histogram, kHistogramBackground);
@@ -85,9 +85,9 @@ void TMeasurementPanel::Draw(const FrameMeasurement* measurement)
     const int line = QFontMetrics(font()).lineSpacing();
     const QRect figures(kMargin, histogram.bottom() + 1 + kMargin, 256, line);
     painter.setPen(Qt::white);
-    painter.drawText(figures, Qt::AlignLeft | Qt::AlignVCenter, figures_);
-    painter.setPen(clippingWarned_ ? kClippedColour : QColor(Qt::white));
-    painter.drawText(figures.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter, clipping_);
+    painter.drawText(figures, Qt::AlignLeft | Qt::AlignVCenter, FFigures);
+    painter.setPen(FClippingWarned ? kClippedColour : QColor(Qt::white));
+    painter.drawText(figures.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter, FClipping);
     painter.end();
     update();
 }
@@ -95,7 +95,7 @@ void TMeasurementPanel::Draw(const FrameMeasurement* measurement)
 void TMeasurementPanel::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), drawn_, event->rect());
+    painter.drawImage(event->rect(), FDrawn, event->rect());
 }
 
 } // namespace lensorva

@@ -21,10 +21,10 @@ public:
     // No measurement yet (the panel was just opened).
     void ShowNoMeasurement();
 
-    QString FigureText() const { return figures_; }   // sharpness and mean
-    QString ClippingText() const { return clipping_; }
+    QString FigureText() const { return FFigures; }   // sharpness and mean
+    QString ClippingText() const { return FClipping; }
     // True while the clipping line is shown as a warning.
-    bool ClippingWarned() const { return clippingWarned_; }
+    bool ClippingWarned() const { return FClippingWarned; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,10 +32,10 @@ protected:
 private:
     void Draw(const FrameMeasurement* measurement);
 
-    QString figures_;
-    QString clipping_;
-    bool clippingWarned_ = false;
-    QImage drawn_;
+    QString FFigures;
+    QString FClipping;
+    bool FClippingWarned = false;
+    QImage FDrawn;
 };
 
 } // namespace lensorva

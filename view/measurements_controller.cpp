@@ -32,105 +32,105 @@ constexpr int kPanelMargin = 6;
 
 MeasurementsController::MeasurementsController(QMenu& imageMenu, QScrollArea& box, TViewImage& view,
                                                FrameLoop& frames, QString settingsFile, QObject* parent)
-    : QObject(parent), frames_(frames), settingsFile_(std::move(settingsFile)),
-      measurementsItem_(imageMenu.addAction(tr("Measurements"))),
-      peakingItem_(imageMenu.addAction(tr("Focus peaking"))), panel_(new TMeasurementPanel(box.viewport())),
-      overlay_(new TFocusPeakingOverlay(view))
+    : QObject(parent), FFrames(frames), FSettingsFile(std::move(settingsFile)),
+      FMeasurementsItem(imageMenu.addAction(tr("Measurements"))),
+      FPeakingItem(imageMenu.addAction(tr("Focus peaking"))), FPanel(new TMeasurementPanel(box.viewport())),
+      FOverlay(new TFocusPeakingOverlay(view))
 {
     setObjectName(QStringLiteral("MeasurementsController"));
-    measurementsItem_->setObjectName(QStringLiteral("Measurements1"));
-    measurementsItem_->setCheckable(true);
-    measurementsItem_->setToolTip(tr("Show the histogram, clipping and sharpness of the picture"));
-    peakingItem_->setObjectName(QStringLiteral("FocusPeaking1"));
-    peakingItem_->setCheckable(true);
-    peakingItem_->setToolTip(tr("Mark sharp edges over the view (not in saved pictures)"));
-    panel_->move(kPanelMargin, kPanelMargin);
-    panel_->hide();
-    overlay_->hide();
+    FMeasurementsItem->setObjectName(QStringLiteral("Measurements1"));
+    FMeasurementsItem->setCheckable(true);
+    FMeasurementsItem->setToolTip(tr("Show the histogram, clipping and sharpness of the picture"));
+    FPeakingItem->setObjectName(QStringLiteral("FocusPeaking1"));
+    FPeakingItem->setCheckable(true);
+    FPeakingItem->setToolTip(tr("Mark sharp edges over the view (not in saved pictures)"));
+    FPanel->move(kPanelMargin, kPanelMargin);
+    FPanel->hide();
+    FOverlay->hide();
 
-    const IniFile settings = IniFile::Load(settingsFile_).value_or(IniFile{});
+    const IniFile settings = IniFile::Load(FSettingsFile).value_or(IniFile{});
     int perSecond = settings.ReadInteger(kSection, kRateKey, kDefaultPerSecond);
     if (perSecond < 1 || perSecond > kMostPerSecond)
         perSecond = kDefaultPerSecond;
-    frames_.Analysis().SetInterval(std::chrono::milliseconds(1000 / perSecond));
-    measurementsItem_->setChecked(settings.ReadInteger(kSection, kPanelKey, 0) == 1);
-    peakingItem_->setChecked(settings.ReadInteger(kSection, kPeakingKey, 0) == 1);
-    MeasurementsToggled(measurementsItem_->isChecked());
-    FocusPeakingToggled(peakingItem_->isChecked());
+    FFrames.Analysis().SetInterval(std::chrono::milliseconds(1000 / perSecond));
+    FMeasurementsItem->setChecked(settings.ReadInteger(kSection, kPanelKey, 0) == 1);
+    FPeakingItem->setChecked(settings.ReadInteger(kSection, kPeakingKey, 0) == 1);
+    MeasurementsToggled(FMeasurementsItem->isChecked());
+    FocusPeakingToggled(FPeakingItem->isChecked());
 
-    connect(measurementsItem_, &QAction::toggled, this, [this](bool shown) {
+    connect(FMeasurementsItem, &QAction::toggled, this, [this](bool shown) {
         MeasurementsToggled(shown);
         SaveChoice(kPanelKey, shown);
     });
-    connect(peakingItem_, &QAction::toggled, this, [this](bool shown) {
+    connect(FPeakingItem, &QAction::toggled, this, [this](bool shown) {
         FocusPeakingToggled(shown);
         SaveChoice(kPeakingKey, shown);
     });
-    frames_.OnFrameAnalysed([this](FrameAnalysis& analysis) { FrameAnalysed(analysis); });
+    FFrames.OnFrameAnalysed([this](FrameAnalysis& analysis) { FrameAnalysed(analysis); });
 }
 
 MeasurementsController::~MeasurementsController()
 {
-    frames_.OnFrameAnalysed(nullptr);
+    FFrames.OnFrameAnalysed(nullptr);
 }
 
 uint64_t MeasurementsController::RequestMeasurement()
 {
-    return frames_.Analysis().RequestMeasurement();
+    return FFrames.Analysis().RequestMeasurement();
 }
 
 std::optional<FrameMeasurement> MeasurementsController::MeasurementFor(uint64_t ticket) const
 {
-    if (!newest_ || newestAnswers_ < ticket)
+    if (!FNewest || FNewestAnswers < ticket)
         return std::nullopt;
-    return newest_;
+    return FNewest;
 }
 
 void MeasurementsController::FrameAnalysed(FrameAnalysis& analysis)
 {
     if (analysis.measured) {
-        newest_ = analysis.measurement;
-        newestAnswers_ = analysis.answers;
-        if (measurementsItem_->isChecked())
-            panel_->ShowMeasurement(analysis.measurement);
+        FNewest = analysis.measurement;
+        FNewestAnswers = analysis.answers;
+        if (FMeasurementsItem->isChecked())
+            FPanel->ShowMeasurement(analysis.measurement);
     }
-    if (analysis.peakingWritten && peakingItem_->isChecked())
-        overlay_->SwapMarks(analysis.peaking);
+    if (analysis.peakingWritten && FPeakingItem->isChecked())
+        FOverlay->SwapMarks(analysis.peaking);
 }
 
 void MeasurementsController::MeasurementsToggled(bool shown)
 {
-    frames_.Analysis().SetMeasuring(shown);
+    FFrames.Analysis().SetMeasuring(shown);
     if (!shown) {
-        panel_->hide();
+        FPanel->hide();
         return;
     }
-    if (newest_)
-        panel_->ShowMeasurement(*newest_);
+    if (FNewest)
+        FPanel->ShowMeasurement(*FNewest);
     else
-        panel_->ShowNoMeasurement();
-    panel_->show();
-    panel_->raise();
+        FPanel->ShowNoMeasurement();
+    FPanel->show();
+    FPanel->raise();
 }
 
 void MeasurementsController::FocusPeakingToggled(bool shown)
 {
-    frames_.Analysis().SetFocusPeaking(shown);
-    overlay_->setVisible(shown);
+    FFrames.Analysis().SetFocusPeaking(shown);
+    FOverlay->setVisible(shown);
     if (shown)
-        overlay_->raise();
+        FOverlay->raise();
     else
-        overlay_->ClearMarks();
+        FOverlay->ClearMarks();
 }
 
 void MeasurementsController::SaveChoice(const QString& key, bool on) const
 {
     // Saved at once, like the other menu choices: it holds at the next start even after a crash.
-    if (!QDir().mkpath(QFileInfo(settingsFile_).path()))
+    if (!QDir().mkpath(QFileInfo(FSettingsFile).path()))
         return;
-    if (std::optional<IniFile> ini = IniFile::Load(settingsFile_)) {
+    if (std::optional<IniFile> ini = IniFile::Load(FSettingsFile)) {
         ini->WriteInteger(kSection, key, on ? 1 : 0);
-        ini->Save(settingsFile_);
+        ini->Save(FSettingsFile);
     }
 }
 

@@ -41,29 +41,29 @@ public:
     // The newest measurement when it answers `ticket` (made of a frame taken after the
     // request), else nothing yet.
     std::optional<FrameMeasurement> MeasurementFor(uint64_t ticket) const;
-    const std::optional<FrameMeasurement>& Newest() const { return newest_; }
+    const std::optional<FrameMeasurement>& Newest() const { return FNewest; }
 
     // A shown frame's analysis (GUI thread); the marks' storage goes back with it.
     void FrameAnalysed(FrameAnalysis& analysis);
 
-    QAction* MeasurementsItem() const { return measurementsItem_; }
-    QAction* FocusPeakingItem() const { return peakingItem_; }
-    TMeasurementPanel& Panel() const { return *panel_; }
-    TFocusPeakingOverlay& Overlay() const { return *overlay_; }
+    QAction* MeasurementsItem() const { return FMeasurementsItem; }
+    QAction* FocusPeakingItem() const { return FPeakingItem; }
+    TMeasurementPanel& Panel() const { return *FPanel; }
+    TFocusPeakingOverlay& Overlay() const { return *FOverlay; }
 
 private:
     void MeasurementsToggled(bool shown);
     void FocusPeakingToggled(bool shown);
     void SaveChoice(const QString& key, bool on) const;
 
-    FrameLoop& frames_;
-    QString settingsFile_;
-    QAction* measurementsItem_;
-    QAction* peakingItem_;
-    TMeasurementPanel* panel_;       // a child of the scroll area
-    TFocusPeakingOverlay* overlay_;  // a child of the view
-    std::optional<FrameMeasurement> newest_;
-    uint64_t newestAnswers_ = 0;
+    FrameLoop& FFrames;
+    QString FSettingsFile;
+    QAction* FMeasurementsItem;
+    QAction* FPeakingItem;
+    TMeasurementPanel* FPanel;       // a child of the scroll area
+    TFocusPeakingOverlay* FOverlay;  // a child of the view
+    std::optional<FrameMeasurement> FNewest;
+    uint64_t FNewestAnswers = 0;
 };
 
 } // namespace lensorva

@@ -30,8 +30,8 @@ QString CoordinatesText(int x, int y)
 
 ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& box, IStatusPanels& status,
                                ILogSink& log, IShownFrame& shown, SaveDialogRunner runSaveDialog)
-    : QObject(&window), window_(window), image_(image), box_(box), status_(status), log_(log), shown_(shown),
-      runSaveDialog_(std::move(runSaveDialog))
+    : QObject(&window), FWindow(window), FImage(image), FBox(box), FStatus(status), FLog(log), FShown(shown),
+      FRunSaveDialog(std::move(runSaveDialog))
 {
     setObjectName(QStringLiteral("ViewController"));
     auto* filter = new TWindowInputFilter(
@@ -43,30 +43,30 @@ ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& 
     filter->setParent(this);
     // A picture decoded smaller than its frame (zoomed out) is saved and copied at
     // the frame's size: the frame, unfiltered then, is that picture whole.
-    image_.SetWholePicture([this] {
+    FImage.SetWholePicture([this] {
         QImage bitmap;
-        const cv::Mat& frame = shown_.Frame();
+        const cv::Mat& frame = FShown.Frame();
         IplImageToBitmap(&bitmap, &frame);
         return bitmap;
     });
-    connect(&image_, &TViewImage::MouseMoved, this,
+    connect(&FImage, &TViewImage::MouseMoved, this,
             [this](QPoint position, Qt::MouseButtons) { MouseMove(position.x(), position.y()); });
-    connect(&image_, &TViewImage::DragOver, this,
-            [this](QPoint position, TDragState state) { DragOver(&image_, position.x(), position.y(), state); });
+    connect(&FImage, &TViewImage::DragOver, this,
+            [this](QPoint position, TDragState state) { DragOver(&FImage, position.x(), position.y(), state); });
 }
 
 ViewController::~ViewController() = default;
 
 void ViewController::Start()
 {
-    zoomFactor_ = 1.0;
-    image_.resize(0, 0);
+    FZoomFactor = 1.0;
+    FImage.resize(0, 0);
 }
 
 bool ViewController::Wheel(Qt::MouseButtons buttons, int delta, QPoint mousePos)
 {
-    status_.setPanelText(kCoordinatesPanel, CoordinatesText(mousePos.x(), mousePos.y()));
-    QWidget* client = box_.viewport();
+    FStatus.SetPanelText(kCoordinatesPanel, CoordinatesText(mousePos.x(), mousePos.y()));
+    QWidget* client = FBox.viewport();
     const QPoint inBox = client->mapFromGlobal(mousePos);
     if (!InClientArea(inBox, client->size()))
         return false;
@@ -75,30 +75,30 @@ bool ViewController::Wheel(Qt::MouseButtons buttons, int delta, QPoint mousePos)
     if (notches == 0)
         return true;
 
-    const QPoint inImage = image_.mapFromGlobal(mousePos);
-    const double rx = PositionFraction(inImage.x(), image_.width());
-    const double ry = PositionFraction(inImage.y(), image_.height());
+    const QPoint inImage = FImage.mapFromGlobal(mousePos);
+    const double rx = PositionFraction(inImage.x(), FImage.width());
+    const double ry = PositionFraction(inImage.y(), FImage.height());
     const bool buttonHeld = (buttons & (Qt::LeftButton | Qt::RightButton)) != 0;
-    zoomFactor_ = ZoomAfterNotches(zoomFactor_, notches, buttonHeld);
+    FZoomFactor = ZoomAfterNotches(FZoomFactor, notches, buttonHeld);
     if (buttonHeld)
-        status_.setPanelText(kZoomPanel, tr("reset to 1:1"));
+        FStatus.SetPanelText(kZoomPanel, tr("reset to 1:1"));
 
-    const cv::Mat& frame = shown_.Frame();
+    const cv::Mat& frame = FShown.Frame();
     if (frame.empty())
         return true; // the next frame applies the factor
-    const QSize size = ZoomedSize(frame.cols, frame.rows, zoomFactor_);
-    image_.resize(size);
-    box_.horizontalScrollBar()->setValue(ScrollAfterZoom(size.width(), rx, inBox.x()));
-    box_.verticalScrollBar()->setValue(ScrollAfterZoom(size.height(), ry, inBox.y()));
+    const QSize size = ZoomedSize(frame.cols, frame.rows, FZoomFactor);
+    FImage.resize(size);
+    FBox.horizontalScrollBar()->setValue(ScrollAfterZoom(size.width(), rx, inBox.x()));
+    FBox.verticalScrollBar()->setValue(ScrollAfterZoom(size.height(), ry, inBox.y()));
     return true;
 }
 
 void ViewController::DragOver(QObject* sender, int x, int y, TDragState state)
 {
     if (state == TDragState::Enter)
-        dragOrigin_ = QPoint(x, y);
-    const int dx = dragOrigin_.x() - x;
-    const int dy = dragOrigin_.y() - y;
+        FDragOrigin = QPoint(x, y);
+    const int dx = FDragOrigin.x() - x;
+    const int dy = FDragOrigin.y() - y;
     auto* view = qobject_cast<QWidget*>(sender);
     // The view sits in the scroll area's viewport; the scroll area is the one above it.
     auto* box = view && view->parentWidget() ? qobject_cast<QScrollArea*>(view->parentWidget()->parentWidget()) : nullptr;
@@ -115,25 +115,25 @@ void ViewController::MouseMove(int x, int y)
 {
     int pixelX = 0;
     int pixelY = 0;
-    if (ImagePointToPixel(&image_, x, y, pixelX, pixelY))
-        status_.setPanelText(kCoordinatesPanel, CoordinatesText(pixelX, pixelY));
+    if (ImagePointToPixel(&FImage, x, y, pixelX, pixelY))
+        FStatus.SetPanelText(kCoordinatesPanel, CoordinatesText(pixelX, pixelY));
 }
 
 void ViewController::ShowPicture(QImage* picture, QSize frameSize)
 {
     if (picture)
-        image_.SwapPicture(*picture, frameSize);
-    const QSize size = ZoomedSize(frameSize.width(), frameSize.height(), zoomFactor_);
-    if (image_.size() != size)
-        image_.resize(size);
-    image_.update();
+        FImage.SwapPicture(*picture, frameSize);
+    const QSize size = ZoomedSize(frameSize.width(), frameSize.height(), FZoomFactor);
+    if (FImage.size() != size)
+        FImage.resize(size);
+    FImage.update();
 }
 
 void ViewController::ShowNoPicture()
 {
-    if (!image_.DisplayPicture().isNull()) {
-        image_.FillPicture(Qt::white);
-        image_.update();
+    if (!FImage.DisplayPicture().isNull()) {
+        FImage.FillPicture(Qt::white);
+        FImage.update();
     }
 }
 

@@ -57,30 +57,30 @@ public:
     // IFrameDisplay
     void ShowPicture(QImage* picture, QSize frameSize) override;
     void ShowNoPicture() override;
-    double ViewZoom() const override { return zoomFactor_; }
+    double ViewZoom() const override { return FZoomFactor; }
 
-    double ZoomFactor() const { return zoomFactor_; }
+    double ZoomFactor() const { return FZoomFactor; }
     // Sets the factor the next frame is shown at (tests start from a given zoom).
-    void SetZoomFactor(double zoom) { zoomFactor_ = zoom; }
+    void SetZoomFactor(double zoom) { FZoomFactor = zoom; }
     // Where the current drag entered the view, in its client coordinates.
-    QPoint DragOrigin() const { return dragOrigin_; }
+    QPoint DragOrigin() const { return FDragOrigin; }
     // The save dialog; null until it was first needed.
-    QFileDialog* SavePictureDialog1() const { return savePictureDialog_; }
+    QFileDialog* SavePictureDialog1() const { return FSavePictureDialog; }
 
 private:
     QFileDialog& SavePictureDialog();
     void ZoomAroundCentre(double zoom);
 
-    QWidget& window_;
-    TViewImage& image_;
-    QScrollArea& box_;
-    IStatusPanels& status_;
-    ILogSink& log_;
-    IShownFrame& shown_;
-    SaveDialogRunner runSaveDialog_;
-    double zoomFactor_ = 1.0;
-    QPoint dragOrigin_;
-    QFileDialog* savePictureDialog_ = nullptr; // a child of the window, made on first use
+    QWidget& FWindow;
+    TViewImage& FImage;
+    QScrollArea& FBox;
+    IStatusPanels& FStatus;
+    ILogSink& FLog;
+    IShownFrame& FShown;
+    SaveDialogRunner FRunSaveDialog;
+    double FZoomFactor = 1.0;
+    QPoint FDragOrigin;
+    QFileDialog* FSavePictureDialog = nullptr; // a child of the window, made on first use
 };
 
 } // namespace lensorva

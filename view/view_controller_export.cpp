@@ -31,60 +31,60 @@ constexpr int kSaveQuality = 95;
 QFileDialog& ViewController::SavePictureDialog()
 {
     // Made on first use and kept, so that it remembers the folder it was left in.
-    if (!savePictureDialog_) {
-        savePictureDialog_ = new QFileDialog(&window_);
-        savePictureDialog_->setObjectName(QStringLiteral("SavePictureDialog1"));
-        savePictureDialog_->setAcceptMode(QFileDialog::AcceptSave);
-        savePictureDialog_->setFileMode(QFileDialog::AnyFile);
+    if (!FSavePictureDialog) {
+        FSavePictureDialog = new QFileDialog(&FWindow);
+        FSavePictureDialog->setObjectName(QStringLiteral("SavePictureDialog1"));
+        FSavePictureDialog->setAcceptMode(QFileDialog::AcceptSave);
+        FSavePictureDialog->setFileMode(QFileDialog::AnyFile);
         QStringList filters;
         for (const char* filter : kSavePictureFilters)
             filters << tr(filter);
-        savePictureDialog_->setNameFilters(filters);
-        savePictureDialog_->setDefaultSuffix(QStringLiteral("bmp"));
+        FSavePictureDialog->setNameFilters(filters);
+        FSavePictureDialog->setDefaultSuffix(QStringLiteral("bmp"));
         const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        savePictureDialog_->setDirectory(!pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath());
+        FSavePictureDialog->setDirectory(!pictures.isEmpty() && QDir(pictures).exists() ? pictures : QDir::homePath());
     }
-    return *savePictureDialog_;
+    return *FSavePictureDialog;
 }
 
 void ViewController::SavePicture()
 {
-    const QImage& picture = image_.Picture();
+    const QImage& picture = FImage.Picture();
     if (picture.isNull() || picture.size().isEmpty()) {
-        log_.AppendRawLog(QStringLiteral("沒有圖片可以儲存"));
+        FLog.AppendRawLog(QStringLiteral("沒有圖片可以儲存"));
         return;
     }
     // The live view pauses while the operator picks a name, and goes on afterwards
     // in every case: chosen, cancelled or failed.
-    shown_.PauseLive();
+    FShown.PauseLive();
     try {
         QFileDialog& dialog = SavePictureDialog();
-        const bool accepted = runSaveDialog_ ? runSaveDialog_(dialog) : dialog.exec() == QDialog::Accepted;
+        const bool accepted = FRunSaveDialog ? FRunSaveDialog(dialog) : dialog.exec() == QDialog::Accepted;
         const QStringList chosen = dialog.selectedFiles();
         if (accepted && !chosen.isEmpty())
-            SaveImageToFile(chosen.first(), &image_, kSaveQuality);
+            SaveImageToFile(chosen.first(), &FImage, kSaveQuality);
     } catch (const std::exception& error) {
-        log_.ShowMessage(QString::fromUtf8(error.what()));
+        FLog.ShowMessage(QString::fromUtf8(error.what()));
     } catch (...) {
-        log_.ShowMessage(tr("Unknown error"));
+        FLog.ShowMessage(tr("Unknown error"));
     }
-    shown_.ResumeLive();
+    FShown.ResumeLive();
 }
 
 void ViewController::CopyPicture()
 {
     try {
-        CopyImageToClipboard(&image_);
+        CopyImageToClipboard(&FImage);
     } catch (const std::exception& error) {
-        log_.ShowMessage(QString::fromUtf8(error.what()));
+        FLog.ShowMessage(QString::fromUtf8(error.what()));
     }
 }
 
 void ViewController::KeyUp(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_C && (modifiers & Qt::ControlModifier)) {
-        log_.AppendRawLog(QStringLiteral("Ctrl-C"));
-        CopyImageToClipboard(&image_);
+        FLog.AppendRawLog(QStringLiteral("Ctrl-C"));
+        CopyImageToClipboard(&FImage);
     }
 }
 

@@ -13,7 +13,7 @@ namespace lensorva {
 
 void ViewController::ZoomBySteps(int steps)
 {
-    ZoomAroundCentre(ZoomAfterNotches(zoomFactor_, steps, false));
+    ZoomAroundCentre(ZoomAfterNotches(FZoomFactor, steps, false));
 }
 
 void ViewController::ZoomToActualSize()
@@ -23,20 +23,20 @@ void ViewController::ZoomToActualSize()
 
 void ViewController::ZoomAroundCentre(double zoom)
 {
-    zoomFactor_ = zoom;
-    const cv::Mat& frame = shown_.Frame();
+    FZoomFactor = zoom;
+    const cv::Mat& frame = FShown.Frame();
     if (frame.empty())
         return; // the next frame applies the factor
     // The picture point in the middle of the visible part stays there.
-    QWidget* client = box_.viewport();
+    QWidget* client = FBox.viewport();
     const QPoint centre(client->width() / 2, client->height() / 2);
-    const QPoint inImage = image_.mapFrom(client, centre);
-    const double rx = PositionFraction(inImage.x(), image_.width());
-    const double ry = PositionFraction(inImage.y(), image_.height());
-    const QSize size = ZoomedSize(frame.cols, frame.rows, zoomFactor_);
-    image_.resize(size);
-    box_.horizontalScrollBar()->setValue(ScrollAfterZoom(size.width(), rx, centre.x()));
-    box_.verticalScrollBar()->setValue(ScrollAfterZoom(size.height(), ry, centre.y()));
+    const QPoint inImage = FImage.mapFrom(client, centre);
+    const double rx = PositionFraction(inImage.x(), FImage.width());
+    const double ry = PositionFraction(inImage.y(), FImage.height());
+    const QSize size = ZoomedSize(frame.cols, frame.rows, FZoomFactor);
+    FImage.resize(size);
+    FBox.horizontalScrollBar()->setValue(ScrollAfterZoom(size.width(), rx, centre.x()));
+    FBox.verticalScrollBar()->setValue(ScrollAfterZoom(size.height(), ry, centre.y()));
 }
 
 } // namespace lensorva

@@ -9,7 +9,7 @@
 
 namespace lensorva {
 
-TViewImage::TViewImage(QWidget* parent) : QWidget(parent), drag_(QApplication::startDragDistance())
+TViewImage::TViewImage(QWidget* parent) : QWidget(parent), FDrag(QApplication::startDragDistance())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The pixel read-out follows the mouse without a button held.
@@ -18,52 +18,52 @@ TViewImage::TViewImage(QWidget* parent) : QWidget(parent), drag_(QApplication::s
 
 const QImage& TViewImage::Picture() const
 {
-    if (!bitmapCurrent_) {
-        if (display_.isNull())
-            bitmap_ = QImage();
-        else if (display_.size() != FrameSize() && makeWhole_)
-            bitmap_ = makeWhole_();
+    if (!FBitmapCurrent) {
+        if (FDisplay.isNull())
+            FBitmap = QImage();
+        else if (FDisplay.size() != FrameSize() && FMakeWhole)
+            FBitmap = FMakeWhole();
         else
-            bitmap_ = display_.convertToFormat(QImage::Format_BGR888);
-        bitmapCurrent_ = true;
+            FBitmap = FDisplay.convertToFormat(QImage::Format_BGR888);
+        FBitmapCurrent = true;
     }
-    return bitmap_;
+    return FBitmap;
 }
 
 void TViewImage::SwapPicture(QImage& picture, QSize frameSize)
 {
-    display_.swap(picture);
-    frameSize_ = frameSize == display_.size() ? QSize() : frameSize;
-    bitmapCurrent_ = false;
+    FDisplay.swap(picture);
+    FFrameSize = frameSize == FDisplay.size() ? QSize() : frameSize;
+    FBitmapCurrent = false;
 }
 
 void TViewImage::FillPicture(const QColor& colour)
 {
-    if (display_.isNull())
+    if (FDisplay.isNull())
         return;
-    if (!frameSize_.isEmpty()) {
+    if (!FFrameSize.isEmpty()) {
         // A picture decoded smaller: the filled one has the frame's size, as it is saved.
-        display_ = QImage(frameSize_, QImage::Format_RGB32);
-        frameSize_ = QSize();
+        FDisplay = QImage(FFrameSize, QImage::Format_RGB32);
+        FFrameSize = QSize();
     }
-    display_.fill(colour);
-    bitmapCurrent_ = false;
+    FDisplay.fill(colour);
+    FBitmapCurrent = false;
 }
 
 void TViewImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (display_.isNull()) {
+    if (FDisplay.isNull()) {
         painter.fillRect(event->rect(), palette().window());
         return;
     }
-    magnifier_.Paint(painter, display_, size(), event->rect());
+    FMagnifier.Paint(painter, FDisplay, size(), event->rect());
 }
 
 void TViewImage::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        drag_.Press(event->position().toPoint());
+        FDrag.Press(event->position().toPoint());
     QWidget::mousePressEvent(event);
 }
 
@@ -76,9 +76,9 @@ void TViewImage::mouseMoveEvent(QMouseEvent* event)
         EndDrag();
         return;
     }
-    const bool wasDragging = drag_.Dragging();
-    const auto state = drag_.Move(position, rect().contains(position));
-    if (drag_.Dragging() && !wasDragging)
+    const bool wasDragging = FDrag.Dragging();
+    const auto state = FDrag.Move(position, rect().contains(position));
+    if (FDrag.Dragging() && !wasDragging)
         setCursor(Qt::ClosedHandCursor);
     if (state)
         emit DragOver(position, *state);
@@ -93,7 +93,7 @@ void TViewImage::mouseReleaseEvent(QMouseEvent* event)
 
 void TViewImage::EndDrag()
 {
-    if (drag_.Release())
+    if (FDrag.Release())
         unsetCursor();
 }
 

@@ -24,17 +24,17 @@ public:
     // for, so it is always exactly what is shown; null before the first frame.
     const QImage& Picture() const;
     // The shown picture as painted: 32-bit (Format_RGB32), converted once per frame.
-    const QImage& DisplayPicture() const { return display_; }
+    const QImage& DisplayPicture() const { return FDisplay; }
     // Shows `picture` (callers then `update()`); `picture` receives the previous
     // one, so a frame producer can reuse its storage. `frameSize`: the size of the
     // frame it shows, when the picture was made smaller (empty: the picture's own).
     void SwapPicture(QImage& picture, QSize frameSize = QSize());
     // The size of the frame shown: what pixel positions and saved pictures refer to.
-    QSize FrameSize() const { return frameSize_.isEmpty() ? display_.size() : frameSize_; }
+    QSize FrameSize() const { return FFrameSize.isEmpty() ? FDisplay.size() : FFrameSize; }
     // Makes the shown picture at its frame's size when the display picture is
     // smaller (a 24-bit bitmap, as Picture()); without one, Picture() is the
     // display picture as it is.
-    void SetWholePicture(std::function<QImage()> makeWhole) { makeWhole_ = std::move(makeWhole); }
+    void SetWholePicture(std::function<QImage()> makeWhole) { FMakeWhole = std::move(makeWhole); }
     // Paints the shown picture over with `colour`, keeping its size; nothing without one.
     void FillPicture(const QColor& colour);
 
@@ -53,13 +53,13 @@ protected:
 private:
     void EndDrag();
 
-    QImage display_;
-    QSize frameSize_; // empty: that of display_
-    std::function<QImage()> makeWhole_;
-    mutable QImage bitmap_; // made from display_ on request
-    mutable bool bitmapCurrent_ = true;
-    TDragGesture drag_;
-    TViewMagnifier magnifier_;
+    QImage FDisplay;
+    QSize FFrameSize; // empty: that of display_
+    std::function<QImage()> FMakeWhole;
+    mutable QImage FBitmap; // made from display_ on request
+    mutable bool FBitmapCurrent = true;
+    TDragGesture FDrag;
+    TViewMagnifier FMagnifier;
 };
 
 } // namespace lensorva

@@ -80,8 +80,8 @@ bool TViewMagnifier::MapAxis(bool columns, QPoint offset, const QRect& area, con
     const int shift = columns ? offset.x() : offset.y();
     const int areaStart = columns ? area.left() : area.top();
     const int areaLength = columns ? area.width() : area.height();
-    QImage& indexes = indexes_[axis];
-    QImage& indexesShown = indexesShown_[axis];
+    QImage& indexes = FIndexes[axis];
+    QImage& indexesShown = FIndexesShown[axis];
     const QSize lineSize = columns ? QSize(pictureLength, 1) : QSize(1, pictureLength);
     if (indexes.size() != lineSize) {
         indexes = QImage(lineSize, QImage::Format_RGB32);
@@ -113,7 +113,7 @@ bool TViewMagnifier::MapAxis(bool columns, QPoint offset, const QRect& area, con
                               QRectF(0, source.y(), 1, source.height()));
         }
     }
-    std::vector<int>& map = map_[axis];
+    std::vector<int>& map = FMap[axis];
     map.assign(static_cast<size_t>(areaLength), -1);
     int first = -1, last = -1;
     for (int i = 0; i < areaLength; ++i) {
@@ -131,8 +131,8 @@ bool TViewMagnifier::MapAxis(bool columns, QPoint offset, const QRect& area, con
     for (int i = first; i <= last; ++i)
         if (map[static_cast<size_t>(i)] < 0)
             return false;
-    first_[axis] = first;
-    count_[axis] = last - first + 1;
+    FFirst[axis] = first;
+    FCount[axis] = last - first + 1;
     return true;
 }
 
@@ -158,37 +158,37 @@ bool TViewMagnifier::PaintMagnified(QPainter& painter, const QImage& picture, QS
     if (target.width() > 0xffff || target.height() > 0xffff)
         return false;
     const TGeometry geometry{offset, area, control, picture.size()};
-    if (!mapsValid_ || !(geometry == mapped_)) {
-        mapsValid_ = MapAxis(true, offset, area, target, source, picture.width())
+    if (!FMapsValid || !(geometry == FMapped)) {
+        FMapsValid = MapAxis(true, offset, area, target, source, picture.width())
                      && MapAxis(false, offset, area, target, source, picture.height());
-        mapped_ = geometry;
+        FMapped = geometry;
     }
-    if (!mapsValid_)
+    if (!FMapsValid)
         return false;
 
-    const int width = count_[0];
-    const int height = count_[1];
+    const int width = FCount[0];
+    const int height = FCount[1];
     const int bandRows = std::clamp(kBandBytes / (width * 4), 1, height);
-    if (rows_.width() != width || rows_.height() < bandRows)
-        rows_ = QImage(width, bandRows, QImage::Format_RGB32);
-    const int* columnOf = map_[0].data() + first_[0];
-    const int* rowOf = map_[1].data() + first_[1];
-    const QPoint topLeft(area.left() + first_[0], area.top() + first_[1]);
+    if (FRows.width() != width || FRows.height() < bandRows)
+        FRows = QImage(width, bandRows, QImage::Format_RGB32);
+    const int* columnOf = FMap[0].data() + FFirst[0];
+    const int* rowOf = FMap[1].data() + FFirst[1];
+    const QPoint topLeft(area.left() + FFirst[0], area.top() + FFirst[1]);
     const qsizetype rowBytes = static_cast<qsizetype>(width) * 4;
     for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
         const int rows = std::min(bandRows, height - bandTop);
         for (int r = 0; r < rows; ++r) {
-            auto* out = reinterpret_cast<uint32_t*>(rows_.scanLine(r));
+            auto* out = reinterpret_cast<uint32_t*>(FRows.scanLine(r));
             const int row = rowOf[bandTop + r];
             if (r > 0 && rowOf[bandTop + r - 1] == row) {
-                std::memcpy(out, rows_.constScanLine(r - 1), static_cast<size_t>(rowBytes));
+                std::memcpy(out, FRows.constScanLine(r - 1), static_cast<size_t>(rowBytes));
                 continue;
             }
             const auto* in = reinterpret_cast<const uint32_t*>(picture.constScanLine(row));
             for (int x = 0; x < width; ++x)
                 out[x] = in[columnOf[x]];
         }
-        painter.drawImage(topLeft + QPoint(0, bandTop), rows_, QRect(0, 0, width, rows));
+        painter.drawImage(topLeft + QPoint(0, bandTop), FRows, QRect(0, 0, width, rows));
     }
     return true;
 }

@@ -30,10 +30,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* window_;
-    WheelHandler onWheel_;
-    KeyUpHandler onKeyUp_;
-    TWheelNotches notches_;
+    QWidget* FWindow;
+    WheelHandler FOnWheel;
+    KeyUpHandler FOnKeyUp;
+    TWheelNotches FNotches;
 };
 
 } // namespace lensorva

@@ -49,12 +49,12 @@ int TWheelNotches::Add(int delta)
 {
     if (delta == 0)
         return 0;
-    if ((delta > 0) != (pending_ > 0) && pending_ != 0)
-        pending_ = 0;
+    if ((delta > 0) != (FPending > 0) && FPending != 0)
+        FPending = 0;
     // Deltas are small; guard the sum anyway against a synthetic flood.
-    const long long sum = static_cast<long long>(pending_) + delta;
+    const long long sum = static_cast<long long>(FPending) + delta;
     const long long notches = sum / kWheelNotch;
-    pending_ = static_cast<int>(sum - notches * kWheelNotch);
+    FPending = static_cast<int>(sum - notches * kWheelNotch);
     return static_cast<int>(notches);
 }
 

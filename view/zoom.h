@@ -38,10 +38,10 @@ class TWheelNotches {
 public:
     // Adds an event's delta; returns the whole notches now complete (signed).
     int Add(int delta);
-    void Reset() { pending_ = 0; }
+    void Reset() { FPending = 0; }
 
 private:
-    int pending_ = 0;
+    int FPending = 0;
 };
 
 } // namespace lensorva

@@ -20,14 +20,14 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         // The stream's thread announces a frame; the GUI thread takes and converts it.
-        stream_.setFrameReadyCallback(
+        stream_.SetFrameReadyCallback(
             [this] { QMetaObject::invokeMethod(this, [this] { Show(); }, Qt::QueuedConnection); });
     }
 
 private:
     void Show()
     {
-        if (stream_.takeFrame(frame_) != lensorva::ICaptureStream::FrameResult::Frame)
+        if (stream_.TakeFrame(frame_) != lensorva::ICaptureStream::FrameResult::Frame)
             return;
         if (picture_.width() != frame_.cols || picture_.height() != frame_.rows)
             picture_ = QImage(frame_.cols, frame_.rows, QImage::Format_RGB32);
@@ -59,11 +59,11 @@ int main(int argc, char** argv)
     source.configPath = argv[1];
     source.name = argv[2];
     lensorva::simulated::Stream stream(source);
-    stream.configure({std::nullopt, {}, lensorva::FrameSize{std::atoi(argv[3]), std::atoi(argv[4])}, std::nullopt});
+    stream.Configure({std::nullopt, {}, lensorva::FrameSize{std::atoi(argv[3]), std::atoi(argv[4])}, std::nullopt});
     Viewer viewer(stream);
     viewer.setWindowTitle(QStringLiteral("minimal viewer"));
     viewer.resize(1900, 1040);
     viewer.show();
-    stream.start();
+    stream.Start();
     return app.exec();
 }

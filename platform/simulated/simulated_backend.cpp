@@ -16,23 +16,23 @@ namespace lensorva::simulated {
 namespace {
 
 // Whether the camera of that key is in the file.
-bool holdsCamera(const Config& config, const std::string& key)
+bool HoldsCamera(const Config& config, const std::string& key)
 {
     std::map<std::string, int> seen;
     for (const Camera& camera : config.cameras)
-        if (camera.name && cameraKey(camera, seen[*camera.name]++) == key)
+        if (camera.name && CameraKey(camera, seen[*camera.name]++) == key)
             return true;
     return false;
 }
 
 } // namespace
 
-Backend::Backend(std::string configPath) : configPath_(std::move(configPath)) {}
+Backend::Backend(std::string configPath) : FConfigPath(std::move(configPath)) {}
 
-std::optional<Backend::FileStamp> Backend::stampOf(const std::string& path)
+std::optional<Backend::FileStamp> Backend::StampOf(const std::string& path)
 {
     // A built-in resource never changes: one stamp for all time.
-    if (isResourcePath(path))
+    if (IsResourcePath(path))
         return FileStamp{};
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -40,52 +40,52 @@ std::optional<Backend::FileStamp> Backend::stampOf(const std::string& path)
     return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
 }
 
-bool Backend::same(const FileStamp& a, const FileStamp& b)
+bool Backend::Same(const FileStamp& a, const FileStamp& b)
 {
     return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
            a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
            a.changed.tv_nsec == b.changed.tv_nsec;
 }
 
-const Config& Backend::load(bool fresh)
+const Config& Backend::Load(bool fresh)
 {
     // Taken before the read: a change made while it reads shows as a change next time.
-    const std::optional<FileStamp> stamp = stampOf(configPath_);
-    if (!fresh && stamp && parsedStamp_ && same(*stamp, *parsedStamp_))
-        return parsed_;
-    parsedStamp_ = stamp;
+    const std::optional<FileStamp> stamp = StampOf(FConfigPath);
+    if (!fresh && stamp && FParsedStamp && Same(*stamp, *FParsedStamp))
+        return FParsed;
+    FParsedStamp = stamp;
     try {
-        parsed_ = loadConfig(configPath_);
-        lastReported_.clear();
+        FParsed = LoadConfig(FConfigPath);
+        FLastReported.clear();
         // A camera gone from the file was unplugged: plugged in again, it starts afresh.
         std::set<std::string> present;
         std::map<std::string, int> seen;
-        for (const Camera& camera : parsed_.cameras)
+        for (const Camera& camera : FParsed.cameras)
             if (camera.name)
-                present.insert(cameraKey(camera, seen[*camera.name]++));
-        controlStore_->keepOnly(present);
+                present.insert(CameraKey(camera, seen[*camera.name]++));
+        FControlStore->KeepOnly(present);
     } catch (const ConfigError& error) {
-        parsed_ = {};
+        FParsed = {};
         const std::string message = std::string("Simulated cameras: ") + error.what();
-        if (message != lastReported_) {
+        if (message != FLastReported) {
             std::cerr << "lensorva: " << message << std::endl;
-            lastReported_ = message;
-            error_ = message;
+            FLastReported = message;
+            FError = message;
         }
     }
-    return parsed_;
+    return FParsed;
 }
 
-std::optional<std::string> Backend::takeError()
+std::optional<std::string> Backend::TakeError()
 {
-    return std::exchange(error_, std::nullopt);
+    return std::exchange(FError, std::nullopt);
 }
 
-std::optional<Backend::Located> Backend::locate(int index)
+std::optional<Backend::Located> Backend::Locate(int index)
 {
     if (index < 0)
         return std::nullopt;
-    const Config& config = load();
+    const Config& config = Load();
     int position = 0;
     std::map<std::string, int> seen; // how many cameras of each name came before
     for (const Camera& camera : config.cameras) {
@@ -93,35 +93,35 @@ std::optional<Backend::Located> Backend::locate(int index)
             continue;
         const int occurrence = seen[*camera.name]++;
         if (position++ == index)
-            return Located{camera, occurrence, cameraKey(camera, occurrence), config.trace};
+            return Located{camera, occurrence, CameraKey(camera, occurrence), config.trace};
     }
     return std::nullopt;
 }
 
-std::optional<Camera> Backend::cameraAt(int index)
+std::optional<Camera> Backend::CameraAt(int index)
 {
-    auto found = locate(index);
+    auto found = Locate(index);
     return found ? std::optional<Camera>(std::move(found->camera)) : std::nullopt;
 }
 
-std::vector<std::string> Backend::cameraNames()
+std::vector<std::string> Backend::CameraNames()
 {
     std::vector<std::string> names;
-    for (const auto& camera : load(true).cameras)
+    for (const auto& camera : Load(true).cameras)
         if (camera.name)
             names.push_back(*camera.name);
     return names;
 }
 
-std::vector<CameraFormat> Backend::formats(int index)
+std::vector<CameraFormat> Backend::Formats(int index)
 {
-    auto found = cameraAt(index);
+    auto found = CameraAt(index);
     return found ? found->formats : std::vector<CameraFormat>{};
 }
 
-std::vector<double> Backend::frameRates(int index, const CameraFormat& format)
+std::vector<double> Backend::FrameRates(int index, const CameraFormat& format)
 {
-    const auto found = cameraAt(index);
+    const auto found = CameraAt(index);
     if (!found)
         return {};
     for (std::size_t i = 0; i < found->formats.size(); ++i) {
@@ -133,28 +133,28 @@ std::vector<double> Backend::frameRates(int index, const CameraFormat& format)
     return {};
 }
 
-std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
+std::unique_ptr<ICaptureStream> Backend::OpenCapture(int index)
 {
-    openFailure_ = "no longer present";
-    const auto found = locate(index);
+    FOpenFailure = "no longer present";
+    const auto found = Locate(index);
     if (!found)
         return nullptr;
     const Camera& camera = found->camera;
     if (camera.busy) {
-        openFailure_ = "busy";
+        FOpenFailure = "busy";
         return nullptr;
     }
-    openFailure_.clear();
-    StreamSource source{configPath_, *camera.name, found->occurrence, camera.fps, {640, 480}};
+    FOpenFailure.clear();
+    StreamSource source{FConfigPath, *camera.name, found->occurrence, camera.fps, {640, 480}};
     if (!camera.formats.empty())
         source.defaultSize = {camera.formats.front().width, camera.formats.front().height};
-    source.blurRadius = FocusBlur(camera, found->key, controlStore_);
+    source.blurRadius = FocusBlur(camera, found->key, FControlStore);
     source.stallAfter = camera.stallAfter;
-    source.stall = stallRule_;
+    source.stall = FStallRule;
     return std::make_unique<Stream>(std::move(source));
 }
 
-std::shared_ptr<ControlGroup> Backend::makeControlGroup(const Located& found, ControlGroupKind kind)
+std::shared_ptr<ControlGroup> Backend::MakeControlGroup(const Located& found, ControlGroupKind kind)
 {
     const auto& ranges = kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmp
                                                                 : found.camera.cameraControl;
@@ -163,41 +163,41 @@ std::shared_ptr<ControlGroup> Backend::makeControlGroup(const Located& found, Co
     const auto& held = kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmpHeld
                                                               : found.camera.cameraControlHeld;
     // The backend may be gone before the group: the presence check reads the file itself.
-    auto present = [path = configPath_, key = found.key] {
+    auto present = [path = FConfigPath, key = found.key] {
         try {
-            return holdsCamera(loadConfig(path), key);
+            return HoldsCamera(LoadConfig(path), key);
         } catch (const ConfigError&) {
             return false;
         }
     };
     return std::make_shared<ControlGroup>(found.key, *found.camera.name, kind, *ranges, held, found.trace,
-                                          controlStore_, std::move(present));
+                                          FControlStore, std::move(present));
 }
 
-std::optional<CameraControlInterfaces> Backend::controls(int index)
+std::optional<CameraControlInterfaces> Backend::Controls(int index)
 {
-    const auto found = locate(index);
+    const auto found = Locate(index);
     if (!found)
         return std::nullopt;
     CameraControlInterfaces interfaces;
-    interfaces.videoProcAmp = makeControlGroup(*found, ControlGroupKind::VideoProcAmp);
-    interfaces.cameraControl = makeControlGroup(*found, ControlGroupKind::CameraControl);
+    interfaces.videoProcAmp = MakeControlGroup(*found, ControlGroupKind::VideoProcAmp);
+    interfaces.cameraControl = MakeControlGroup(*found, ControlGroupKind::CameraControl);
     return interfaces;
 }
 
-std::vector<DeviceControlInfo> Backend::deviceControls(int index)
+std::vector<DeviceControlInfo> Backend::DeviceControls(int index)
 {
-    const auto found = locate(index);
-    return found ? listDeviceControls(found->camera, found->key, *controlStore_) : std::vector<DeviceControlInfo>{};
+    const auto found = Locate(index);
+    return found ? ListDeviceControls(found->camera, found->key, *FControlStore) : std::vector<DeviceControlInfo>{};
 }
 
-bool Backend::setDeviceControl(int index, unsigned id, long long value)
+bool Backend::SetDeviceControl(int index, unsigned id, long long value)
 {
-    const auto decoded = decodeDeviceControlId(id);
-    const auto found = locate(index);
+    const auto decoded = DecodeDeviceControlId(id);
+    const auto found = Locate(index);
     if (!decoded || !found || !found->camera.propertyPages)
         return false;
-    const std::shared_ptr<ControlGroup> group = makeControlGroup(*found, decoded->group);
+    const std::shared_ptr<ControlGroup> group = MakeControlGroup(*found, decoded->group);
     const auto range = group ? group->GetRange(decoded->property) : std::nullopt;
     if (!range)
         return false;
@@ -211,40 +211,40 @@ bool Backend::setDeviceControl(int index, unsigned id, long long value)
     return state && group->Set(decoded->property, state->Value, value != 0 ? ControlFlagAuto : ControlFlagManual);
 }
 
-std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
+std::unique_ptr<IDeviceMonitor> Backend::CreateMonitor()
 {
-    auto monitor = std::make_unique<FileMonitor>(configPath_);
+    auto monitor = std::make_unique<FileMonitor>(FConfigPath);
     // A built-in resource never changes: nothing to watch, and nothing wrong either.
-    if (!isResourcePath(configPath_) && !monitor->isWatching())
+    if (!IsResourcePath(FConfigPath) && !monitor->IsWatching())
         return nullptr;
     return monitor;
 }
 
-std::string Backend::cameraIdentity(int index)
+std::string Backend::CameraIdentity(int index)
 {
-    const auto found = cameraAt(index);
+    const auto found = CameraAt(index);
     return found && !found->serial.empty() ? "serial/" + found->serial : std::string();
 }
 
-std::string Backend::cameraId(int index)
+std::string Backend::CameraId(int index)
 {
-    const auto found = locate(index);
+    const auto found = Locate(index);
     return found ? found->key : std::string();
 }
 
-std::vector<std::string> Backend::cameraIds()
+std::vector<std::string> Backend::CameraIds()
 {
     std::vector<std::string> ids;
     std::map<std::string, int> seen;
-    for (const Camera& camera : load().cameras)
+    for (const Camera& camera : Load().cameras)
         if (camera.name)
-            ids.push_back(cameraKey(camera, seen[*camera.name]++));
+            ids.push_back(CameraKey(camera, seen[*camera.name]++));
     return ids;
 }
 
-std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceControlId)
+std::optional<CatalogueControlLink> Backend::CatalogueControl(unsigned deviceControlId)
 {
-    const auto decoded = decodeDeviceControlId(deviceControlId);
+    const auto decoded = DecodeDeviceControlId(deviceControlId);
     if (!decoded)
         return std::nullopt;
     return CatalogueControlLink{decoded->group == ControlGroupKind::CameraControl, decoded->property,

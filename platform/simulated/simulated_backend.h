@@ -19,31 +19,31 @@ class Backend : public ICameraBackend {
 public:
     explicit Backend(std::string configPath);
 
-    std::vector<std::string> cameraNames() override;
-    std::vector<CameraFormat> formats(int index) override;
-    std::vector<double> frameRates(int index, const CameraFormat& format) override;
-    std::unique_ptr<ICaptureStream> openCapture(int index) override;
-    std::string openFailure() const override { return openFailure_; }
-    std::optional<CameraControlInterfaces> controls(int index) override;
-    std::vector<DeviceControlInfo> deviceControls(int index) override;
-    bool setDeviceControl(int index, unsigned id, long long value) override;
-    std::unique_ptr<IDeviceMonitor> createMonitor() override;
-    std::optional<std::string> takeError() override;
-    std::string cameraIdentity(int index) override;
-    std::string cameraId(int index) override;
-    std::vector<std::string> cameraIds() override;
-    std::optional<CatalogueControlLink> catalogueControl(unsigned deviceControlId) override;
+    std::vector<std::string> CameraNames() override;
+    std::vector<CameraFormat> Formats(int index) override;
+    std::vector<double> FrameRates(int index, const CameraFormat& format) override;
+    std::unique_ptr<ICaptureStream> OpenCapture(int index) override;
+    std::string OpenFailure() const override { return FOpenFailure; }
+    std::optional<CameraControlInterfaces> Controls(int index) override;
+    std::vector<DeviceControlInfo> DeviceControls(int index) override;
+    bool SetDeviceControl(int index, unsigned id, long long value) override;
+    std::unique_ptr<IDeviceMonitor> CreateMonitor() override;
+    std::optional<std::string> TakeError() override;
+    std::string CameraIdentity(int index) override;
+    std::string CameraId(int index) override;
+    std::vector<std::string> CameraIds() override;
+    std::optional<CatalogueControlLink> CatalogueControl(unsigned deviceControlId) override;
 
-    const std::string& configPath() const { return configPath_; }
+    const std::string& ConfigPath() const { return FConfigPath; }
     // When the streams opened from now on count as stalled and how they restart.
-    void setStallRule(const StallRule& rule) { stallRule_ = rule; }
+    void SetStallRule(const StallRule& rule) { FStallRule = rule; }
 
 protected:
     // The current file, parsed again only when it changed on disk (or `fresh` asks for it);
     // an unreadable file counts as no cameras and records an error. Valid until the next call.
-    const Config& load(bool fresh = false);
+    const Config& Load(bool fresh = false);
     // The named cameras only, in file order: the positions every caller uses.
-    std::optional<Camera> cameraAt(int index);
+    std::optional<Camera> CameraAt(int index);
     // The same camera with what tells it apart and the trace file named in the file.
     struct Located {
         Camera camera;
@@ -51,10 +51,10 @@ protected:
         std::string key;    // see cameraKey
         std::string trace;
     };
-    std::optional<Located> locate(int index);
+    std::optional<Located> Locate(int index);
 
 private:
-    std::shared_ptr<ControlGroup> makeControlGroup(const Located& found, ControlGroupKind kind);
+    std::shared_ptr<ControlGroup> MakeControlGroup(const Located& found, ControlGroupKind kind);
     // What tells a changed file: its identity, size and times (none for a file that cannot be examined).
     struct FileStamp {
         dev_t device = 0;
@@ -63,19 +63,19 @@ private:
         timespec modified{};
         timespec changed{};
     };
-    static std::optional<FileStamp> stampOf(const std::string& path);
-    static bool same(const FileStamp& a, const FileStamp& b);
+    static std::optional<FileStamp> StampOf(const std::string& path);
+    static bool Same(const FileStamp& a, const FileStamp& b);
 
-    std::string configPath_;
+    std::string FConfigPath;
     // The file as last parsed: 1,000 cameras take milliseconds to parse, and a list of
     // them looks each one up by position several times.
-    Config parsed_;
-    std::optional<FileStamp> parsedStamp_;
-    std::optional<std::string> error_;
-    std::string lastReported_;
-    std::string openFailure_;
-    StallRule stallRule_;
-    std::shared_ptr<ControlStore> controlStore_ = std::make_shared<ControlStore>();
+    Config FParsed;
+    std::optional<FileStamp> FParsedStamp;
+    std::optional<std::string> FError;
+    std::string FLastReported;
+    std::string FOpenFailure;
+    StallRule FStallRule;
+    std::shared_ptr<ControlStore> FControlStore = std::make_shared<ControlStore>();
 };
 
 } // namespace lensorva::simulated

@@ -14,30 +14,30 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void fail(const std::string& where, const std::string& what)
+[[noreturn]] void Fail(const std::string& where, const std::string& what)
 {
     throw ConfigError(where + ": " + what);
 }
 
-int readInt(const json& object, const char* key, const std::string& where)
+int ReadInt(const json& object, const char* key, const std::string& where)
 {
     const auto it = object.find(key);
     if (it == object.end())
-        fail(where, std::string("missing \"") + key + "\"");
+        Fail(where, std::string("missing \"") + key + "\"");
     if (!it->is_number_integer())
-        fail(where + "." + key, "must be an integer");
+        Fail(where + "." + key, "must be an integer");
     // An unsigned number above the signed range would wrap into a small value.
     if (it->is_number_unsigned() && it->get<unsigned long long>() > INT32_MAX)
-        fail(where + "." + key, "out of range");
+        Fail(where + "." + key, "out of range");
     const auto value = it->get<long long>();
     if (value < INT32_MIN || value > INT32_MAX)
-        fail(where + "." + key, "out of range");
+        Fail(where + "." + key, "out of range");
     return static_cast<int>(value);
 }
 
 // A format's "fps": one rate or an array of them, each above 0 and up to 1000; highest
 // first, each once. Empty when the format gives none.
-std::vector<double> readFrameRates(const json& format, const std::string& where)
+std::vector<double> ReadFrameRates(const json& format, const std::string& where)
 {
     const auto it = format.find("fps");
     if (it == format.end())
@@ -46,11 +46,11 @@ std::vector<double> readFrameRates(const json& format, const std::string& where)
     std::vector<double> rates;
     for (const json& rate : list) {
         if (!rate.is_number() || !(rate.get<double>() > 0) || rate.get<double>() > 1000)
-            fail(where + ".fps", "must be a number between 0 and 1000, or an array of them");
+            Fail(where + ".fps", "must be a number between 0 and 1000, or an array of them");
         rates.push_back(rate.get<double>());
     }
     if (rates.empty())
-        fail(where + ".fps", "must name at least one rate");
+        Fail(where + ".fps", "must name at least one rate");
     std::sort(rates.begin(), rates.end(), std::greater<>());
     rates.erase(std::unique(rates.begin(), rates.end()), rates.end());
     return rates;
@@ -58,7 +58,7 @@ std::vector<double> readFrameRates(const json& format, const std::string& where)
 
 // What a control holds when the camera is opened: "value" (default: the default) and
 // "auto" (default: on where the control offers it); nullopt when it gives neither.
-std::optional<ControlState> readHeld(const json& control, const ControlRange& range, const std::string& where)
+std::optional<ControlState> ReadHeld(const json& control, const ControlRange& range, const std::string& where)
 {
     const auto value = control.find("value");
     const auto automatic = control.find("auto");
@@ -66,116 +66,116 @@ std::optional<ControlState> readHeld(const json& control, const ControlRange& ra
         return std::nullopt;
     ControlState held{range.Default, (range.CapsFlags & ControlFlagAuto) ? ControlFlagAuto : ControlFlagManual};
     if (value != control.end()) {
-        held.Value = readInt(control, "value", where);
+        held.Value = ReadInt(control, "value", where);
         if (held.Value < range.Min || held.Value > range.Max)
-            fail(where + ".value", "outside min and max");
+            Fail(where + ".value", "outside min and max");
     }
     if (automatic != control.end()) {
         if (!automatic->is_boolean())
-            fail(where + ".auto", "must be true or false");
+            Fail(where + ".auto", "must be true or false");
         held.Flags = automatic->get<bool>() ? ControlFlagAuto : ControlFlagManual;
         if ((range.CapsFlags & held.Flags) == 0)
-            fail(where + ".auto", "a mode the control does not offer (caps)");
+            Fail(where + ".auto", "a mode the control does not offer (caps)");
     }
     return held;
 }
 
-std::map<std::string, ControlRange> readControls(const json& group, ControlGroupKind kind,
+std::map<std::string, ControlRange> ReadControls(const json& group, ControlGroupKind kind,
                                                  const std::string& where,
                                                  std::map<std::string, ControlState>& held)
 {
     if (!group.is_object())
-        fail(where, "must be an object");
+        Fail(where, "must be an object");
     std::map<std::string, ControlRange> controls;
     for (const auto& [name, range] : group.items()) {
         const std::string at = where + "." + name;
         // A misspelt control would silently read as "not supported".
-        if (!propertyOfKey(kind, name))
-            fail(at, "no such control");
+        if (!PropertyOfKey(kind, name))
+            Fail(at, "no such control");
         if (!range.is_object())
-            fail(at, "must be an object");
-        controls[name] = ControlRange{readInt(range, "min", at), readInt(range, "max", at),
-                                      readInt(range, "step", at), readInt(range, "default", at),
-                                      readInt(range, "caps", at)};
-        if (const auto state = readHeld(range, controls[name], at))
+            Fail(at, "must be an object");
+        controls[name] = ControlRange{ReadInt(range, "min", at), ReadInt(range, "max", at),
+                                      ReadInt(range, "step", at), ReadInt(range, "default", at),
+                                      ReadInt(range, "caps", at)};
+        if (const auto state = ReadHeld(range, controls[name], at))
             held[name] = *state;
     }
     return controls;
 }
 
-bool readBool(const json& object, const char* key, bool fallback, const std::string& where)
+bool ReadBool(const json& object, const char* key, bool fallback, const std::string& where)
 {
     const auto it = object.find(key);
     if (it == object.end())
         return fallback;
     if (!it->is_boolean())
-        fail(where + "." + key, "must be true or false");
+        Fail(where + "." + key, "must be true or false");
     return it->get<bool>();
 }
 
-Camera readCamera(const json& entry, const std::string& where)
+Camera ReadCamera(const json& entry, const std::string& where)
 {
     if (!entry.is_object())
-        fail(where, "must be an object");
+        Fail(where, "must be an object");
     Camera camera;
     const auto name = entry.find("name");
     if (name == entry.end())
-        fail(where, "missing \"name\"");
+        Fail(where, "missing \"name\"");
     if (name->is_string())
         camera.name = name->get<std::string>();
     else if (!name->is_null())
-        fail(where + ".name", "must be a text or null");
+        Fail(where + ".name", "must be a text or null");
 
     if (const auto serial = entry.find("serial"); serial != entry.end() && !serial->is_null()) {
         if (!serial->is_string())
-            fail(where + ".serial", "must be a text");
+            Fail(where + ".serial", "must be a text");
         camera.serial = serial->get<std::string>();
     }
 
     // Read before the formats, whose rates default to it.
     if (const auto fps = entry.find("fps"); fps != entry.end()) {
         if (!fps->is_number() || fps->get<double>() <= 0 || fps->get<double>() > 1000)
-            fail(where + ".fps", "must be a number between 0 and 1000");
+            Fail(where + ".fps", "must be a number between 0 and 1000");
         camera.fps = fps->get<double>();
     }
 
     if (const auto formats = entry.find("formats"); formats != entry.end()) {
         if (!formats->is_array())
-            fail(where + ".formats", "must be an array");
+            Fail(where + ".formats", "must be an array");
         for (size_t i = 0; i < formats->size(); ++i) {
             const std::string at = where + ".formats[" + std::to_string(i) + "]";
             const json& format = (*formats)[i];
             if (!format.is_object())
-                fail(at, "must be an object");
+                Fail(at, "must be an object");
             const auto fourcc = format.find("fourcc");
             if (fourcc == format.end() || !fourcc->is_string())
-                fail(at, "missing text \"fourcc\"");
-            const int width = readInt(format, "width", at);
-            const int height = readInt(format, "height", at);
+                Fail(at, "missing text \"fourcc\"");
+            const int width = ReadInt(format, "width", at);
+            const int height = ReadInt(format, "height", at);
             // Larger frames than any camera's would only be a typo that eats the memory.
             if (width < 1 || height < 1 || width > kMaxFrameSide || height > kMaxFrameSide)
-                fail(at, "frame size " + std::to_string(width) + "x" + std::to_string(height) +
+                Fail(at, "frame size " + std::to_string(width) + "x" + std::to_string(height) +
                              " is not within 1x1 to " + std::to_string(kMaxFrameSide) + "x" +
                              std::to_string(kMaxFrameSide));
             camera.formats.push_back({width, height, fourcc->get<std::string>()});
-            camera.frameRates.push_back(readFrameRates(format, at));
+            camera.frameRates.push_back(ReadFrameRates(format, at));
         }
     }
 
     if (const auto group = entry.find("video_proc_amp"); group != entry.end())
-        camera.videoProcAmp = readControls(*group, ControlGroupKind::VideoProcAmp, where + ".video_proc_amp",
+        camera.videoProcAmp = ReadControls(*group, ControlGroupKind::VideoProcAmp, where + ".video_proc_amp",
                                           camera.videoProcAmpHeld);
     if (const auto group = entry.find("camera_control"); group != entry.end())
-        camera.cameraControl = readControls(*group, ControlGroupKind::CameraControl, where + ".camera_control",
+        camera.cameraControl = ReadControls(*group, ControlGroupKind::CameraControl, where + ".camera_control",
                                            camera.cameraControlHeld);
-    camera.propertyPages = readBool(entry, "property_pages", true, where);
-    camera.busy = readBool(entry, "busy", false, where);
+    camera.propertyPages = ReadBool(entry, "property_pages", true, where);
+    camera.busy = ReadBool(entry, "busy", false, where);
     if (entry.contains("best_focus"))
-        camera.bestFocus = readInt(entry, "best_focus", where);
+        camera.bestFocus = ReadInt(entry, "best_focus", where);
     if (entry.contains("stall_after")) {
-        const int frames = readInt(entry, "stall_after", where);
+        const int frames = ReadInt(entry, "stall_after", where);
         if (frames < 0)
-            fail(where + ".stall_after", "must be 0 or more");
+            Fail(where + ".stall_after", "must be 0 or more");
         camera.stallAfter = frames;
     }
     return camera;
@@ -183,7 +183,7 @@ Camera readCamera(const json& entry, const std::string& where)
 
 } // namespace
 
-Config parseConfig(const std::string& text)
+Config ParseConfig(const std::string& text)
 {
     json document;
     try {
@@ -193,29 +193,29 @@ Config parseConfig(const std::string& text)
         throw ConfigError(std::string("not valid JSON: ") + error.what());
     }
     if (!document.is_object())
-        fail("top level", "must be an object");
+        Fail("top level", "must be an object");
     Config config;
     const auto cameras = document.find("cameras");
     if (cameras == document.end() || !cameras->is_array())
-        fail("top level", "missing array \"cameras\"");
+        Fail("top level", "missing array \"cameras\"");
     for (size_t i = 0; i < cameras->size(); ++i)
-        config.cameras.push_back(readCamera((*cameras)[i], "cameras[" + std::to_string(i) + "]"));
+        config.cameras.push_back(ReadCamera((*cameras)[i], "cameras[" + std::to_string(i) + "]"));
     if (const auto trace = document.find("trace"); trace != document.end() && !trace->is_null()) {
         if (!trace->is_string())
-            fail("trace", "must be a text");
+            Fail("trace", "must be a text");
         config.trace = trace->get<std::string>();
     }
     return config;
 }
 
-Config loadConfig(const std::string& path)
+Config LoadConfig(const std::string& path)
 {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
         throw ConfigError("cannot read " + path + ": " + file.errorString().toStdString());
     const QByteArray bytes = file.readAll();
     try {
-        return parseConfig(bytes.toStdString());
+        return ParseConfig(bytes.toStdString());
     } catch (const ConfigError& error) {
         throw ConfigError(path + ": " + error.what());
     }

@@ -54,9 +54,9 @@ public:
 
 // Parses the text of a simulated-camera file; throws ConfigError with a message
 // that names the offending member.
-Config parseConfig(const std::string& text);
+Config ParseConfig(const std::string& text);
 
 // Reads and parses a file (a Qt resource path such as ":/x.json" works too).
-Config loadConfig(const std::string& path);
+Config LoadConfig(const std::string& path);
 
 } // namespace lensorva::simulated

@@ -9,7 +9,7 @@ namespace lensorva::simulated {
 namespace {
 
 template <size_t N>
-std::optional<int> indexOf(const std::array<const char*, N>& keys, const std::string& key)
+std::optional<int> IndexOf(const std::array<const char*, N>& keys, const std::string& key)
 {
     for (size_t i = 0; i < N; ++i)
         if (key == keys[i])
@@ -17,7 +17,7 @@ std::optional<int> indexOf(const std::array<const char*, N>& keys, const std::st
     return std::nullopt;
 }
 
-const char* keyOf(ControlGroupKind group, int property)
+const char* KeyOf(ControlGroupKind group, int property)
 {
     if (group == ControlGroupKind::VideoProcAmp)
         return property >= 0 && property < VideoProcAmpPropertyCount
@@ -33,50 +33,50 @@ constexpr unsigned kAutoSwitchBit = 0x80;
 
 } // namespace
 
-const char* groupName(ControlGroupKind group)
+const char* GroupName(ControlGroupKind group)
 {
     return group == ControlGroupKind::VideoProcAmp ? "VideoProcAmp" : "CameraControl";
 }
 
-std::optional<int> propertyOfKey(ControlGroupKind group, const std::string& key)
+std::optional<int> PropertyOfKey(ControlGroupKind group, const std::string& key)
 {
-    return group == ControlGroupKind::VideoProcAmp ? indexOf(kVideoProcAmpKeys, key)
-                                                   : indexOf(kCameraControlKeys, key);
+    return group == ControlGroupKind::VideoProcAmp ? IndexOf(kVideoProcAmpKeys, key)
+                                                   : IndexOf(kCameraControlKeys, key);
 }
 
 ControlStore::State ControlStore::get(const Key& key, const ControlRange& range,
                                       const std::optional<ControlState>& initial) const
 {
-    const std::lock_guard lock(mutex_);
-    if (const auto it = states_.find(key); it != states_.end())
+    const std::lock_guard lock(FMutex);
+    if (const auto it = FStates.find(key); it != FStates.end())
         return it->second;
     if (initial)
         return {initial->Value, initial->Flags};
     return {range.Default, (range.CapsFlags & ControlFlagAuto) ? ControlFlagAuto : ControlFlagManual};
 }
 
-void ControlStore::put(const Key& key, State state)
+void ControlStore::Put(const Key& key, State state)
 {
-    const std::lock_guard lock(mutex_);
-    states_[key] = state;
+    const std::lock_guard lock(FMutex);
+    FStates[key] = state;
 }
 
-void ControlStore::keepOnly(const std::set<std::string>& cameras)
+void ControlStore::KeepOnly(const std::set<std::string>& cameras)
 {
-    const std::lock_guard lock(mutex_);
-    std::erase_if(states_, [&](const auto& entry) { return !cameras.contains(entry.first.camera); });
+    const std::lock_guard lock(FMutex);
+    std::erase_if(FStates, [&](const auto& entry) { return !cameras.contains(entry.first.camera); });
 }
 
-std::string cameraKey(const Camera& camera, int occurrence)
+std::string CameraKey(const Camera& camera, int occurrence)
 {
     if (!camera.serial.empty())
         return "serial/" + camera.serial;
     return "name/" + camera.name.value_or(std::string()) + "#" + std::to_string(occurrence);
 }
 
-std::optional<ControlState> heldState(const Camera& camera, ControlGroupKind group, int property)
+std::optional<ControlState> HeldState(const Camera& camera, ControlGroupKind group, int property)
 {
-    const char* key = keyOf(group, property);
+    const char* key = KeyOf(group, property);
     const auto& held = group == ControlGroupKind::VideoProcAmp ? camera.videoProcAmpHeld : camera.cameraControlHeld;
     if (!key)
         return std::nullopt;
@@ -87,33 +87,33 @@ std::optional<ControlState> heldState(const Camera& camera, ControlGroupKind gro
 ControlGroup::ControlGroup(std::string cameraKey, std::string cameraName, ControlGroupKind group,
                            std::map<std::string, ControlRange> ranges, std::map<std::string, ControlState> held,
                            std::string tracePath, std::shared_ptr<ControlStore> store, std::function<bool()> present)
-    : cameraKey_(std::move(cameraKey)), cameraName_(std::move(cameraName)), group_(group),
-      ranges_(std::move(ranges)), held_(std::move(held)), tracePath_(std::move(tracePath)),
-      store_(std::move(store)), present_(std::move(present))
+    : FCameraKey(std::move(cameraKey)), FCameraName(std::move(cameraName)), FGroup(group),
+      FRanges(std::move(ranges)), FHeld(std::move(held)), FTracePath(std::move(tracePath)),
+      FStore(std::move(store)), FPresent(std::move(present))
 {
 }
 
 std::optional<ControlRange> ControlGroup::GetRange(int property)
 {
-    const char* key = keyOf(group_, property);
+    const char* key = KeyOf(FGroup, property);
     if (!key)
         return std::nullopt;
-    const auto it = ranges_.find(key);
-    if (it == ranges_.end())
+    const auto it = FRanges.find(key);
+    if (it == FRanges.end())
         return std::nullopt;
     return it->second;
 }
 
-std::optional<ControlState> ControlGroup::initial(int property) const
+std::optional<ControlState> ControlGroup::Initial(int property) const
 {
-    const char* key = keyOf(group_, property);
-    const auto it = key ? held_.find(key) : held_.end();
-    return it == held_.end() ? std::nullopt : std::optional<ControlState>(it->second);
+    const char* key = KeyOf(FGroup, property);
+    const auto it = key ? FHeld.find(key) : FHeld.end();
+    return it == FHeld.end() ? std::nullopt : std::optional<ControlState>(it->second);
 }
 
 bool ControlGroup::Set(int property, int32_t value, int32_t flags)
 {
-    trace(property, value, flags);
+    Trace(property, value, flags);
     const auto range = GetRange(property);
     if (!range)
         return false;
@@ -123,7 +123,7 @@ bool ControlGroup::Set(int property, int32_t value, int32_t flags)
         return false;
     if (value < range->Min || value > range->Max)
         return false;
-    store_->put(storeKey(property), {value, flags});
+    FStore->Put(StoreKey(property), {value, flags});
     return true;
 }
 
@@ -132,31 +132,31 @@ std::optional<ControlState> ControlGroup::Get(int property)
     const auto range = GetRange(property);
     if (!range)
         return std::nullopt;
-    const ControlStore::State state = store_->get(storeKey(property), *range, initial(property));
+    const ControlStore::State state = FStore->get(StoreKey(property), *range, Initial(property));
     return ControlState{state.value, state.flags};
 }
 
-bool ControlGroup::connected()
+bool ControlGroup::Connected()
 {
-    return !present_ || present_();
+    return !FPresent || FPresent();
 }
 
-void ControlGroup::trace(int property, int32_t value, int32_t flags) const
+void ControlGroup::Trace(int property, int32_t value, int32_t flags) const
 {
-    if (tracePath_.empty())
+    if (FTracePath.empty())
         return;
-    std::ofstream file(tracePath_, std::ios::app | std::ios::binary);
-    file << cameraName_ << '\t' << groupName(group_) << '\t' << property << '\t' << value << '\t'
+    std::ofstream file(FTracePath, std::ios::app | std::ios::binary);
+    file << FCameraName << '\t' << GroupName(FGroup) << '\t' << property << '\t' << value << '\t'
          << flags << '\n';
 }
 
-unsigned encodeDeviceControlId(DeviceControlId id)
+unsigned EncodeDeviceControlId(DeviceControlId id)
 {
     return (id.group == ControlGroupKind::CameraControl ? kCameraControlIdBase : 0u) +
            static_cast<unsigned>(id.property) + (id.autoSwitch ? kAutoSwitchBit : 0u);
 }
 
-std::optional<DeviceControlId> decodeDeviceControlId(unsigned id)
+std::optional<DeviceControlId> DecodeDeviceControlId(unsigned id)
 {
     DeviceControlId decoded;
     if (id >= 2 * kCameraControlIdBase)
@@ -167,12 +167,12 @@ std::optional<DeviceControlId> decodeDeviceControlId(unsigned id)
     }
     decoded.autoSwitch = (id & kAutoSwitchBit) != 0;
     decoded.property = static_cast<int>(id & ~kAutoSwitchBit);
-    if (!keyOf(decoded.group, decoded.property))
+    if (!KeyOf(decoded.group, decoded.property))
         return std::nullopt;
     return decoded;
 }
 
-std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, const std::string& cameraKey,
+std::vector<DeviceControlInfo> ListDeviceControls(const Camera& camera, const std::string& cameraKey,
                                                    const ControlStore& store)
 {
     std::vector<DeviceControlInfo> controls;
@@ -184,14 +184,14 @@ std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, const st
         if (!ranges)
             return;
         for (int property = 0; property < count; ++property) {
-            const char* key = keyOf(group, property);
+            const char* key = KeyOf(group, property);
             const auto it = ranges->find(key);
             if (it == ranges->end())
                 continue;
             const ControlRange& range = it->second;
-            const auto state = store.get({cameraKey, group, property}, range, heldState(camera, group, property));
+            const auto state = store.get({cameraKey, group, property}, range, HeldState(camera, group, property));
             DeviceControlInfo value;
-            value.id = encodeDeviceControlId({group, property, false});
+            value.id = EncodeDeviceControlId({group, property, false});
             value.name = key;
             value.kind = DeviceControlInfo::Kind::Integer;
             value.minimum = range.Min;
@@ -204,7 +204,7 @@ std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, const st
             if (range.CapsFlags != (ControlFlagAuto | ControlFlagManual))
                 continue;
             DeviceControlInfo automatic;
-            automatic.id = encodeDeviceControlId({group, property, true});
+            automatic.id = EncodeDeviceControlId({group, property, true});
             automatic.name = std::string(key) + ", Auto";
             automatic.kind = DeviceControlInfo::Kind::Boolean;
             automatic.maximum = 1;

@@ -20,7 +20,7 @@ struct Camera;
 enum class ControlGroupKind { VideoProcAmp, CameraControl };
 
 // The group's name in the trace file: "VideoProcAmp" or "CameraControl".
-const char* groupName(ControlGroupKind group);
+const char* GroupName(ControlGroupKind group);
 
 // The keys of the camera file's control groups, indexed by property id.
 inline constexpr std::array<const char*, VideoProcAmpPropertyCount> kVideoProcAmpKeys = {
@@ -30,7 +30,7 @@ inline constexpr std::array<const char*, CameraControlPropertyCount> kCameraCont
     "Pan", "Tilt", "Roll", "Zoom", "Exposure", "Iris", "Focus"};
 
 // The property id of a key of the camera file; nullopt for a name no device has.
-std::optional<int> propertyOfKey(ControlGroupKind group, const std::string& key);
+std::optional<int> PropertyOfKey(ControlGroupKind group, const std::string& key);
 
 // What the simulated devices hold between writes: the last accepted value and mode of
 // each control, by camera (its stable key, see `cameraKey`), so that a camera keeps its
@@ -51,21 +51,21 @@ public:
     // The held state; before any write, what the camera file says it holds (`initial`),
     // else the control's default in the mode its capabilities prefer.
     State get(const Key& key, const ControlRange& range, const std::optional<ControlState>& initial = {}) const;
-    void put(const Key& key, State state);
+    void Put(const Key& key, State state);
     // Forgets what the cameras not among `cameras` (their keys) held.
-    void keepOnly(const std::set<std::string>& cameras);
+    void KeepOnly(const std::set<std::string>& cameras);
 
 private:
-    mutable std::mutex mutex_;
-    std::map<Key, State> states_;
+    mutable std::mutex FMutex;
+    std::map<Key, State> FStates;
 };
 
 // What tells a simulated camera apart from every other while it is in the file: its
 // serial, else its name and how many cameras of that name come before it.
-std::string cameraKey(const Camera& camera, int occurrence);
+std::string CameraKey(const Camera& camera, int occurrence);
 
 // What the camera file says a control holds when the camera is opened; nullopt: its default.
-std::optional<ControlState> heldState(const Camera& camera, ControlGroupKind group, int property);
+std::optional<ControlState> HeldState(const Camera& camera, ControlGroupKind group, int property);
 
 // One control group of a simulated camera. Every write is appended to the trace file
 // (when one is named), also a write that the device refuses.
@@ -82,27 +82,27 @@ public:
     bool Set(int property, int32_t value, int32_t flags) override;
     // What the device holds: the last accepted write, else what the file says it holds.
     std::optional<ControlState> Get(int property) override;
-    bool connected() override;
+    bool Connected() override;
 
 private:
-    void trace(int property, int32_t value, int32_t flags) const;
-    ControlStore::Key storeKey(int property) const { return {cameraKey_, group_, property}; }
-    std::optional<ControlState> initial(int property) const;
+    void Trace(int property, int32_t value, int32_t flags) const;
+    ControlStore::Key StoreKey(int property) const { return {FCameraKey, FGroup, property}; }
+    std::optional<ControlState> Initial(int property) const;
 
-    std::string cameraKey_;
-    std::string cameraName_;
-    ControlGroupKind group_;
-    std::map<std::string, ControlRange> ranges_;
-    std::map<std::string, ControlState> held_;
-    std::string tracePath_;
-    std::shared_ptr<ControlStore> store_;
-    std::function<bool()> present_;
+    std::string FCameraKey;
+    std::string FCameraName;
+    ControlGroupKind FGroup;
+    std::map<std::string, ControlRange> FRanges;
+    std::map<std::string, ControlState> FHeld;
+    std::string FTracePath;
+    std::shared_ptr<ControlStore> FStore;
+    std::function<bool()> FPresent;
 };
 
 // The controls of the settings dialog: each control of both groups as an integer, and
 // an auto switch beside each control that offers both modes. Ids encode group, property
 // and switch (see `decodeDeviceControlId`).
-std::vector<DeviceControlInfo> listDeviceControls(const Camera& camera, const std::string& key,
+std::vector<DeviceControlInfo> ListDeviceControls(const Camera& camera, const std::string& key,
                                                    const ControlStore& store);
 
 struct DeviceControlId {
@@ -110,7 +110,7 @@ struct DeviceControlId {
     int property = 0;
     bool autoSwitch = false;
 };
-unsigned encodeDeviceControlId(DeviceControlId id);
-std::optional<DeviceControlId> decodeDeviceControlId(unsigned id);
+unsigned EncodeDeviceControlId(DeviceControlId id);
+std::optional<DeviceControlId> DecodeDeviceControlId(unsigned id);
 
 } // namespace lensorva::simulated

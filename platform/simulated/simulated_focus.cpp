@@ -32,7 +32,7 @@ std::function<int()> FocusBlur(const Camera& camera, const std::string& key, std
         return {};
     const ControlStore::Key focus{key, ControlGroupKind::CameraControl, CameraControl_Focus};
     return [store = std::move(store), focus, range = range->second,
-            held = heldState(camera, ControlGroupKind::CameraControl, CameraControl_Focus), best = *camera.bestFocus] {
+            held = HeldState(camera, ControlGroupKind::CameraControl, CameraControl_Focus), best = *camera.bestFocus] {
         return FocusBlurRadius(store->get(focus, range, held), best);
     };
 }

@@ -19,7 +19,7 @@ std::optional<std::vector<std::string>> ReadNames(const std::string& path)
         return std::vector<std::string>{};
     try {
         std::vector<std::string> names;
-        for (const Camera& camera : loadConfig(path).cameras)
+        for (const Camera& camera : LoadConfig(path).cameras)
             if (camera.name)
                 names.push_back(*camera.name);
         return names;
@@ -30,7 +30,7 @@ std::optional<std::vector<std::string>> ReadNames(const std::string& path)
 
 } // namespace
 
-bool isResourcePath(const std::string& path)
+bool IsResourcePath(const std::string& path)
 {
     return path.rfind(":", 0) == 0;
 }
@@ -50,47 +50,47 @@ NameChanges CompareCameraNames(const std::vector<std::string>& before, const std
 }
 
 FileMonitor::FileMonitor(std::string configPath, QObject* parent)
-    : IDeviceMonitor(parent), configPath_(std::move(configPath))
+    : IDeviceMonitor(parent), FConfigPath(std::move(configPath))
 {
-    names_ = ReadNames(configPath_).value_or(std::vector<std::string>{});
-    if (isResourcePath(configPath_))
+    FNames = ReadNames(FConfigPath).value_or(std::vector<std::string>{});
+    if (IsResourcePath(FConfigPath))
         return;
-    const QString folder = QFileInfo(QString::fromStdString(configPath_)).absolutePath();
+    const QString folder = QFileInfo(QString::fromStdString(FConfigPath)).absolutePath();
     if (QFileInfo(folder).isDir())
-        watcher_.addPath(folder);
-    watchFile();
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileMonitor::rescan);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileMonitor::rescan);
+        FWatcher.addPath(folder);
+    WatchFile();
+    connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, &FileMonitor::Rescan);
+    connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, &FileMonitor::Rescan);
 }
 
-bool FileMonitor::isWatching() const
+bool FileMonitor::IsWatching() const
 {
-    return !watcher_.files().isEmpty() || !watcher_.directories().isEmpty();
+    return !FWatcher.files().isEmpty() || !FWatcher.directories().isEmpty();
 }
 
-void FileMonitor::watchFile()
+void FileMonitor::WatchFile()
 {
     // A file replaced by a rename is a new file: the old watch may still follow the
     // old one, so the watch is renewed each time.
-    const QString file = QString::fromStdString(configPath_);
-    if (watcher_.files().contains(file))
-        watcher_.removePath(file);
+    const QString file = QString::fromStdString(FConfigPath);
+    if (FWatcher.files().contains(file))
+        FWatcher.removePath(file);
     if (QFileInfo::exists(file))
-        watcher_.addPath(file);
+        FWatcher.addPath(file);
 }
 
-void FileMonitor::rescan()
+void FileMonitor::Rescan()
 {
-    watchFile();
-    const auto names = ReadNames(configPath_);
+    WatchFile();
+    const auto names = ReadNames(FConfigPath);
     if (!names)
         return;
-    const NameChanges changes = CompareCameraNames(names_, *names);
-    names_ = *names;
+    const NameChanges changes = CompareCameraNames(FNames, *names);
+    FNames = *names;
     for (size_t i = 0; i < changes.removed.size(); ++i)
-        emit deviceRemoved();
+        emit DeviceRemoved();
     for (size_t i = 0; i < changes.arrived.size(); ++i)
-        emit deviceArrived();
+        emit DeviceArrived();
 }
 
 } // namespace lensorva::simulated

@@ -19,19 +19,19 @@ public:
     explicit FileMonitor(std::string configPath, QObject* parent = nullptr);
 
     // False when neither the file nor its folder can be watched.
-    bool isWatching() const;
+    bool IsWatching() const;
 
 private:
-    void rescan();
-    void watchFile();
+    void Rescan();
+    void WatchFile();
 
-    std::string configPath_;
-    QFileSystemWatcher watcher_;
-    std::vector<std::string> names_;
+    std::string FConfigPath;
+    QFileSystemWatcher FWatcher;
+    std::vector<std::string> FNames;
 };
 
 // A Qt resource (":/..."), which is built in and never changes.
-bool isResourcePath(const std::string& path);
+bool IsResourcePath(const std::string& path);
 
 // The names that arrived and the names that were removed between two lists,
 // counting repeated names one by one.

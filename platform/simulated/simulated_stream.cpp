@@ -32,153 +32,153 @@ void FillTestPattern(cv::Mat& frame, cv::Size size, unsigned long long frameNumb
 }
 
 Stream::Stream(StreamSource source, std::shared_ptr<FramePacer> pacer)
-    : source_(std::move(source)), pacer_(std::move(pacer)), size_(source_.defaultSize), recovery_(source_.stall)
+    : FSource(std::move(source)), FPacer(std::move(pacer)), FSize(FSource.defaultSize), FRecovery(FSource.stall)
 {
-    checkedStamp_ = stampOfConfig();
+    FCheckedStamp = StampOfConfig();
 }
 
 Stream::~Stream()
 {
-    thread_.stop();
+    FThread.Stop();
 }
 
-void Stream::configure(const StreamConfig& config)
+void Stream::Configure(const StreamConfig& config)
 {
-    if (started_)
+    if (FStarted)
         return;
-    configurations_.push_back(config);
+    FConfigurations.push_back(config);
     // A size the camera could not deliver is answered with the default one, like
     // a driver that settles on another size. Every format delivers BGR pictures.
     if (config.size) {
         const auto usable = [](int length) { return length >= 1 && length <= 16384; };
-        size_.width = usable(config.size->width) ? config.size->width : source_.defaultSize.width;
-        size_.height = usable(config.size->height) ? config.size->height : source_.defaultSize.height;
+        FSize.width = usable(config.size->width) ? config.size->width : FSource.defaultSize.width;
+        FSize.height = usable(config.size->height) ? config.size->height : FSource.defaultSize.height;
     }
     if (const auto rate = config.frameRate; rate && std::isfinite(*rate) && *rate > 0 && *rate <= 1000)
-        source_.fps = *rate;
+        FSource.fps = *rate;
 }
 
-std::optional<double> Stream::frameRate()
+std::optional<double> Stream::FrameRate()
 {
-    if (!started_)
+    if (!FStarted)
         return std::nullopt;
-    return source_.fps;
+    return FSource.fps;
 }
 
-void Stream::setFrameReadyCallback(std::function<void()> callback)
+void Stream::SetFrameReadyCallback(std::function<void()> callback)
 {
-    thread_.setFrameReadyCallback(std::move(callback));
+    FThread.SetFrameReadyCallback(std::move(callback));
 }
 
-void Stream::start()
+void Stream::Start()
 {
-    if (started_)
+    if (FStarted)
         return;
-    started_ = true;
-    firstFrameAt_ = pacer_->now();
-    thread_.start();
+    FStarted = true;
+    FFirstFrameAt = FPacer->Now();
+    FThread.Start();
 }
 
-ICaptureStream::FrameResult Stream::takeFrame(cv::Mat& frame, FrameStamp& stamp)
+ICaptureStream::FrameResult Stream::TakeFrame(cv::Mat& frame, FrameStamp& stamp)
 {
-    return thread_.take(frame, stamp);
+    return FThread.Take(frame, stamp);
 }
 
-std::optional<StreamEnd> Stream::endReason()
+std::optional<StreamEnd> Stream::EndReason()
 {
-    if (gone_)
+    if (FGone)
         return StreamEnd{true, std::strerror(ENODEV)};
-    const std::lock_guard lock(endMutex_);
-    return end_;
+    const std::lock_guard lock(FEndMutex);
+    return FEnd;
 }
 
-bool Stream::waitOutStall(FramePacer::Clock::duration period)
+bool Stream::WaitOutStall(FramePacer::Clock::duration period)
 {
-    while (source_.stallAfter && framesSinceStart_ >= static_cast<unsigned long long>(*source_.stallAfter)) {
-        const auto limit = recovery_.Rule().Limit(source_.fps, framesSinceStart_ == 0);
-        if (!pacer_->waitUntil(pacer_->now() + limit))
+    while (FSource.stallAfter && FFramesSinceStart >= static_cast<unsigned long long>(*FSource.stallAfter)) {
+        const auto limit = FRecovery.Rule().Limit(FSource.fps, FFramesSinceStart == 0);
+        if (!FPacer->WaitUntil(FPacer->Now() + limit))
             return false;
-        if (!cameraStillPresent()) {
-            gone_ = true;
+        if (!CameraStillPresent()) {
+            FGone = true;
             return false;
         }
         const std::string cause = NoFrameCause(limit);
-        const auto pause = recovery_.Trouble(cause);
+        const auto pause = FRecovery.Trouble(cause);
         if (!pause) {
-            const std::lock_guard lock(endMutex_);
-            end_ = StreamEnd{false, recovery_.GiveUpReason(cause)};
+            const std::lock_guard lock(FEndMutex);
+            FEnd = StreamEnd{false, FRecovery.GiveUpReason(cause)};
             return false;
         }
-        if (!pacer_->waitUntil(pacer_->now() + *pause))
+        if (!FPacer->WaitUntil(FPacer->Now() + *pause))
             return false;
         // Started again: frames come from now on.
-        framesSinceStart_ = 0;
-        firstFrameAt_ = pacer_->now() - period * static_cast<long long>(frameNumber_);
+        FFramesSinceStart = 0;
+        FFirstFrameAt = FPacer->Now() - period * static_cast<long long>(FFrameNumber);
     }
     return true;
 }
 
-bool Stream::grab(cv::Mat& frame, FrameStamp& stamp)
+bool Stream::Grab(cv::Mat& frame, FrameStamp& stamp)
 {
     using namespace std::chrono;
-    const auto period = FramePeriod(source_.fps);
-    if (!waitOutStall(period))
+    const auto period = FramePeriod(FSource.fps);
+    if (!WaitOutStall(period))
         return false;
-    auto deadline = firstFrameAt_ + period * static_cast<long long>(frameNumber_);
+    auto deadline = FFirstFrameAt + period * static_cast<long long>(FFrameNumber);
     // After a stall (a suspended process), go on from now instead of catching up in a burst.
-    if (pacer_->now() > deadline + period) {
-        firstFrameAt_ = pacer_->now() - period * static_cast<long long>(frameNumber_);
-        deadline = firstFrameAt_ + period * static_cast<long long>(frameNumber_);
+    if (FPacer->Now() > deadline + period) {
+        FFirstFrameAt = FPacer->Now() - period * static_cast<long long>(FFrameNumber);
+        deadline = FFirstFrameAt + period * static_cast<long long>(FFrameNumber);
     }
-    if (!pacer_->waitUntil(deadline))
+    if (!FPacer->WaitUntil(deadline))
         return false;
-    if (!cameraStillPresent()) {
-        gone_ = true;
+    if (!CameraStillPresent()) {
+        FGone = true;
         return false;
     }
-    FillTestPattern(frame, size_, frameNumber_);
-    if (source_.blurRadius)
-        BlurForFocus(frame, source_.blurRadius(), blurred_);
-    stamp = {deadline, frameNumber_};
-    ++frameNumber_;
-    ++framesSinceStart_;
-    recovery_.FrameArrived();
+    FillTestPattern(frame, FSize, FFrameNumber);
+    if (FSource.blurRadius)
+        BlurForFocus(frame, FSource.blurRadius(), FBlurred);
+    stamp = {deadline, FFrameNumber};
+    ++FFrameNumber;
+    ++FFramesSinceStart;
+    FRecovery.FrameArrived();
     return true;
 }
 
-void Stream::interrupt()
+void Stream::Interrupt()
 {
-    pacer_->interrupt();
+    FPacer->Interrupt();
 }
 
-Stream::FileStamp Stream::stampOfConfig() const
+Stream::FileStamp Stream::StampOfConfig() const
 {
     struct stat info{};
-    if (::stat(source_.configPath.c_str(), &info) != 0)
+    if (::stat(FSource.configPath.c_str(), &info) != 0)
         return {};
     return {true, info.st_dev, info.st_ino, info.st_size,
             static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
-bool Stream::cameraStillPresent()
+bool Stream::CameraStillPresent()
 {
     // Built-in files (Qt resources) never change.
-    if (!present_ || source_.configPath.starts_with(':'))
-        return present_;
-    const FileStamp stamp = stampOfConfig();
-    if (stamp == checkedStamp_)
+    if (!FPresent || FSource.configPath.starts_with(':'))
+        return FPresent;
+    const FileStamp stamp = StampOfConfig();
+    if (stamp == FCheckedStamp)
         return true;
-    checkedStamp_ = stamp;
+    FCheckedStamp = stamp;
     int seen = 0;
     try {
-        for (const Camera& camera : loadConfig(source_.configPath).cameras)
-            if (camera.name && *camera.name == source_.name)
+        for (const Camera& camera : LoadConfig(FSource.configPath).cameras)
+            if (camera.name && *camera.name == FSource.name)
                 ++seen;
     } catch (const ConfigError&) {
         // An unreadable file lists no cameras, as everywhere else.
     }
-    present_ = seen > source_.occurrence;
-    return present_;
+    FPresent = seen > FSource.occurrence;
+    return FPresent;
 }
 
 } // namespace lensorva::simulated

@@ -47,33 +47,33 @@ public:
     explicit Stream(StreamSource source, std::shared_ptr<FramePacer> pacer = std::make_shared<FramePacer>());
     ~Stream() override;
 
-    void configure(const StreamConfig& config) override;
-    void setFrameReadyCallback(std::function<void()> callback) override;
-    void start() override;
-    using ICaptureStream::takeFrame;
-    FrameResult takeFrame(cv::Mat& frame, FrameStamp& stamp) override;
+    void Configure(const StreamConfig& config) override;
+    void SetFrameReadyCallback(std::function<void()> callback) override;
+    void Start() override;
+    using ICaptureStream::TakeFrame;
+    FrameResult TakeFrame(cv::Mat& frame, FrameStamp& stamp) override;
     // Once the camera has left its file: gone, "No such device"; after the last restart
     // of a stalled camera: why.
-    std::optional<StreamEnd> endReason() override;
-    std::vector<StreamNotice> takeNotices() override { return recovery_.TakeNotices(); }
+    std::optional<StreamEnd> EndReason() override;
+    std::vector<StreamNotice> TakeNotices() override { return FRecovery.TakeNotices(); }
     // Every frame as grabbed: 8-bit BGR rows.
-    FrameTap* tap() override { return &thread_.tap(); }
+    FrameTap* Tap() override { return &FThread.Tap(); }
     // The frame rate asked for (the camera's own otherwise), once started.
-    std::optional<double> frameRate() override;
+    std::optional<double> FrameRate() override;
 
     // Every configuration, in order, as the stream received it.
-    const std::vector<StreamConfig>& configurations() const { return configurations_; }
+    const std::vector<StreamConfig>& Configurations() const { return FConfigurations; }
     // The size of the frames the stream delivers.
-    cv::Size frameSize() const { return size_; }
+    cv::Size FrameSize() const { return FSize; }
     // Waits until a new frame is ready or the stream ended; false on timeout.
-    bool waitForFrame(std::chrono::milliseconds timeout) { return thread_.waitForFrame(timeout); }
+    bool WaitForFrame(std::chrono::milliseconds timeout) { return FThread.WaitForFrame(timeout); }
 
 private:
-    bool grab(cv::Mat& frame, FrameStamp& stamp) override;
-    void interrupt() override;
-    bool cameraStillPresent();
+    bool Grab(cv::Mat& frame, FrameStamp& stamp) override;
+    void Interrupt() override;
+    bool CameraStillPresent();
     // The camera sends nothing: restarts by the stall rule; false when the stream ends.
-    bool waitOutStall(FramePacer::Clock::duration period);
+    bool WaitOutStall(FramePacer::Clock::duration period);
 
     struct FileStamp {
         bool exists = false;
@@ -83,24 +83,24 @@ private:
         long long modifiedNs = 0;
         bool operator==(const FileStamp&) const = default;
     };
-    FileStamp stampOfConfig() const;
+    FileStamp StampOfConfig() const;
 
-    StreamSource source_;
-    std::shared_ptr<FramePacer> pacer_;
-    std::vector<StreamConfig> configurations_;
-    cv::Size size_;
-    bool started_ = false;
-    FramePacer::Clock::time_point firstFrameAt_{};
-    unsigned long long frameNumber_ = 0;
-    unsigned long long framesSinceStart_ = 0; // since the stream (re)started
-    StreamRecovery recovery_;
-    std::mutex endMutex_;
-    std::optional<StreamEnd> end_; // why a stalled stream gave up
-    FileStamp checkedStamp_;
-    bool present_ = true;
-    std::atomic<bool> gone_{false}; // present_ as the reader sees it
-    cv::Mat blurred_;
-    CaptureThread thread_{*this};
+    StreamSource FSource;
+    std::shared_ptr<FramePacer> FPacer;
+    std::vector<StreamConfig> FConfigurations;
+    cv::Size FSize;
+    bool FStarted = false;
+    FramePacer::Clock::time_point FFirstFrameAt{};
+    unsigned long long FFrameNumber = 0;
+    unsigned long long FFramesSinceStart = 0; // since the stream (re)started
+    StreamRecovery FRecovery;
+    std::mutex FEndMutex;
+    std::optional<StreamEnd> FEnd; // why a stalled stream gave up
+    FileStamp FCheckedStamp;
+    bool FPresent = true;
+    std::atomic<bool> FGone{false}; // present_ as the reader sees it
+    cv::Mat FBlurred;
+    CaptureThread FThread{*this};
 };
 
 } // namespace lensorva::simulated

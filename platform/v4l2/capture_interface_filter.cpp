@@ -2,35 +2,35 @@
 
 namespace lensorva::v4l2 {
 
-CaptureInterfaceFilter::CaptureInterfaceFilter(NodeQuery query) : query_(std::move(query)) {}
+CaptureInterfaceFilter::CaptureInterfaceFilter(NodeQuery query) : FQuery(std::move(query)) {}
 
-bool CaptureInterfaceFilter::isCapture(const std::string& devnode, std::optional<std::string_view> capabilities)
+bool CaptureInterfaceFilter::IsCapture(const std::string& devnode, std::optional<std::string_view> capabilities)
 {
     if (capabilities)
         return capabilities->find(":capture:") != std::string_view::npos;
-    return query_ ? query_(devnode).value_or(true) : true;
+    return FQuery ? FQuery(devnode).value_or(true) : true;
 }
 
 void CaptureInterfaceFilter::Known(const std::string& devnode)
 {
-    if (!isCapture(devnode, std::nullopt))
-        others_.insert(devnode);
+    if (!IsCapture(devnode, std::nullopt))
+        FOthers.insert(devnode);
 }
 
 bool CaptureInterfaceFilter::Arrival(const std::string& devnode, std::optional<std::string_view> capabilities)
 {
-    const bool capture = isCapture(devnode, capabilities);
+    const bool capture = IsCapture(devnode, capabilities);
     if (capture)
-        others_.erase(devnode);
+        FOthers.erase(devnode);
     else
-        others_.insert(devnode);
+        FOthers.insert(devnode);
     return capture;
 }
 
 bool CaptureInterfaceFilter::Removal(const std::string& devnode, std::optional<std::string_view> capabilities)
 {
     // A removed node can no longer be asked: udev's record, else what it was.
-    const bool wasOther = others_.erase(devnode) > 0;
+    const bool wasOther = FOthers.erase(devnode) > 0;
     if (capabilities)
         return capabilities->find(":capture:") != std::string_view::npos;
     return !wasOther;

@@ -29,10 +29,10 @@ public:
     bool Removal(const std::string& devnode, std::optional<std::string_view> capabilities);
 
 private:
-    bool isCapture(const std::string& devnode, std::optional<std::string_view> capabilities);
+    bool IsCapture(const std::string& devnode, std::optional<std::string_view> capabilities);
 
-    NodeQuery query_;
-    std::set<std::string> others_; // nodes known not to capture
+    NodeQuery FQuery;
+    std::set<std::string> FOthers; // nodes known not to capture
 };
 
 } // namespace lensorva::v4l2

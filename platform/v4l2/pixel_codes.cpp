@@ -25,7 +25,7 @@ constexpr std::array<std::pair<PixelFormat, uint32_t>, 12> kCodes{{
 
 } // namespace
 
-PixelFormat pixelFormatOf(uint32_t code)
+PixelFormat PixelFormatOf(uint32_t code)
 {
     for (const auto& [format, known] : kCodes)
         if (known == code)
@@ -33,7 +33,7 @@ PixelFormat pixelFormatOf(uint32_t code)
     return PixelFormat::Other;
 }
 
-uint32_t pixelCodeOf(const StreamConfig& config)
+uint32_t PixelCodeOf(const StreamConfig& config)
 {
     if (!config.format)
         return 0;

@@ -27,10 +27,10 @@ const char* EventSource()
 std::optional<bool> NodeCanCapture(const std::string& devnode)
 {
     SystemIo io;
-    const auto device = Device::open(io, devnode);
+    const auto device = Device::Open(io, devnode);
     if (!device)
         return std::nullopt;
-    const auto caps = device->queryCapabilities();
+    const auto caps = device->QueryCapabilities();
     return caps ? std::optional<bool>(caps->videoCapture) : std::nullopt;
 }
 
@@ -78,43 +78,43 @@ std::unique_ptr<UdevMonitor> UdevMonitor::Create()
 
 UdevMonitor::UdevMonitor(std::unique_ptr<udev, UdevDeleter> context,
                          std::unique_ptr<udev_monitor, MonitorDeleter> monitor)
-    : context_(std::move(context)), monitor_(std::move(monitor)), filter_(NodeCanCapture)
+    : FContext(std::move(context)), FMonitor(std::move(monitor)), FFilter(NodeCanCapture)
 {
     // Without a udev daemon a removal carries no capabilities: remember which
     // present nodes do not capture so their removal is not counted.
     if (!HaveUdevDaemon()) {
         SystemIo io;
-        for (const std::string& node : io.videoNodes())
-            filter_.Known(node);
+        for (const std::string& node : io.VideoNodes())
+            FFilter.Known(node);
     }
-    notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_.get()), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &UdevMonitor::readEvents);
+    FNotifier = new QSocketNotifier(udev_monitor_get_fd(FMonitor.get()), QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &UdevMonitor::ReadEvents);
 }
 
 UdevMonitor::~UdevMonitor()
 {
     // The notifier must let go of the socket before the monitor closes it.
-    delete notifier_;
+    delete FNotifier;
 }
 
-void UdevMonitor::readEvents()
+void UdevMonitor::ReadEvents()
 {
     // The socket is non-blocking: read until it has nothing more.
-    while (udev_device* device = udev_monitor_receive_device(monitor_.get())) {
+    while (udev_device* device = udev_monitor_receive_device(FMonitor.get())) {
         const char* action = udev_device_get_action(device);
         const char* node = udev_device_get_devnode(device);
         const std::string devnode = node ? node : "";
         const DeviceEvent event = ClassifyUdevAction(action ? action : "");
         bool counts = false;
         if (event == DeviceEvent::Arrival)
-            counts = filter_.Arrival(devnode, Capabilities(device));
+            counts = FFilter.Arrival(devnode, Capabilities(device));
         else if (event == DeviceEvent::Removal)
-            counts = filter_.Removal(devnode, Capabilities(device));
+            counts = FFilter.Removal(devnode, Capabilities(device));
         udev_device_unref(device);
         if (counts && event == DeviceEvent::Arrival)
-            emit deviceArrived();
+            emit DeviceArrived();
         else if (counts && event == DeviceEvent::Removal)
-            emit deviceRemoved();
+            emit DeviceRemoved();
     }
 }
 

@@ -34,12 +34,12 @@ private:
     };
 
     UdevMonitor(std::unique_ptr<udev, UdevDeleter> context, std::unique_ptr<udev_monitor, MonitorDeleter> monitor);
-    void readEvents();
+    void ReadEvents();
 
-    std::unique_ptr<udev, UdevDeleter> context_;
-    std::unique_ptr<udev_monitor, MonitorDeleter> monitor_;
-    CaptureInterfaceFilter filter_;
-    QSocketNotifier* notifier_ = nullptr;
+    std::unique_ptr<udev, UdevDeleter> FContext;
+    std::unique_ptr<udev_monitor, MonitorDeleter> FMonitor;
+    CaptureInterfaceFilter FFilter;
+    QSocketNotifier* FNotifier = nullptr;
 };
 
 } // namespace lensorva::v4l2

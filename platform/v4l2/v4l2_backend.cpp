@@ -25,9 +25,9 @@ namespace {
 // a node that opens fine is held by another program (V4L2 refuses the buffers).
 std::string OpenFailureOf(IIo& io, const std::string& node)
 {
-    const int fd = io.open(node, O_RDWR | O_NONBLOCK);
+    const int fd = io.Open(node, O_RDWR | O_NONBLOCK);
     if (fd >= 0) {
-        io.close(fd);
+        io.Close(fd);
         return "busy";
     }
     const int error = errno;
@@ -48,13 +48,13 @@ std::string OpenFailureOf(IIo& io, const std::string& node)
 
 } // namespace
 
-Backend::Backend(std::shared_ptr<IIo> io) : io_(std::move(io)) {}
+Backend::Backend(std::shared_ptr<IIo> io) : FIo(std::move(io)) {}
 
 namespace {
 
 // The log line for a node that exists but cannot be opened; nullopt for a node
 // that went away while the list was read.
-std::optional<std::string> openFailureText(const std::string& node, int error)
+std::optional<std::string> OpenFailureText(const std::string& node, int error)
 {
     if (error == ENOENT || error == ENODEV || error == ENXIO)
         return std::nullopt;
@@ -66,42 +66,42 @@ std::optional<std::string> openFailureText(const std::string& node, int error)
 
 } // namespace
 
-void Backend::Messages::add(std::string line)
+void Backend::Messages::Add(std::string line)
 {
-    const std::lock_guard lock(mutex_);
+    const std::lock_guard lock(FMutex);
     // A stream that keeps failing must not grow the queue without bound.
-    if (lines_.size() < 100)
-        lines_.push_back(std::move(line));
+    if (FLines.size() < 100)
+        FLines.push_back(std::move(line));
 }
 
-std::optional<std::string> Backend::Messages::take()
+std::optional<std::string> Backend::Messages::Take()
 {
-    const std::lock_guard lock(mutex_);
-    if (lines_.empty())
+    const std::lock_guard lock(FMutex);
+    if (FLines.empty())
         return std::nullopt;
-    std::string line = std::move(lines_.front());
-    lines_.pop_front();
+    std::string line = std::move(FLines.front());
+    FLines.pop_front();
     return line;
 }
 
-std::optional<std::string> Backend::takeError()
+std::optional<std::string> Backend::TakeError()
 {
-    return messages_->take();
+    return FMessages->Take();
 }
 
-std::vector<Backend::Camera> Backend::cameras(bool report)
+std::vector<Backend::Camera> Backend::Cameras(bool report)
 {
     std::vector<Camera> result;
-    for (const std::string& node : io_->videoNodes()) {
-        auto device = Device::open(*io_, node);
+    for (const std::string& node : FIo->VideoNodes()) {
+        auto device = Device::Open(*FIo, node);
         if (!device) {
             const int error = errno;
             if (report)
-                if (auto text = openFailureText(node, error))
-                    messages_->add(std::move(*text));
+                if (auto text = OpenFailureText(node, error))
+                    FMessages->Add(std::move(*text));
             continue;
         }
-        const auto caps = device->queryCapabilities();
+        const auto caps = device->QueryCapabilities();
         if (!caps || !caps->videoCapture || caps->card.empty())
             continue;
         result.push_back({node, caps->card});
@@ -109,122 +109,122 @@ std::vector<Backend::Camera> Backend::cameras(bool report)
     return result;
 }
 
-std::vector<std::string> Backend::cameraNames()
+std::vector<std::string> Backend::CameraNames()
 {
     std::vector<std::string> names;
-    for (auto& camera : cameras(true))
+    for (auto& camera : Cameras(true))
         names.push_back(std::move(camera.name));
     return names;
 }
 
-std::optional<std::string> Backend::nodeOf(int index)
+std::optional<std::string> Backend::NodeOf(int index)
 {
     if (index < 0)
         return std::nullopt;
-    auto list = cameras();
+    auto list = Cameras();
     if (static_cast<size_t>(index) >= list.size())
         return std::nullopt;
     return std::move(list[static_cast<size_t>(index)].node);
 }
 
-std::unique_ptr<Device> Backend::openCamera(int index)
+std::unique_ptr<Device> Backend::OpenCamera(int index)
 {
-    const auto node = nodeOf(index);
-    return node ? Device::open(*io_, *node) : nullptr;
+    const auto node = NodeOf(index);
+    return node ? Device::Open(*FIo, *node) : nullptr;
 }
 
-std::vector<CameraFormat> Backend::formats(int index)
+std::vector<CameraFormat> Backend::Formats(int index)
 {
-    auto device = openCamera(index);
-    return device ? device->captureFormats() : std::vector<CameraFormat>{};
+    auto device = OpenCamera(index);
+    return device ? device->CaptureFormats() : std::vector<CameraFormat>{};
 }
 
-std::vector<double> Backend::frameRates(int index, const CameraFormat& format)
+std::vector<double> Backend::FrameRates(int index, const CameraFormat& format)
 {
-    auto device = openCamera(index);
+    auto device = OpenCamera(index);
     if (!device || format.width <= 0 || format.height <= 0)
         return {};
-    const uint32_t fourcc = device->pixelFormatOfText(format.code);
+    const uint32_t fourcc = device->PixelFormatOfText(format.code);
     if (!fourcc)
         return {};
-    return device->frameRates(fourcc, static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height));
+    return device->FrameRates(fourcc, static_cast<uint32_t>(format.width), static_cast<uint32_t>(format.height));
 }
 
-std::unique_ptr<ICaptureStream> Backend::openCapture(int index)
+std::unique_ptr<ICaptureStream> Backend::OpenCapture(int index)
 {
-    openFailure_.clear();
-    const auto node = nodeOf(index);
+    FOpenFailure.clear();
+    const auto node = NodeOf(index);
     if (!node) {
-        openFailure_ = "no longer present";
+        FOpenFailure = "no longer present";
         return nullptr;
     }
-    auto stream = openCaptureNode(*node);
+    auto stream = OpenCaptureNode(*node);
     if (!stream)
-        openFailure_ = OpenFailureOf(*io_, *node);
+        FOpenFailure = OpenFailureOf(*FIo, *node);
     return stream;
 }
 
-std::unique_ptr<ICaptureStream> Backend::openCaptureNode(const std::string& node)
+std::unique_ptr<ICaptureStream> Backend::OpenCaptureNode(const std::string& node)
 {
-    std::shared_ptr<Messages> messages = messages_;
-    return CaptureStream::open(io_, node, [messages](const std::string& line) { messages->add(line); }, stallRule_);
+    std::shared_ptr<Messages> messages = FMessages;
+    return CaptureStream::Open(FIo, node, [messages](const std::string& line) { messages->Add(line); }, FStallRule);
 }
 
-std::optional<CameraControlInterfaces> Backend::controls(int index)
+std::optional<CameraControlInterfaces> Backend::Controls(int index)
 {
-    const auto node = nodeOf(index);
+    const auto node = NodeOf(index);
     if (!node)
         return std::nullopt;
     CameraControlInterfaces interfaces;
     // A camera that cannot be opened now is still a camera: it just offers nothing.
-    std::shared_ptr<Device> device = Device::open(*io_, *node);
+    std::shared_ptr<Device> device = Device::Open(*FIo, *node);
     if (!device)
         return interfaces;
     const auto group = [&](ControlGroupKind kind) -> std::shared_ptr<IControlInterface> {
-        auto controls = std::make_shared<ControlGroup>(io_, device, kind);
-        return controls->offersAny() ? controls : nullptr;
+        auto controls = std::make_shared<ControlGroup>(FIo, device, kind);
+        return controls->OffersAny() ? controls : nullptr;
     };
     interfaces.videoProcAmp = group(ControlGroupKind::VideoProcAmp);
     interfaces.cameraControl = group(ControlGroupKind::CameraControl);
     return interfaces;
 }
 
-std::vector<DeviceControlInfo> Backend::deviceControls(int index)
+std::vector<DeviceControlInfo> Backend::DeviceControls(int index)
 {
-    auto device = openCamera(index);
-    return device ? listDeviceControls(*device) : std::vector<DeviceControlInfo>{};
+    auto device = OpenCamera(index);
+    return device ? ListDeviceControls(*device) : std::vector<DeviceControlInfo>{};
 }
 
-bool Backend::setDeviceControl(int index, unsigned id, long long value)
+bool Backend::SetDeviceControl(int index, unsigned id, long long value)
 {
     if (value < INT32_MIN || value > INT32_MAX)
         return false;
-    auto device = openCamera(index);
-    return device && device->setControlValue(id, static_cast<int32_t>(value));
+    auto device = OpenCamera(index);
+    return device && device->SetControlValue(id, static_cast<int32_t>(value));
 }
 
-std::unique_ptr<IDeviceSettings> Backend::openDeviceSettings(int index)
+std::unique_ptr<IDeviceSettings> Backend::OpenDeviceSettings(int index)
 {
-    auto device = openCamera(index);
+    auto device = OpenCamera(index);
     if (!device)
         return nullptr;
-    return std::make_unique<DeviceSettings>(io_, std::move(device));
+    return std::make_unique<DeviceSettings>(FIo, std::move(device));
 }
 
-std::unique_ptr<IDeviceMonitor> Backend::createMonitor()
+std::unique_ptr<IDeviceMonitor> Backend::CreateMonitor()
 {
     return UdevMonitor::Create();
 }
 
-std::string Backend::cameraIdentity(int index)
+std::string Backend::CameraIdentity(int index)
 {
-    const auto node = nodeOf(index);
+    const auto node = NodeOf(index);
     return node ? StableDeviceLink(*node) : std::string();
 }
 
 namespace {
 
-std::string idOfNode(const std::string& node)
+std::string IdOfNode(const std::string& node)
 {
     const std::string link = StableDeviceLink(node);
     return link.empty() ? "node/" + node : link;
@@ -232,25 +232,25 @@ std::string idOfNode(const std::string& node)
 
 } // namespace
 
-std::string Backend::cameraId(int index)
+std::string Backend::CameraId(int index)
 {
-    const auto node = nodeOf(index);
-    return node ? idOfNode(*node) : std::string();
+    const auto node = NodeOf(index);
+    return node ? IdOfNode(*node) : std::string();
 }
 
-std::vector<std::string> Backend::cameraIds()
+std::vector<std::string> Backend::CameraIds()
 {
     std::vector<std::string> ids;
-    for (const Camera& camera : cameras())
-        ids.push_back(idOfNode(camera.node));
+    for (const Camera& camera : Cameras())
+        ids.push_back(IdOfNode(camera.node));
     return ids;
 }
 
-std::optional<CatalogueControlLink> Backend::catalogueControl(unsigned deviceControlId)
+std::optional<CatalogueControlLink> Backend::CatalogueControl(unsigned deviceControlId)
 {
     for (const ControlGroupKind kind : {ControlGroupKind::VideoProcAmp, ControlGroupKind::CameraControl}) {
         for (int property = 0;; ++property) {
-            const auto mapping = mappingOf(kind, property);
+            const auto mapping = MappingOf(kind, property);
             if (!mapping)
                 break;
             // Exposure and pan/tilt are converted, and the exposure mode is a menu of

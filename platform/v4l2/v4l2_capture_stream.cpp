@@ -18,13 +18,13 @@ namespace lensorva::v4l2 {
 
 namespace {
 
-std::string sizeText(uint32_t fourcc, uint32_t width, uint32_t height)
+std::string SizeText(uint32_t fourcc, uint32_t width, uint32_t height)
 {
-    return pixelFormatText(fourcc) + " " + std::to_string(width) + "x" + std::to_string(height);
+    return PixelFormatText(fourcc) + " " + std::to_string(width) + "x" + std::to_string(height);
 }
 
 // "30 fps", "29.97 fps".
-std::string rateText(double framesPerSecond)
+std::string RateText(double framesPerSecond)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.4g fps", framesPerSecond);
@@ -34,32 +34,32 @@ std::string rateText(double framesPerSecond)
 // The device's own code for a requested one: the same code when offered, else
 // the first offered code that the format list shows with the same text ("YUY2"
 // is YUYV, "RGB24" is RGB3 or BGR3); the request itself when none matches.
-uint32_t resolveCode(uint32_t requested, const std::vector<uint32_t>& offered)
+uint32_t ResolveCode(uint32_t requested, const std::vector<uint32_t>& offered)
 {
     for (uint32_t code : offered)
         if (code == requested)
             return code;
-    const std::string text = pixelFormatText(requested);
+    const std::string text = PixelFormatText(requested);
     for (uint32_t code : offered)
-        if (pixelFormatText(code) == text)
+        if (PixelFormatText(code) == text)
             return code;
     return requested;
 }
 
-bool deviceGone(int error)
+bool DeviceGone(int error)
 {
     return error == ENODEV || error == ENXIO;
 }
 
 // A buffer's time as the frame's capture time.
-std::optional<CaptureClock::time_point> captureTime(const std::optional<std::chrono::nanoseconds>& timestamp)
+std::optional<CaptureClock::time_point> CaptureTime(const std::optional<std::chrono::nanoseconds>& timestamp)
 {
     if (!timestamp)
         return std::nullopt;
     return CaptureClock::time_point(std::chrono::duration_cast<CaptureClock::duration>(*timestamp));
 }
 
-int timeoutMs(std::chrono::nanoseconds left)
+int TimeoutMs(std::chrono::nanoseconds left)
 {
     const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return static_cast<int>(std::clamp<long long>(ms, 0, 86400000));
@@ -67,10 +67,10 @@ int timeoutMs(std::chrono::nanoseconds left)
 
 } // namespace
 
-std::unique_ptr<CaptureStream> CaptureStream::open(std::shared_ptr<IIo> io, const std::string& node, Log log,
+std::unique_ptr<CaptureStream> CaptureStream::Open(std::shared_ptr<IIo> io, const std::string& node, Log log,
                                                    StallRule stall)
 {
-    auto device = Device::open(*io, node);
+    auto device = Device::Open(*io, node);
     if (!device)
         return nullptr;
     platform::UniqueFd wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
@@ -82,61 +82,61 @@ std::unique_ptr<CaptureStream> CaptureStream::open(std::shared_ptr<IIo> io, cons
 
 CaptureStream::CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, platform::UniqueFd wakeFd,
                              Log log, StallRule stall)
-    : io_(std::move(io)), device_(std::move(device)), path_(device_->path()), wakeFd_(std::move(wakeFd)),
-      log_(std::move(log)),
-      recovery_(stall)
+    : FIo(std::move(io)), FDevice(std::move(device)), FPath(FDevice->Path()), FWakeFd(std::move(wakeFd)),
+      FLog(std::move(log)),
+      FRecovery(stall)
 {
-    returned_.reserve(32);
+    FReturned.reserve(32);
 }
 
 CaptureStream::~CaptureStream()
 {
-    thread_.stop();
-    tearDown();
+    FThread.Stop();
+    TearDown();
 }
 
-void CaptureStream::configure(const StreamConfig& config)
+void CaptureStream::Configure(const StreamConfig& config)
 {
-    if (started_)
+    if (FStarted)
         return;
-    fourcc_ = pixelCodeOf(config);
+    FFourcc = PixelCodeOf(config);
     const auto usable = [](int length) { return length >= 1 && length <= 65535; };
-    width_ = config.size && usable(config.size->width) ? static_cast<uint32_t>(config.size->width) : 0;
-    height_ = config.size && usable(config.size->height) ? static_cast<uint32_t>(config.size->height) : 0;
+    FWidth = config.size && usable(config.size->width) ? static_cast<uint32_t>(config.size->width) : 0;
+    FHeight = config.size && usable(config.size->height) ? static_cast<uint32_t>(config.size->height) : 0;
     const auto rate = config.frameRate;
-    framesPerSecond_ = rate && std::isfinite(*rate) && *rate > 0 && *rate <= 1e6 ? *rate : 0;
+    FFramesPerSecond = rate && std::isfinite(*rate) && *rate > 0 && *rate <= 1e6 ? *rate : 0;
 }
 
-void CaptureStream::setFrameReadyCallback(std::function<void()> callback)
+void CaptureStream::SetFrameReadyCallback(std::function<void()> callback)
 {
-    if (!started_)
-        frameReady_ = std::move(callback);
+    if (!FStarted)
+        FFrameReady = std::move(callback);
 }
 
-void CaptureStream::announce()
+void CaptureStream::Announce()
 {
-    if (frameReady_)
-        frameReady_();
+    if (FFrameReady)
+        FFrameReady();
 }
 
-void CaptureStream::start()
+void CaptureStream::Start()
 {
-    if (started_)
+    if (FStarted)
         return;
-    started_ = true;
-    if (!thread_.start([this](std::stop_token stop) { run(stop); }, [this] { wake(); })) {
-        kept_.close();
-        announce();
+    FStarted = true;
+    if (!FThread.Start([this](std::stop_token stop) { Run(stop); }, [this] { Wake(); })) {
+        FKept.Close();
+        Announce();
     }
 }
 
 template <class Use>
-ICaptureStream::FrameResult CaptureStream::takeWith(Use&& use)
+ICaptureStream::FrameResult CaptureStream::TakeWith(Use&& use)
 {
     // A reopen waits for this read to end before the buffers go.
-    const std::lock_guard reading(readerMutex_);
+    const std::lock_guard reading(FReaderMutex);
     Device::DoneBuffer taken;
-    switch (kept_.take(taken)) {
+    switch (FKept.Take(taken)) {
     case NewestMailbox<Device::DoneBuffer>::Taken::Empty:
         return FrameResult::NoNewFrame;
     case NewestMailbox<Device::DoneBuffer>::Taken::Closed:
@@ -147,238 +147,238 @@ ICaptureStream::FrameResult CaptureStream::takeWith(Use&& use)
     Device::PixelFormat format;
     {
         // Set before the first buffer was queued, so a frame always has it.
-        const std::lock_guard lock(mutex_);
-        format = *format_;
+        const std::lock_guard lock(FMutex);
+        format = *FFormat;
     }
     // The buffer is ours until it goes back: the capture thread never queues it meanwhile.
-    const Mapping& memory = mappings_[taken.index];
-    const RawFrame raw{pixelFormatOf(format.fourcc),
+    const Mapping& memory = FMappings[taken.index];
+    const RawFrame raw{PixelFormatOf(format.fourcc),
                        static_cast<int>(format.width),
                        static_cast<int>(format.height),
                        format.bytesPerLine,
                        static_cast<const uint8_t*>(memory.address),
                        std::min<size_t>(taken.bytesUsed, memory.length),
-                       {captureTime(taken.timestamp), taken.sequence}};
+                       {CaptureTime(taken.timestamp), taken.sequence}};
     bool used = false;
     try {
         used = use(raw);
     } catch (...) {
-        giveBack(taken.index);
+        GiveBack(taken.index);
         throw;
     }
-    giveBack(taken.index);
+    GiveBack(taken.index);
     if (!used) {
         // A JPEG the decoder finds fault with: the next frame will do.
-        ++damaged_;
+        ++FDamaged;
         return FrameResult::NoNewFrame;
     }
     return FrameResult::Frame;
 }
 
-void CaptureStream::giveBack(uint32_t index)
+void CaptureStream::GiveBack(uint32_t index)
 {
     {
-        const std::lock_guard lock(mutex_);
-        returned_.push_back(index);
+        const std::lock_guard lock(FMutex);
+        FReturned.push_back(index);
     }
-    wake();
+    Wake();
 }
 
-ICaptureStream::FrameResult CaptureStream::takeFrame(cv::Mat& frame, FrameStamp& stamp)
+ICaptureStream::FrameResult CaptureStream::TakeFrame(cv::Mat& frame, FrameStamp& stamp)
 {
     bool direct = false;
     FrameStamp taken;
-    const FrameResult result = takeWith([&](const RawFrame& raw) {
+    const FrameResult result = TakeWith([&](const RawFrame& raw) {
         // Raw frames are checked before anything is written, so they convert straight
         // into the caller's buffer; a JPEG can fail half-way and goes through our own.
         direct = RawFrameBytes(raw.format, raw.bytesPerLine, raw.height) > 0;
         taken = raw.stamp;
-        return converter_.Convert(raw, direct ? frame : converted_);
+        return FConverter.Convert(raw, direct ? frame : FConverted);
     });
     if (result == FrameResult::Frame) {
         if (!direct)
-            std::swap(frame, converted_);
+            std::swap(frame, FConverted);
         stamp = taken;
     }
     return result;
 }
 
-ICaptureStream::FrameResult CaptureStream::takeRawFrame(IRawFrameReader& reader)
+ICaptureStream::FrameResult CaptureStream::TakeRawFrame(IRawFrameReader& reader)
 {
-    return takeWith([&](const RawFrame& raw) { return reader.Read(raw); });
+    return TakeWith([&](const RawFrame& raw) { return reader.Read(raw); });
 }
 
-bool CaptureStream::waitForFrame(std::chrono::milliseconds timeout)
+bool CaptureStream::WaitForFrame(std::chrono::milliseconds timeout)
 {
-    return kept_.waitFor(timeout);
+    return FKept.WaitFor(timeout);
 }
 
-std::optional<Device::PixelFormat> CaptureStream::streamFormat()
+std::optional<Device::PixelFormat> CaptureStream::StreamFormat()
 {
-    const std::lock_guard lock(mutex_);
-    return format_;
+    const std::lock_guard lock(FMutex);
+    return FFormat;
 }
 
-void CaptureStream::wake()
+void CaptureStream::Wake()
 {
     const uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write(wakeFd_.get(), &one, sizeof one);
+    [[maybe_unused]] const auto written = ::write(FWakeFd.get(), &one, sizeof one);
 }
 
-void CaptureStream::finish(StreamEnd why)
+void CaptureStream::Finish(StreamEnd why)
 {
     {
-        const std::lock_guard lock(mutex_);
-        end_ = std::move(why);
+        const std::lock_guard lock(FMutex);
+        FEnd = std::move(why);
     }
     // After the reason: whoever sees the end can read why.
-    kept_.close();
-    tap_.close();
-    announce();
+    FKept.Close();
+    FTap.Close();
+    Announce();
 }
 
-CaptureStream::Fault CaptureStream::faultOf(const std::string& what)
+CaptureStream::Fault CaptureStream::FaultOf(const std::string& what)
 {
     const int error = errno;
-    if (deviceGone(error))
+    if (DeviceGone(error))
         return {true, std::strerror(error)};
     return {false, what + ": " + std::strerror(error)};
 }
 
-void CaptureStream::fail(const std::string& what)
+void CaptureStream::Fail(const std::string& what)
 {
-    const Fault fault = faultOf(what);
-    finish({fault.gone, fault.cause});
+    const Fault fault = FaultOf(what);
+    Finish({fault.gone, fault.cause});
 }
 
-std::optional<double> CaptureStream::frameRate()
+std::optional<double> CaptureStream::FrameRate()
 {
-    const std::lock_guard lock(mutex_);
-    return frameRate_;
+    const std::lock_guard lock(FMutex);
+    return FFrameRate;
 }
 
-std::optional<StreamEnd> CaptureStream::endReason()
+std::optional<StreamEnd> CaptureStream::EndReason()
 {
-    const std::lock_guard lock(mutex_);
-    return end_;
+    const std::lock_guard lock(FMutex);
+    return FEnd;
 }
 
-std::optional<StreamEnd> CaptureStream::setUp(bool report)
+std::optional<StreamEnd> CaptureStream::SetUp(bool report)
 {
     const auto failure = [](const std::string& what) {
-        const Fault fault = faultOf(what);
+        const Fault fault = FaultOf(what);
         return StreamEnd{fault.gone, fault.cause};
     };
-    const std::vector<uint32_t> offered = device_->pixelFormats();
-    const auto current = device_->currentFormat();
-    uint32_t code = fourcc_ ? resolveCode(fourcc_, offered) : 0;
+    const std::vector<uint32_t> offered = FDevice->PixelFormats();
+    const auto current = FDevice->CurrentFormat();
+    uint32_t code = FFourcc ? ResolveCode(FFourcc, offered) : 0;
     if (!code)
         code = current ? current->fourcc : (offered.empty() ? 0 : offered.front());
-    const uint32_t width = width_ ? width_ : (current ? current->width : 640);
-    const uint32_t height = height_ ? height_ : (current ? current->height : 480);
+    const uint32_t width = FWidth ? FWidth : (current ? current->width : 640);
+    const uint32_t height = FHeight ? FHeight : (current ? current->height : 480);
 
-    const auto set = device_->setFormat(code, width, height);
+    const auto set = FDevice->SetFormat(code, width, height);
     if (!set)
-        return failure("the format " + sizeText(code, width, height) + " cannot be set");
-    if (pixelFormatText(set->fourcc) != pixelFormatText(code) || set->width != width || set->height != height) {
-        if (log_ && report)
-            log_("Camera: " + path_ + ": asked for " + sizeText(code, width, height) + ", the camera delivers " +
-                 sizeText(set->fourcc, set->width, set->height) + ".");
+        return failure("the format " + SizeText(code, width, height) + " cannot be set");
+    if (PixelFormatText(set->fourcc) != PixelFormatText(code) || set->width != width || set->height != height) {
+        if (FLog && report)
+            FLog("Camera: " + FPath + ": asked for " + SizeText(code, width, height) + ", the camera delivers " +
+                 SizeText(set->fourcc, set->width, set->height) + ".");
     }
     // The rate after the format: setting the format resets the device's rate.
     std::optional<double> rate;
-    if (framesPerSecond_ > 0) {
-        rate = device_->setFrameRate(framesPerSecond_);
+    if (FFramesPerSecond > 0) {
+        rate = FDevice->SetFrameRate(FFramesPerSecond);
         if (!rate) {
-            if (log_ && report)
-                log_("Camera: " + path_ + ": the frame rate " + rateText(framesPerSecond_) +
+            if (FLog && report)
+                FLog("Camera: " + FPath + ": the frame rate " + RateText(FFramesPerSecond) +
                      " cannot be set: " + std::strerror(errno) + ".");
-            rate = device_->frameRate();
-        } else if (std::abs(*rate - framesPerSecond_) > 0.01 && log_ && report) {
-            log_("Camera: " + path_ + ": asked for " + rateText(framesPerSecond_) + ", the camera runs at " +
-                 rateText(*rate) + ".");
+            rate = FDevice->FrameRate();
+        } else if (std::abs(*rate - FFramesPerSecond) > 0.01 && FLog && report) {
+            FLog("Camera: " + FPath + ": asked for " + RateText(FFramesPerSecond) + ", the camera runs at " +
+                 RateText(*rate) + ".");
         }
     } else {
-        rate = device_->frameRate();
+        rate = FDevice->FrameRate();
     }
     {
-        const std::lock_guard lock(mutex_);
-        frameRate_ = rate;
+        const std::lock_guard lock(FMutex);
+        FFrameRate = rate;
     }
-    if (!CanConvertToBgr(pixelFormatOf(set->fourcc)))
+    if (!CanConvertToBgr(PixelFormatOf(set->fourcc)))
         return StreamEnd{false,
-                         "frames in " + pixelFormatText(set->fourcc) + " cannot be shown; choose another format"};
-    const int count = device_->requestBuffers(kBufferCount);
+                         "frames in " + PixelFormatText(set->fourcc) + " cannot be shown; choose another format"};
+    const int count = FDevice->RequestBuffers(kBufferCount);
     if (count < 0)
         return failure("no capture buffers");
     if (count == 0)
         return StreamEnd{false, "no capture buffers: none granted"};
     for (uint32_t index = 0; index < static_cast<uint32_t>(count); ++index) {
-        const auto place = device_->queryBuffer(index);
-        void* address = place ? device_->map(*place) : nullptr;
+        const auto place = FDevice->QueryBuffer(index);
+        void* address = place ? FDevice->Map(*place) : nullptr;
         if (!address)
             return failure("capture buffer cannot be mapped");
-        mappings_.push_back({address, place->length});
+        FMappings.push_back({address, place->length});
     }
-    inDriver_.assign(mappings_.size(), false);
+    FInDriver.assign(FMappings.size(), false);
     {
-        const std::lock_guard lock(mutex_);
-        format_ = *set;
+        const std::lock_guard lock(FMutex);
+        FFormat = *set;
     }
-    for (uint32_t index = 0; index < mappings_.size(); ++index) {
-        if (!requeue(index))
+    for (uint32_t index = 0; index < FMappings.size(); ++index) {
+        if (!Requeue(index))
             return failure("capture buffer cannot be queued");
     }
-    if (!device_->streamOn())
+    if (!FDevice->StreamOn())
         return failure("streaming does not start");
     return std::nullopt;
 }
 
-void CaptureStream::run(std::stop_token stop)
+void CaptureStream::Run(std::stop_token stop)
 {
-    if (const auto failed = setUp(true)) {
-        finish(*failed);
+    if (const auto failed = SetUp(true)) {
+        Finish(*failed);
         return;
     }
     for (;;) {
-        std::optional<Fault> fault = runStream(stop);
+        std::optional<Fault> fault = RunStream(stop);
         if (!fault)
             return;
         if (fault->gone) {
-            finish({true, fault->cause});
+            Finish({true, fault->cause});
             return;
         }
-        if (!recover(stop, std::move(*fault)))
+        if (!Recover(stop, std::move(*fault)))
             return;
     }
 }
 
-std::optional<CaptureStream::Fault> CaptureStream::runStream(const std::stop_token& stop)
+std::optional<CaptureStream::Fault> CaptureStream::RunStream(const std::stop_token& stop)
 {
     bool first = true; // the first frame since the (re)start may take longer
     auto lastFrame = CaptureClock::now();
     for (;;) {
-        if (auto fault = requeueReturned())
+        if (auto fault = RequeueReturned())
             return fault;
-        if (stop.stop_requested() || kept_.closed())
+        if (stop.stop_requested() || FKept.Closed())
             return std::nullopt;
-        const auto limit = recovery_.Rule().Limit(frameRate(), first);
+        const auto limit = FRecovery.Rule().Limit(FrameRate(), first);
         const auto left = lastFrame + limit - CaptureClock::now();
         if (left <= CaptureClock::duration::zero())
             return Fault{false, NoFrameCause(limit)};
-        const auto ready = device_->wait(POLLIN, wakeFd_.get(), timeoutMs(left));
+        const auto ready = FDevice->Wait(POLLIN, FWakeFd.get(), TimeoutMs(left));
         if (!ready) {
             if (errno == EINTR)
                 continue;
-            fail("waiting for frames failed");
+            Fail("waiting for frames failed");
             return std::nullopt;
         }
         if (ready->wake & POLLIN) {
             uint64_t count = 0;
-            [[maybe_unused]] const auto drained = ::read(wakeFd_.get(), &count, sizeof count);
+            [[maybe_unused]] const auto drained = ::read(FWakeFd.get(), &count, sizeof count);
         }
         if (ready->device & POLLIN) {
-            const Received received = receive();
+            const Received received = Receive();
             if (received.frame) {
                 lastFrame = CaptureClock::now();
                 first = false;
@@ -387,90 +387,90 @@ std::optional<CaptureStream::Fault> CaptureStream::runStream(const std::stop_tok
                 return received.fault;
         } else if (ready->device & (POLLERR | POLLHUP | POLLNVAL)) {
             // Unplugged, or the queue in its error state: a query tells which.
-            if (!device_->currentFormat())
-                return faultOf("the driver reports an error");
+            if (!FDevice->CurrentFormat())
+                return FaultOf("the driver reports an error");
             return Fault{false, "the driver reports an error"};
         }
     }
 }
 
-bool CaptureStream::recover(const std::stop_token& stop, Fault fault)
+bool CaptureStream::Recover(const std::stop_token& stop, Fault fault)
 {
     for (;;) {
-        const auto rest = recovery_.Trouble(fault.cause);
+        const auto rest = FRecovery.Trouble(fault.cause);
         if (!rest) {
-            finish({false, recovery_.GiveUpReason(fault.cause)});
+            Finish({false, FRecovery.GiveUpReason(fault.cause)});
             return false;
         }
         // The camera rests with every buffer given back, then starts again.
-        if (!streamOff() && deviceGone(errno)) {
-            finish({true, std::strerror(errno)});
+        if (!StreamOff() && DeviceGone(errno)) {
+            Finish({true, std::strerror(errno)});
             return false;
         }
-        if (!pause(*rest, stop))
+        if (!Pause(*rest, stop))
             return false;
-        const std::optional<Fault> failed = restart();
+        const std::optional<Fault> failed = Restart();
         if (!failed)
             return true;
         if (failed->gone) {
-            finish({true, failed->cause});
+            Finish({true, failed->cause});
             return false;
         }
         fault = *failed;
     }
 }
 
-bool CaptureStream::streamOff()
+bool CaptureStream::StreamOff()
 {
-    if (!device_ || mappings_.empty())
+    if (!FDevice || FMappings.empty())
         return true; // nothing streams after a failed reopen
-    for (uint32_t index = 0; index < inDriver_.size(); ++index)
-        if (inDriver_[index])
-            toRequeue_.push_back(index);
-    inDriver_.assign(inDriver_.size(), false);
+    for (uint32_t index = 0; index < FInDriver.size(); ++index)
+        if (FInDriver[index])
+            FToRequeue.push_back(index);
+    FInDriver.assign(FInDriver.size(), false);
     // The frame nobody took is stale by now; a frame being read comes back by itself.
     Device::DoneBuffer kept;
-    if (kept_.take(kept) == NewestMailbox<Device::DoneBuffer>::Taken::Value)
-        toRequeue_.push_back(kept.index);
-    return device_->streamOff();
+    if (FKept.Take(kept) == NewestMailbox<Device::DoneBuffer>::Taken::Value)
+        FToRequeue.push_back(kept.index);
+    return FDevice->StreamOff();
 }
 
-std::optional<CaptureStream::Fault> CaptureStream::restart()
+std::optional<CaptureStream::Fault> CaptureStream::Restart()
 {
-    if (device_ && !mappings_.empty()) {
+    if (FDevice && !FMappings.empty()) {
         bool queued = true;
-        for (uint32_t index : toRequeue_)
-            queued = queued && requeue(index);
-        toRequeue_.clear();
-        if (queued && !requeueReturned() && device_->streamOn())
+        for (uint32_t index : FToRequeue)
+            queued = queued && Requeue(index);
+        FToRequeue.clear();
+        if (queued && !RequeueReturned() && FDevice->StreamOn())
             return std::nullopt;
-        if (deviceGone(errno))
+        if (DeviceGone(errno))
             return Fault{true, std::strerror(errno)};
     }
-    return reopen();
+    return Reopen();
 }
 
-std::optional<CaptureStream::Fault> CaptureStream::reopen()
+std::optional<CaptureStream::Fault> CaptureStream::Reopen()
 {
     {
         // No frame is read while the buffers go, and none of the old ones is left to read.
-        const std::lock_guard reading(readerMutex_);
+        const std::lock_guard reading(FReaderMutex);
         Device::DoneBuffer stale;
-        kept_.take(stale);
-        const std::lock_guard lock(mutex_);
-        returned_.clear();
+        FKept.Take(stale);
+        const std::lock_guard lock(FMutex);
+        FReturned.clear();
     }
-    toRequeue_.clear();
-    tearDown();
-    device_ = Device::open(*io_, path_);
-    if (!device_)
-        return faultOf("the camera cannot be opened again");
-    if (const auto failed = setUp(false))
+    FToRequeue.clear();
+    TearDown();
+    FDevice = Device::Open(*FIo, FPath);
+    if (!FDevice)
+        return FaultOf("the camera cannot be opened again");
+    if (const auto failed = SetUp(false))
         return Fault{failed->cameraGone, failed->reason};
     return std::nullopt;
 }
 
-bool CaptureStream::pause(std::chrono::milliseconds length, const std::stop_token& stop)
+bool CaptureStream::Pause(std::chrono::milliseconds length, const std::stop_token& stop)
 {
     const auto until = CaptureClock::now() + length;
     while (!stop.stop_requested()) {
@@ -478,102 +478,102 @@ bool CaptureStream::pause(std::chrono::milliseconds length, const std::stop_toke
         if (left <= CaptureClock::duration::zero())
             return true;
         // Woken by a stop, and by buffers the reader gives back (requeued at the restart).
-        pollfd wakeUp{wakeFd_.get(), POLLIN, 0};
-        if (::poll(&wakeUp, 1, timeoutMs(left)) > 0) {
+        pollfd wakeUp{FWakeFd.get(), POLLIN, 0};
+        if (::poll(&wakeUp, 1, TimeoutMs(left)) > 0) {
             uint64_t count = 0;
-            [[maybe_unused]] const auto drained = ::read(wakeFd_.get(), &count, sizeof count);
+            [[maybe_unused]] const auto drained = ::read(FWakeFd.get(), &count, sizeof count);
         }
     }
     return false;
 }
 
-CaptureStream::Received CaptureStream::receive()
+CaptureStream::Received CaptureStream::Receive()
 {
     // Oldest first: each newer usable frame replaces the kept one, which goes back at once.
     Received received;
     for (;;) {
         // Frames taken meanwhile go back first, so the driver is never short of buffers.
-        if ((received.fault = requeueReturned()))
+        if ((received.fault = RequeueReturned()))
             return received;
-        const auto done = device_->dequeueBuffer();
+        const auto done = FDevice->DequeueBuffer();
         if (!done) {
             if (errno != EAGAIN)
-                received.fault = faultOf("frames cannot be read");
+                received.fault = FaultOf("frames cannot be read");
             return received;
         }
-        const bool known = done->index < mappings_.size();
+        const bool known = done->index < FMappings.size();
         if (known)
-            inDriver_[done->index] = false;
-        const size_t needed = format_ ? RawFrameBytes(pixelFormatOf(format_->fourcc), format_->bytesPerLine,
-                                                      static_cast<int>(format_->height))
+            FInDriver[done->index] = false;
+        const size_t needed = FFormat ? RawFrameBytes(PixelFormatOf(FFormat->fourcc), FFormat->bytesPerLine,
+                                                      static_cast<int>(FFormat->height))
                                       : 0;
         const bool usable = known && !(done->flags & V4L2_BUF_FLAG_ERROR) && done->bytesUsed > 0 &&
                             done->bytesUsed >= needed;
         std::optional<uint32_t> release;
         if (!usable) {
             if (known) {
-                ++damaged_;
+                ++FDamaged;
                 release = done->index;
             }
         } else {
             // Before the frame is announced: whoever sees it also sees the stream running again.
             received.frame = true;
-            recovery_.FrameArrived();
+            FRecovery.FrameArrived();
             // Every whole frame to the tap, copied out of the buffer only for its subscribers.
-            if (tap_.subscribed())
-                tap_.offer(rawFrameOf(*done));
+            if (FTap.Subscribed())
+                FTap.Offer(RawFrameOf(*done));
             Device::DoneBuffer incoming = *done;
-            if (kept_.put(incoming))
+            if (FKept.Put(incoming))
                 release = incoming.index; // the frame it replaced, never taken
-            announce();
+            Announce();
         }
-        if (release && !requeue(*release)) {
-            received.fault = faultOf("frames cannot be read");
-            toRequeue_.push_back(*release);
+        if (release && !Requeue(*release)) {
+            received.fault = FaultOf("frames cannot be read");
+            FToRequeue.push_back(*release);
             return received;
         }
     }
 }
 
-RawFrame CaptureStream::rawFrameOf(const Device::DoneBuffer& done) const
+RawFrame CaptureStream::RawFrameOf(const Device::DoneBuffer& done) const
 {
     // The capture thread set the format before it queued the first buffer.
-    const Mapping& memory = mappings_[done.index];
-    const PixelFormat format = pixelFormatOf(format_->fourcc);
+    const Mapping& memory = FMappings[done.index];
+    const PixelFormat format = PixelFormatOf(FFormat->fourcc);
     return {format,
-            static_cast<int>(format_->width),
-            static_cast<int>(format_->height),
-            IsJpegFormat(format) ? 0 : format_->bytesPerLine,
+            static_cast<int>(FFormat->width),
+            static_cast<int>(FFormat->height),
+            IsJpegFormat(format) ? 0 : FFormat->bytesPerLine,
             static_cast<const uint8_t*>(memory.address),
             std::min<size_t>(done.bytesUsed, memory.length),
-            {captureTime(done.timestamp), done.sequence}};
+            {CaptureTime(done.timestamp), done.sequence}};
 }
 
-bool CaptureStream::requeue(uint32_t index)
+bool CaptureStream::Requeue(uint32_t index)
 {
-    if (!device_->queueBuffer(index))
+    if (!FDevice->QueueBuffer(index))
         return false;
-    if (index < inDriver_.size())
-        inDriver_[index] = true;
+    if (index < FInDriver.size())
+        FInDriver[index] = true;
     return true;
 }
 
-std::optional<CaptureStream::Fault> CaptureStream::requeueReturned()
+std::optional<CaptureStream::Fault> CaptureStream::RequeueReturned()
 {
     std::array<uint32_t, 32> indices{};
     size_t count = 0;
     {
-        const std::lock_guard lock(mutex_);
-        for (uint32_t index : returned_)
+        const std::lock_guard lock(FMutex);
+        for (uint32_t index : FReturned)
             if (count < indices.size())
                 indices[count++] = index;
-        returned_.clear();
+        FReturned.clear();
     }
     for (size_t i = 0; i < count; ++i) {
-        if (!requeue(indices[i])) {
-            const Fault fault = faultOf("frames cannot be read");
+        if (!Requeue(indices[i])) {
+            const Fault fault = FaultOf("frames cannot be read");
             // The restart gives them to the driver, so none is lost to the stream.
-            toRequeue_.insert(toRequeue_.end(), indices.begin() + static_cast<long>(i),
+            FToRequeue.insert(FToRequeue.end(), indices.begin() + static_cast<long>(i),
                               indices.begin() + static_cast<long>(count));
             return fault;
         }
@@ -581,20 +581,20 @@ std::optional<CaptureStream::Fault> CaptureStream::requeueReturned()
     return std::nullopt;
 }
 
-void CaptureStream::tearDown()
+void CaptureStream::TearDown()
 {
     // STREAMOFF, unmap, free the buffers, close: every step even after an unplug,
     // when the ioctls fail but the maps and the descriptor must still go.
-    if (device_ && !mappings_.empty()) {
-        device_->streamOff();
-        for (const Mapping& mapping : mappings_)
-            device_->unmap(mapping.address, mapping.length);
-        mappings_.clear();
-        device_->requestBuffers(0);
+    if (FDevice && !FMappings.empty()) {
+        FDevice->StreamOff();
+        for (const Mapping& mapping : FMappings)
+            FDevice->Unmap(mapping.address, mapping.length);
+        FMappings.clear();
+        FDevice->RequestBuffers(0);
     }
-    mappings_.clear();
-    inDriver_.clear();
-    device_.reset();
+    FMappings.clear();
+    FInDriver.clear();
+    FDevice.reset();
 }
 
 } // namespace lensorva::v4l2

@@ -40,7 +40,7 @@ constexpr int kArcSecondsPerDegree = 3600;
 constexpr int kLowestPower = -40;
 constexpr int kHighestPower = 40;
 
-long long floorDiv(long long a, long long b)
+long long FloorDiv(long long a, long long b)
 {
     long long q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0)))
@@ -48,23 +48,23 @@ long long floorDiv(long long a, long long b)
     return q;
 }
 
-long long ceilDiv(long long a, long long b)
+long long CeilDiv(long long a, long long b)
 {
-    return -floorDiv(-a, b);
+    return -FloorDiv(-a, b);
 }
 
 // Nearest, halves away from zero.
-long long roundDiv(long long a, long long b)
+long long RoundDiv(long long a, long long b)
 {
     return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
 }
 
-int32_t clampToInt32(long long value, long long low, long long high)
+int32_t ClampToInt32(long long value, long long low, long long high)
 {
     return static_cast<int32_t>(std::clamp(value, low, high));
 }
 
-int log2SecondsNearest(int32_t units)
+int Log2SecondsNearest(int32_t units)
 {
     const double seconds = static_cast<double>(std::max(units, 1)) / kUnitsPerSecond;
     return static_cast<int>(std::clamp<long>(std::lround(std::log2(seconds)), kLowestPower, kHighestPower));
@@ -72,7 +72,7 @@ int log2SecondsNearest(int32_t units)
 
 // The range [low, high] of catalogue values and the default, made consistent: a range
 // too narrow to hold one whole unit shrinks to the default alone.
-ControlRange makeRange(long long low, long long high, long long step, long long def)
+ControlRange MakeRange(long long low, long long high, long long step, long long def)
 {
     ControlRange range;
     if (low > high)
@@ -86,14 +86,14 @@ ControlRange makeRange(long long low, long long high, long long step, long long 
 
 // Whether the auto control's value leaves the catalogue control's value to the device.
 // Shutter priority leaves the exposure time to the operator: manual for this control.
-bool isAutomaticMode(const ControlMapping& mapping, int32_t mode)
+bool IsAutomaticMode(const ControlMapping& mapping, int32_t mode)
 {
     if (mapping.autoId == V4L2_CID_EXPOSURE_AUTO)
         return mode == V4L2_EXPOSURE_AUTO || mode == V4L2_EXPOSURE_APERTURE_PRIORITY;
     return mode != 0;
 }
 
-bool isValueType(uint32_t type)
+bool IsValueType(uint32_t type)
 {
     return type == V4L2_CTRL_TYPE_INTEGER || type == V4L2_CTRL_TYPE_BOOLEAN ||
            type == V4L2_CTRL_TYPE_MENU || type == V4L2_CTRL_TYPE_INTEGER_MENU;
@@ -101,7 +101,7 @@ bool isValueType(uint32_t type)
 
 } // namespace
 
-std::optional<ControlMapping> mappingOf(ControlGroupKind group, int property)
+std::optional<ControlMapping> MappingOf(ControlGroupKind group, int property)
 {
     if (property < 0)
         return std::nullopt;
@@ -111,16 +111,16 @@ std::optional<ControlMapping> mappingOf(ControlGroupKind group, int property)
     return index < kCameraControl.size() ? std::optional(kCameraControl[index]) : std::nullopt;
 }
 
-ControlRange convertRange(ControlUnit unit, const Device::Control& control)
+ControlRange ConvertRange(ControlUnit unit, const Device::Control& control)
 {
     switch (unit) {
     case ControlUnit::Same:
         return {control.minimum, control.maximum, control.step, control.defaultValue, 0};
     case ControlUnit::Degrees:
-        return makeRange(ceilDiv(control.minimum, kArcSecondsPerDegree),
-                         floorDiv(control.maximum, kArcSecondsPerDegree),
-                         std::max<long long>(1, roundDiv(control.step, kArcSecondsPerDegree)),
-                         roundDiv(control.defaultValue, kArcSecondsPerDegree));
+        return MakeRange(CeilDiv(control.minimum, kArcSecondsPerDegree),
+                         FloorDiv(control.maximum, kArcSecondsPerDegree),
+                         std::max<long long>(1, RoundDiv(control.step, kArcSecondsPerDegree)),
+                         RoundDiv(control.defaultValue, kArcSecondsPerDegree));
     case ControlUnit::Log2Seconds: {
         // Exact comparisons: 10000 * 2^e is a whole number of units times a power of two.
         int low = kHighestPower + 1;
@@ -132,53 +132,53 @@ ControlRange convertRange(ControlUnit unit, const Device::Control& control)
             if (units <= control.maximum)
                 high = power;
         }
-        return makeRange(low, high, 1, log2SecondsNearest(control.defaultValue));
+        return MakeRange(low, high, 1, Log2SecondsNearest(control.defaultValue));
     }
     }
     return {};
 }
 
-int32_t toDeviceValue(ControlUnit unit, int32_t value, const Device::Control& control)
+int32_t ToDeviceValue(ControlUnit unit, int32_t value, const Device::Control& control)
 {
     switch (unit) {
     case ControlUnit::Same:
         return value;
     case ControlUnit::Degrees:
-        return clampToInt32(static_cast<long long>(value) * kArcSecondsPerDegree, control.minimum,
+        return ClampToInt32(static_cast<long long>(value) * kArcSecondsPerDegree, control.minimum,
                             control.maximum);
     case ControlUnit::Log2Seconds: {
         const int power = std::clamp(value, kLowestPower, kHighestPower);
-        return clampToInt32(std::llround(std::ldexp(static_cast<double>(kUnitsPerSecond), power)),
+        return ClampToInt32(std::llround(std::ldexp(static_cast<double>(kUnitsPerSecond), power)),
                             control.minimum, control.maximum);
     }
     }
     return value;
 }
 
-int32_t toCatalogueValue(ControlUnit unit, int32_t value)
+int32_t ToCatalogueValue(ControlUnit unit, int32_t value)
 {
     switch (unit) {
     case ControlUnit::Same:
         return value;
     case ControlUnit::Degrees:
-        return static_cast<int32_t>(roundDiv(value, kArcSecondsPerDegree));
+        return static_cast<int32_t>(RoundDiv(value, kArcSecondsPerDegree));
     case ControlUnit::Log2Seconds:
-        return log2SecondsNearest(value);
+        return Log2SecondsNearest(value);
     }
     return value;
 }
 
 ControlGroup::ControlGroup(std::shared_ptr<IIo> io, std::shared_ptr<Device> device, ControlGroupKind group)
-    : io_(std::move(io)), device_(std::move(device)), group_(group)
+    : FIo(std::move(io)), FDevice(std::move(device)), FGroup(group)
 {
 }
 
-std::optional<Device::Control> ControlGroup::usableControl(uint32_t id)
+std::optional<Device::Control> ControlGroup::UsableControl(uint32_t id)
 {
     if (id == 0)
         return std::nullopt;
-    auto control = device_->queryControl(id);
-    if (!control || !isValueType(control->type) ||
+    auto control = FDevice->QueryControl(id);
+    if (!control || !IsValueType(control->type) ||
         (control->flags & (V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY)))
         return std::nullopt;
     return control;
@@ -186,85 +186,85 @@ std::optional<Device::Control> ControlGroup::usableControl(uint32_t id)
 
 std::optional<ControlRange> ControlGroup::GetRange(int property)
 {
-    const auto mapping = mappingOf(group_, property);
+    const auto mapping = MappingOf(FGroup, property);
     if (!mapping)
         return std::nullopt;
-    const auto control = usableControl(mapping->valueId);
+    const auto control = UsableControl(mapping->valueId);
     if (!control)
         return std::nullopt;
-    ControlRange range = convertRange(mapping->unit, *control);
-    range.CapsFlags = autoValue(*mapping) ? ControlFlagAuto | ControlFlagManual : ControlFlagManual;
+    ControlRange range = ConvertRange(mapping->unit, *control);
+    range.CapsFlags = AutoValue(*mapping) ? ControlFlagAuto | ControlFlagManual : ControlFlagManual;
     return range;
 }
 
-std::optional<int32_t> ControlGroup::autoValue(const ControlMapping& mapping)
+std::optional<int32_t> ControlGroup::AutoValue(const ControlMapping& mapping)
 {
-    if (!usableControl(mapping.autoId))
+    if (!UsableControl(mapping.autoId))
         return std::nullopt;
     if (mapping.autoId != V4L2_CID_EXPOSURE_AUTO)
         return 1;
     // uvcvideo reports the exposure menu as 0..3 whatever the camera has, and
     // hides the modes it lacks only from the menu query: ask for each. Aperture
     // priority is the webcam's usual automatic mode (exposure time automatic).
-    if (device_->hasMenuItem(mapping.autoId, V4L2_EXPOSURE_APERTURE_PRIORITY))
+    if (FDevice->HasMenuItem(mapping.autoId, V4L2_EXPOSURE_APERTURE_PRIORITY))
         return V4L2_EXPOSURE_APERTURE_PRIORITY;
-    if (device_->hasMenuItem(mapping.autoId, V4L2_EXPOSURE_AUTO))
+    if (FDevice->HasMenuItem(mapping.autoId, V4L2_EXPOSURE_AUTO))
         return V4L2_EXPOSURE_AUTO;
     return std::nullopt;
 }
 
 bool ControlGroup::Set(int property, int32_t value, int32_t flags)
 {
-    const auto mapping = mappingOf(group_, property);
+    const auto mapping = MappingOf(FGroup, property);
     if (!mapping || mapping->valueId == 0)
         return false;
     const bool exposure = mapping->autoId == V4L2_CID_EXPOSURE_AUTO;
     if (flags == ControlFlagAuto) {
-        const auto on = autoValue(*mapping);
-        return on && device_->setControlValue(mapping->autoId, *on);
+        const auto on = AutoValue(*mapping);
+        return on && FDevice->SetControlValue(mapping->autoId, *on);
     }
     if (flags != ControlFlagManual)
         return false;
-    const auto control = usableControl(mapping->valueId);
+    const auto control = UsableControl(mapping->valueId);
     if (!control)
         return false;
     // The mode is written only when it is not manual already: one operation, one write,
     // as far as the device lets the value be set on its own.
-    if (usableControl(mapping->autoId)) {
-        const auto mode = device_->controlValue(mapping->autoId);
-        if (!mode || isAutomaticMode(*mapping, *mode))
-            device_->setControlValue(mapping->autoId, exposure ? V4L2_EXPOSURE_MANUAL : 0);
+    if (UsableControl(mapping->autoId)) {
+        const auto mode = FDevice->ControlValue(mapping->autoId);
+        if (!mode || IsAutomaticMode(*mapping, *mode))
+            FDevice->SetControlValue(mapping->autoId, exposure ? V4L2_EXPOSURE_MANUAL : 0);
     }
-    return device_->setControlValue(mapping->valueId, toDeviceValue(mapping->unit, value, *control));
+    return FDevice->SetControlValue(mapping->valueId, ToDeviceValue(mapping->unit, value, *control));
 }
 
 std::optional<ControlState> ControlGroup::Get(int property)
 {
-    const auto mapping = mappingOf(group_, property);
-    if (!mapping || !usableControl(mapping->valueId))
+    const auto mapping = MappingOf(FGroup, property);
+    if (!mapping || !UsableControl(mapping->valueId))
         return std::nullopt;
-    const auto value = device_->controlValue(mapping->valueId);
+    const auto value = FDevice->ControlValue(mapping->valueId);
     if (!value)
         return std::nullopt;
-    ControlState state{toCatalogueValue(mapping->unit, *value), ControlFlagManual};
-    if (autoValue(*mapping)) {
-        const auto mode = device_->controlValue(mapping->autoId);
+    ControlState state{ToCatalogueValue(mapping->unit, *value), ControlFlagManual};
+    if (AutoValue(*mapping)) {
+        const auto mode = FDevice->ControlValue(mapping->autoId);
         if (!mode)
             return std::nullopt;
-        if (isAutomaticMode(*mapping, *mode))
+        if (IsAutomaticMode(*mapping, *mode))
             state.Flags = ControlFlagAuto;
     }
     return state;
 }
 
-bool ControlGroup::connected()
+bool ControlGroup::Connected()
 {
-    return device_->queryCapabilities().has_value();
+    return FDevice->QueryCapabilities().has_value();
 }
 
-bool ControlGroup::offersAny()
+bool ControlGroup::OffersAny()
 {
-    const int count = group_ == ControlGroupKind::VideoProcAmp ? static_cast<int>(VideoProcAmpPropertyCount)
+    const int count = FGroup == ControlGroupKind::VideoProcAmp ? static_cast<int>(VideoProcAmpPropertyCount)
                                                                  : static_cast<int>(CameraControlPropertyCount);
     for (int property = 0; property < count; ++property)
         if (GetRange(property))
@@ -272,10 +272,10 @@ bool ControlGroup::offersAny()
     return false;
 }
 
-std::vector<DeviceControlInfo> listDeviceControls(Device& device)
+std::vector<DeviceControlInfo> ListDeviceControls(Device& device)
 {
     std::vector<DeviceControlInfo> result;
-    for (const Device::Control& control : device.controls()) {
+    for (const Device::Control& control : device.Controls()) {
         if (control.flags & V4L2_CTRL_FLAG_DISABLED)
             continue;
         DeviceControlInfo info;
@@ -289,7 +289,7 @@ std::vector<DeviceControlInfo> listDeviceControls(Device& device)
         case V4L2_CTRL_TYPE_MENU:
         case V4L2_CTRL_TYPE_INTEGER_MENU:
             info.kind = DeviceControlInfo::Kind::Menu;
-            info.menuItems = device.menuItems(control);
+            info.menuItems = device.MenuItems(control);
             if (info.menuItems.empty())
                 continue;
             break;
@@ -307,7 +307,7 @@ std::vector<DeviceControlInfo> listDeviceControls(Device& device)
         info.defaultValue = control.defaultValue;
         info.value = control.defaultValue;
         if (info.kind != DeviceControlInfo::Kind::Button && !(control.flags & V4L2_CTRL_FLAG_WRITE_ONLY))
-            info.value = device.controlValue(control.id).value_or(control.defaultValue);
+            info.value = device.ControlValue(control.id).value_or(control.defaultValue);
         info.inactive = (control.flags & V4L2_CTRL_FLAG_INACTIVE) != 0;
         info.readOnly = (control.flags & (V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_GRABBED)) != 0;
         result.push_back(std::move(info));

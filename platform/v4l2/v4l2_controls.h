@@ -29,16 +29,16 @@ struct ControlMapping {
 };
 
 // nullopt for a property id outside the group.
-std::optional<ControlMapping> mappingOf(ControlGroupKind group, int property);
+std::optional<ControlMapping> MappingOf(ControlGroupKind group, int property);
 
 // The catalogue range of a V4L2 control: exposure and pan/tilt ranges are converted
 // and rounded inwards (never offering a value the device lacks), their step is 1
 // degree or one power of two; the default is converted and rounded to the nearest.
-ControlRange convertRange(ControlUnit unit, const Device::Control& control);
+ControlRange ConvertRange(ControlUnit unit, const Device::Control& control);
 // The V4L2 value of a catalogue value, kept inside the control's range.
-int32_t toDeviceValue(ControlUnit unit, int32_t value, const Device::Control& control);
+int32_t ToDeviceValue(ControlUnit unit, int32_t value, const Device::Control& control);
 // The catalogue value nearest to a V4L2 value.
-int32_t toCatalogueValue(ControlUnit unit, int32_t value);
+int32_t ToCatalogueValue(ControlUnit unit, int32_t value);
 
 // One control group of an open V4L2 node. Keeps the node open while it is bound.
 class ControlGroup final : public IControlInterface {
@@ -53,23 +53,23 @@ public:
     // mode that sets the exposure time itself) is on.
     std::optional<ControlState> Get(int property) override;
     // False once the device has gone: the node answers no query any more.
-    bool connected() override;
+    bool Connected() override;
 
     // Whether the device offers at least one control of the group.
-    bool offersAny();
+    bool OffersAny();
 
 private:
-    std::optional<Device::Control> usableControl(uint32_t id);
+    std::optional<Device::Control> UsableControl(uint32_t id);
     // The value that turns the auto mode of `mapping` on; nullopt when the device
     // has no usable auto mode for it.
-    std::optional<int32_t> autoValue(const ControlMapping& mapping);
+    std::optional<int32_t> AutoValue(const ControlMapping& mapping);
 
-    std::shared_ptr<IIo> io_; // outlives the device, which closes through it
-    std::shared_ptr<Device> device_;
-    ControlGroupKind group_;
+    std::shared_ptr<IIo> FIo; // outlives the device, which closes through it
+    std::shared_ptr<Device> FDevice;
+    ControlGroupKind FGroup;
 };
 
 // Every control of the node for the settings dialog, with its current value.
-std::vector<DeviceControlInfo> listDeviceControls(Device& device);
+std::vector<DeviceControlInfo> ListDeviceControls(Device& device);
 
 } // namespace lensorva::v4l2

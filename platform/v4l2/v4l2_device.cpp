@@ -13,7 +13,7 @@
 
 namespace lensorva::v4l2 {
 
-std::string pixelFormatText(uint32_t pixelFormat)
+std::string PixelFormatText(uint32_t pixelFormat)
 {
     switch (pixelFormat) {
     case V4L2_PIX_FMT_RGB24:
@@ -38,43 +38,43 @@ std::string pixelFormatText(uint32_t pixelFormat)
     return text;
 }
 
-std::unique_ptr<Device> Device::open(IIo& io, const std::string& path)
+std::unique_ptr<Device> Device::Open(IIo& io, const std::string& path)
 {
     // Non-blocking: a dequeue must never sleep where a stop could not wake it.
-    const int fd = io.open(path, O_RDWR | O_NONBLOCK);
+    const int fd = io.Open(path, O_RDWR | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     return std::unique_ptr<Device>(new Device(io, fd, path));
 }
 
 Device::Device(IIo& io, int fd, std::string path)
-    : io_(io), fd_(fd), path_(std::move(path))
+    : FIo(io), FFd(fd), FPath(std::move(path))
 {
 }
 
 Device::~Device()
 {
-    io_.close(fd_);
+    FIo.Close(FFd);
 }
 
-int Device::ioctl(unsigned long request, void* arg)
+int Device::Ioctl(unsigned long request, void* arg)
 {
-    return io_.ioctl(fd_, request, arg);
+    return FIo.Ioctl(FFd, request, arg);
 }
 
 namespace {
 
-std::string fixedText(const uint8_t* text, size_t size)
+std::string FixedText(const uint8_t* text, size_t size)
 {
     return std::string(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), size));
 }
 
-Device::Control controlOf(const v4l2_queryctrl& query)
+Device::Control ControlOf(const v4l2_queryctrl& query)
 {
     Device::Control control;
     control.id = query.id;
     control.type = query.type;
-    control.name = fixedText(query.name, sizeof query.name);
+    control.name = FixedText(query.name, sizeof query.name);
     control.minimum = query.minimum;
     control.maximum = query.maximum;
     control.step = query.step;
@@ -85,17 +85,17 @@ Device::Control controlOf(const v4l2_queryctrl& query)
 
 } // namespace
 
-std::optional<Device::Control> Device::queryControl(uint32_t id)
+std::optional<Device::Control> Device::QueryControl(uint32_t id)
 {
     v4l2_queryctrl query;
     std::memset(&query, 0, sizeof query);
     query.id = id;
-    if (ioctl(VIDIOC_QUERYCTRL, &query) != 0)
+    if (Ioctl(VIDIOC_QUERYCTRL, &query) != 0)
         return std::nullopt;
-    return controlOf(query);
+    return ControlOf(query);
 }
 
-std::vector<Device::Control> Device::controls()
+std::vector<Device::Control> Device::Controls()
 {
     // A driver that never ends the walk or repeats an id must not hang the caller.
     constexpr size_t kMaxControls = 1024;
@@ -105,17 +105,17 @@ std::vector<Device::Control> Device::controls()
         v4l2_queryctrl query;
         std::memset(&query, 0, sizeof query);
         query.id = last | V4L2_CTRL_FLAG_NEXT_CTRL;
-        if (ioctl(VIDIOC_QUERYCTRL, &query) != 0)
+        if (Ioctl(VIDIOC_QUERYCTRL, &query) != 0)
             break;
         if (!result.empty() && query.id <= last)
             break;
         last = query.id;
-        result.push_back(controlOf(query));
+        result.push_back(ControlOf(query));
     }
     return result;
 }
 
-std::vector<std::pair<long long, std::string>> Device::menuItems(const Control& control)
+std::vector<std::pair<long long, std::string>> Device::MenuItems(const Control& control)
 {
     std::vector<std::pair<long long, std::string>> items;
     if (control.type != V4L2_CTRL_TYPE_MENU && control.type != V4L2_CTRL_TYPE_INTEGER_MENU)
@@ -127,48 +127,48 @@ std::vector<std::pair<long long, std::string>> Device::menuItems(const Control& 
         std::memset(&menu, 0, sizeof menu);
         menu.id = control.id;
         menu.index = static_cast<uint32_t>(index);
-        if (ioctl(VIDIOC_QUERYMENU, &menu) != 0)
+        if (Ioctl(VIDIOC_QUERYMENU, &menu) != 0)
             continue; // drivers leave holes in a menu
         items.emplace_back(index, control.type == V4L2_CTRL_TYPE_MENU
-                                      ? fixedText(menu.name, sizeof menu.name)
+                                      ? FixedText(menu.name, sizeof menu.name)
                                       : std::to_string(static_cast<long long>(menu.value)));
     }
     return items;
 }
 
-bool Device::hasMenuItem(uint32_t id, uint32_t index)
+bool Device::HasMenuItem(uint32_t id, uint32_t index)
 {
     v4l2_querymenu menu;
     std::memset(&menu, 0, sizeof menu);
     menu.id = id;
     menu.index = index;
-    return ioctl(VIDIOC_QUERYMENU, &menu) == 0;
+    return Ioctl(VIDIOC_QUERYMENU, &menu) == 0;
 }
 
-std::optional<int32_t> Device::controlValue(uint32_t id)
+std::optional<int32_t> Device::ControlValue(uint32_t id)
 {
     v4l2_control control;
     std::memset(&control, 0, sizeof control);
     control.id = id;
-    if (ioctl(VIDIOC_G_CTRL, &control) != 0)
+    if (Ioctl(VIDIOC_G_CTRL, &control) != 0)
         return std::nullopt;
     return control.value;
 }
 
-bool Device::setControlValue(uint32_t id, int32_t value)
+bool Device::SetControlValue(uint32_t id, int32_t value)
 {
     v4l2_control control;
     std::memset(&control, 0, sizeof control);
     control.id = id;
     control.value = value;
-    return ioctl(VIDIOC_S_CTRL, &control) == 0;
+    return Ioctl(VIDIOC_S_CTRL, &control) == 0;
 }
 
-std::optional<Device::Capabilities> Device::queryCapabilities()
+std::optional<Device::Capabilities> Device::QueryCapabilities()
 {
     v4l2_capability cap;
     std::memset(&cap, 0, sizeof cap);
-    if (ioctl(VIDIOC_QUERYCAP, &cap) != 0)
+    if (Ioctl(VIDIOC_QUERYCAP, &cap) != 0)
         return std::nullopt;
     // A node's own capabilities are in device_caps when the driver fills it.
     const uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
@@ -179,7 +179,7 @@ std::optional<Device::Capabilities> Device::queryCapabilities()
     return result;
 }
 
-std::vector<CameraFormat> Device::captureFormats()
+std::vector<CameraFormat> Device::CaptureFormats()
 {
     std::vector<CameraFormat> formats;
     for (uint32_t formatIndex = 0;; ++formatIndex) {
@@ -187,17 +187,17 @@ std::vector<CameraFormat> Device::captureFormats()
         std::memset(&desc, 0, sizeof desc);
         desc.index = formatIndex;
         desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (ioctl(VIDIOC_ENUM_FMT, &desc) != 0)
+        if (Ioctl(VIDIOC_ENUM_FMT, &desc) != 0)
             break;
-        const std::string code = pixelFormatText(desc.pixelformat);
+        const std::string code = PixelFormatText(desc.pixelformat);
         for (uint32_t sizeIndex = 0;; ++sizeIndex) {
             v4l2_frmsizeenum size;
             std::memset(&size, 0, sizeof size);
             size.index = sizeIndex;
             size.pixel_format = desc.pixelformat;
-            if (ioctl(VIDIOC_ENUM_FRAMESIZES, &size) != 0) {
+            if (Ioctl(VIDIOC_ENUM_FRAMESIZES, &size) != 0) {
                 if (sizeIndex == 0) {
-                    const auto fallback = sizesWithoutEnumeration(desc.pixelformat);
+                    const auto fallback = SizesWithoutEnumeration(desc.pixelformat);
                     formats.insert(formats.end(), fallback.begin(), fallback.end());
                 }
                 break;
@@ -227,7 +227,7 @@ double RateOf(const v4l2_fract& interval)
 
 } // namespace
 
-std::vector<double> Device::frameRates(uint32_t fourcc, uint32_t width, uint32_t height)
+std::vector<double> Device::FrameRates(uint32_t fourcc, uint32_t width, uint32_t height)
 {
     std::vector<double> rates;
     for (uint32_t index = 0; index < 64; ++index) {
@@ -237,7 +237,7 @@ std::vector<double> Device::frameRates(uint32_t fourcc, uint32_t width, uint32_t
         interval.pixel_format = fourcc;
         interval.width = width;
         interval.height = height;
-        if (ioctl(VIDIOC_ENUM_FRAMEINTERVALS, &interval) != 0)
+        if (Ioctl(VIDIOC_ENUM_FRAMEINTERVALS, &interval) != 0)
             break;
         if (interval.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
             rates.push_back(RateOf(interval.discrete));
@@ -254,15 +254,15 @@ std::vector<double> Device::frameRates(uint32_t fourcc, uint32_t width, uint32_t
     return rates;
 }
 
-uint32_t Device::pixelFormatOfText(const std::string& code)
+uint32_t Device::PixelFormatOfText(const std::string& code)
 {
-    for (const uint32_t offered : pixelFormats())
-        if (pixelFormatText(offered) == code)
+    for (const uint32_t offered : PixelFormats())
+        if (PixelFormatText(offered) == code)
             return offered;
     return 0;
 }
 
-std::optional<double> Device::setFrameRate(double framesPerSecond)
+std::optional<double> Device::SetFrameRate(double framesPerSecond)
 {
     if (!(framesPerSecond > 0) || !std::isfinite(framesPerSecond)) {
         errno = EINVAL;
@@ -278,17 +278,17 @@ std::optional<double> Device::setFrameRate(double framesPerSecond)
     } else {
         parm.parm.capture.timeperframe = {1000, static_cast<uint32_t>(std::min(framesPerSecond * 1000.0, 4e9))};
     }
-    if (ioctl(VIDIOC_S_PARM, &parm) != 0)
+    if (Ioctl(VIDIOC_S_PARM, &parm) != 0)
         return std::nullopt;
-    return frameRate();
+    return FrameRate();
 }
 
-std::optional<double> Device::frameRate()
+std::optional<double> Device::FrameRate()
 {
     v4l2_streamparm parm;
     std::memset(&parm, 0, sizeof parm);
     parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (ioctl(VIDIOC_G_PARM, &parm) != 0)
+    if (Ioctl(VIDIOC_G_PARM, &parm) != 0)
         return std::nullopt;
     const double rate = RateOf(parm.parm.capture.timeperframe);
     if (!(rate > 0)) {
@@ -298,13 +298,13 @@ std::optional<double> Device::frameRate()
     return rate;
 }
 
-std::vector<CameraFormat> Device::sizesWithoutEnumeration(uint32_t pixelFormat)
+std::vector<CameraFormat> Device::SizesWithoutEnumeration(uint32_t pixelFormat)
 {
     // The size the driver would use for this format: the current one when it is
     // this format, else what a trial of it at the current size answers.
-    const auto current = currentFormat();
+    const auto current = CurrentFormat();
     if (current && current->fourcc == pixelFormat && current->width && current->height)
-        return {{static_cast<int>(current->width), static_cast<int>(current->height), pixelFormatText(pixelFormat)}};
+        return {{static_cast<int>(current->width), static_cast<int>(current->height), PixelFormatText(pixelFormat)}};
     v4l2_format trial;
     std::memset(&trial, 0, sizeof trial);
     trial.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -312,14 +312,14 @@ std::vector<CameraFormat> Device::sizesWithoutEnumeration(uint32_t pixelFormat)
     trial.fmt.pix.width = current ? current->width : 640;
     trial.fmt.pix.height = current ? current->height : 480;
     trial.fmt.pix.field = V4L2_FIELD_ANY;
-    if (ioctl(VIDIOC_TRY_FMT, &trial) != 0 || trial.fmt.pix.pixelformat != pixelFormat || !trial.fmt.pix.width ||
+    if (Ioctl(VIDIOC_TRY_FMT, &trial) != 0 || trial.fmt.pix.pixelformat != pixelFormat || !trial.fmt.pix.width ||
         !trial.fmt.pix.height)
         return {};
     return {{static_cast<int>(trial.fmt.pix.width), static_cast<int>(trial.fmt.pix.height),
-             pixelFormatText(pixelFormat)}};
+             PixelFormatText(pixelFormat)}};
 }
 
-std::vector<uint32_t> Device::pixelFormats()
+std::vector<uint32_t> Device::PixelFormats()
 {
     std::vector<uint32_t> codes;
     for (uint32_t index = 0; index < 256; ++index) {
@@ -327,7 +327,7 @@ std::vector<uint32_t> Device::pixelFormats()
         std::memset(&desc, 0, sizeof desc);
         desc.index = index;
         desc.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (ioctl(VIDIOC_ENUM_FMT, &desc) != 0)
+        if (Ioctl(VIDIOC_ENUM_FMT, &desc) != 0)
             break;
         codes.push_back(desc.pixelformat);
     }
@@ -336,13 +336,13 @@ std::vector<uint32_t> Device::pixelFormats()
 
 namespace {
 
-Device::PixelFormat pixelFormatOf(const v4l2_format& format)
+Device::PixelFormat PixelFormatOf(const v4l2_format& format)
 {
     return {format.fmt.pix.pixelformat, format.fmt.pix.width, format.fmt.pix.height, format.fmt.pix.bytesperline,
             format.fmt.pix.sizeimage};
 }
 
-v4l2_buffer captureBuffer(uint32_t index)
+v4l2_buffer CaptureBuffer(uint32_t index)
 {
     v4l2_buffer buffer;
     std::memset(&buffer, 0, sizeof buffer);
@@ -354,17 +354,17 @@ v4l2_buffer captureBuffer(uint32_t index)
 
 } // namespace
 
-std::optional<Device::PixelFormat> Device::currentFormat()
+std::optional<Device::PixelFormat> Device::CurrentFormat()
 {
     v4l2_format format;
     std::memset(&format, 0, sizeof format);
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (ioctl(VIDIOC_G_FMT, &format) != 0)
+    if (Ioctl(VIDIOC_G_FMT, &format) != 0)
         return std::nullopt;
-    return pixelFormatOf(format);
+    return PixelFormatOf(format);
 }
 
-std::optional<Device::PixelFormat> Device::setFormat(uint32_t fourcc, uint32_t width, uint32_t height)
+std::optional<Device::PixelFormat> Device::SetFormat(uint32_t fourcc, uint32_t width, uint32_t height)
 {
     v4l2_format format;
     std::memset(&format, 0, sizeof format);
@@ -373,52 +373,52 @@ std::optional<Device::PixelFormat> Device::setFormat(uint32_t fourcc, uint32_t w
     format.fmt.pix.width = width;
     format.fmt.pix.height = height;
     format.fmt.pix.field = V4L2_FIELD_ANY;
-    if (ioctl(VIDIOC_S_FMT, &format) != 0)
+    if (Ioctl(VIDIOC_S_FMT, &format) != 0)
         return std::nullopt;
-    return pixelFormatOf(format);
+    return PixelFormatOf(format);
 }
 
-int Device::requestBuffers(uint32_t count)
+int Device::RequestBuffers(uint32_t count)
 {
     v4l2_requestbuffers request;
     std::memset(&request, 0, sizeof request);
     request.count = count;
     request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     request.memory = V4L2_MEMORY_MMAP;
-    if (ioctl(VIDIOC_REQBUFS, &request) != 0)
+    if (Ioctl(VIDIOC_REQBUFS, &request) != 0)
         return -1;
     return static_cast<int>(request.count);
 }
 
-std::optional<Device::BufferPlace> Device::queryBuffer(uint32_t index)
+std::optional<Device::BufferPlace> Device::QueryBuffer(uint32_t index)
 {
-    v4l2_buffer buffer = captureBuffer(index);
-    if (ioctl(VIDIOC_QUERYBUF, &buffer) != 0)
+    v4l2_buffer buffer = CaptureBuffer(index);
+    if (Ioctl(VIDIOC_QUERYBUF, &buffer) != 0)
         return std::nullopt;
     return BufferPlace{buffer.m.offset, buffer.length};
 }
 
-void* Device::map(const BufferPlace& place)
+void* Device::Map(const BufferPlace& place)
 {
-    void* address = io_.mmap(place.length, fd_, static_cast<off_t>(place.offset));
+    void* address = FIo.Mmap(place.length, FFd, static_cast<off_t>(place.offset));
     return address == MAP_FAILED ? nullptr : address;
 }
 
-void Device::unmap(void* address, size_t length)
+void Device::Unmap(void* address, size_t length)
 {
-    io_.munmap(address, length);
+    FIo.Munmap(address, length);
 }
 
-bool Device::queueBuffer(uint32_t index)
+bool Device::QueueBuffer(uint32_t index)
 {
-    v4l2_buffer buffer = captureBuffer(index);
-    return ioctl(VIDIOC_QBUF, &buffer) == 0;
+    v4l2_buffer buffer = CaptureBuffer(index);
+    return Ioctl(VIDIOC_QBUF, &buffer) == 0;
 }
 
-std::optional<Device::DoneBuffer> Device::dequeueBuffer()
+std::optional<Device::DoneBuffer> Device::DequeueBuffer()
 {
-    v4l2_buffer buffer = captureBuffer(0);
-    if (ioctl(VIDIOC_DQBUF, &buffer) != 0)
+    v4l2_buffer buffer = CaptureBuffer(0);
+    if (Ioctl(VIDIOC_DQBUF, &buffer) != 0)
         return std::nullopt;
     DoneBuffer done{buffer.index, buffer.bytesused, buffer.flags, buffer.sequence, std::nullopt};
     const bool monotonic = (buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) == V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC;
@@ -428,41 +428,41 @@ std::optional<Device::DoneBuffer> Device::dequeueBuffer()
     return done;
 }
 
-bool Device::streamOn()
+bool Device::StreamOn()
 {
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    return ioctl(VIDIOC_STREAMON, &type) == 0;
+    return Ioctl(VIDIOC_STREAMON, &type) == 0;
 }
 
-bool Device::streamOff()
+bool Device::StreamOff()
 {
     int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    return ioctl(VIDIOC_STREAMOFF, &type) == 0;
+    return Ioctl(VIDIOC_STREAMOFF, &type) == 0;
 }
 
-std::optional<Device::Readiness> Device::wait(short events, int wakeFd, int timeoutMs)
+std::optional<Device::Readiness> Device::Wait(short events, int wakeFd, int timeoutMs)
 {
-    pollfd fds[2] = {{fd_, events, 0}, {wakeFd, POLLIN, 0}};
-    if (io_.poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) < 0)
+    pollfd fds[2] = {{FFd, events, 0}, {wakeFd, POLLIN, 0}};
+    if (FIo.Poll(fds, wakeFd >= 0 ? 2 : 1, timeoutMs) < 0)
         return std::nullopt;
     return Readiness{fds[0].revents, wakeFd >= 0 ? fds[1].revents : short(0)};
 }
 
-bool Device::subscribeControl(uint32_t id)
+bool Device::SubscribeControl(uint32_t id)
 {
     v4l2_event_subscription subscription;
     std::memset(&subscription, 0, sizeof subscription);
     subscription.type = V4L2_EVENT_CTRL;
     subscription.id = id;
     subscription.flags = V4L2_EVENT_SUB_FL_SEND_INITIAL;
-    return ioctl(VIDIOC_SUBSCRIBE_EVENT, &subscription) == 0;
+    return Ioctl(VIDIOC_SUBSCRIBE_EVENT, &subscription) == 0;
 }
 
-std::optional<Device::ControlEvent> Device::nextControlEvent()
+std::optional<Device::ControlEvent> Device::NextControlEvent()
 {
     v4l2_event event;
     std::memset(&event, 0, sizeof event);
-    if (ioctl(VIDIOC_DQEVENT, &event) != 0 || event.type != V4L2_EVENT_CTRL)
+    if (Ioctl(VIDIOC_DQEVENT, &event) != 0 || event.type != V4L2_EVENT_CTRL)
         return std::nullopt;
     return ControlEvent{event.id, event.u.ctrl.value, event.u.ctrl.flags};
 }

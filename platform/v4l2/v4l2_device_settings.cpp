@@ -25,36 +25,36 @@ std::string ControlWriteErrorText(int error)
 }
 
 DeviceSettings::DeviceSettings(std::shared_ptr<IIo> io, std::unique_ptr<Device> device)
-    : io_(std::move(io)), device_(std::move(device))
+    : FIo(std::move(io)), FDevice(std::move(device))
 {
     // One subscription per control (uvcvideo refuses id 0 for "all").
-    for (const Device::Control& control : device_->controls())
+    for (const Device::Control& control : FDevice->Controls())
         if (control.type != V4L2_CTRL_TYPE_CTRL_CLASS && !(control.flags & V4L2_CTRL_FLAG_DISABLED))
-            device_->subscribeControl(control.id);
+            FDevice->SubscribeControl(control.id);
 }
 
 DeviceSettings::~DeviceSettings() = default;
 
-std::vector<DeviceControlInfo> DeviceSettings::controls()
+std::vector<DeviceControlInfo> DeviceSettings::Controls()
 {
-    return listDeviceControls(*device_);
+    return ListDeviceControls(*FDevice);
 }
 
-ControlWriteResult DeviceSettings::set(unsigned id, long long value)
+ControlWriteResult DeviceSettings::Set(unsigned id, long long value)
 {
     if (value < INT32_MIN || value > INT32_MAX)
         return {false, ControlWriteErrorText(ERANGE)};
-    if (device_->setControlValue(id, static_cast<int32_t>(value)))
+    if (FDevice->SetControlValue(id, static_cast<int32_t>(value)))
         return true;
     return {false, ControlWriteErrorText(errno)};
 }
 
-std::vector<DeviceControlInfo> DeviceSettings::takeChanges()
+std::vector<DeviceControlInfo> DeviceSettings::TakeChanges()
 {
     // Events keep one slot per control holding its latest state: read them all.
     std::map<unsigned, DeviceControlInfo> latest;
     for (int read = 0; read < 4096; ++read) {
-        const auto event = device_->nextControlEvent();
+        const auto event = FDevice->NextControlEvent();
         if (!event)
             break;
         DeviceControlInfo& info = latest[event->id];

@@ -17,13 +17,13 @@ public:
     DeviceSettings(std::shared_ptr<IIo> io, std::unique_ptr<Device> device);
     ~DeviceSettings() override;
 
-    std::vector<DeviceControlInfo> controls() override;
-    ControlWriteResult set(unsigned id, long long value) override;
-    std::vector<DeviceControlInfo> takeChanges() override;
+    std::vector<DeviceControlInfo> Controls() override;
+    ControlWriteResult Set(unsigned id, long long value) override;
+    std::vector<DeviceControlInfo> TakeChanges() override;
 
 private:
-    std::shared_ptr<IIo> io_; // outlives the device, which closes through it
-    std::unique_ptr<Device> device_;
+    std::shared_ptr<IIo> FIo; // outlives the device, which closes through it
+    std::unique_ptr<Device> FDevice;
 };
 
 // The text shown for a refused control write: the system's text and, for the

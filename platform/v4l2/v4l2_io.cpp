@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kPrefix = "video";
 
 // The N of "videoN", or -1.
-long nodeNumber(const std::string& path)
+long NodeNumber(const std::string& path)
 {
     const std::string name = std::filesystem::path(path).filename().string();
     if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0)
@@ -32,30 +32,30 @@ long nodeNumber(const std::string& path)
 
 } // namespace
 
-std::vector<std::string> sortVideoNodes(std::vector<std::string> names)
+std::vector<std::string> SortVideoNodes(std::vector<std::string> names)
 {
-    std::erase_if(names, [](const std::string& n) { return nodeNumber(n) < 0; });
+    std::erase_if(names, [](const std::string& n) { return NodeNumber(n) < 0; });
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return nodeNumber(a) < nodeNumber(b);
+        return NodeNumber(a) < NodeNumber(b);
     });
     return names;
 }
 
-std::vector<std::string> SystemIo::videoNodes()
+std::vector<std::string> SystemIo::VideoNodes()
 {
     std::vector<std::string> nodes;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
         nodes.push_back(entry.path().string());
-    return sortVideoNodes(std::move(nodes));
+    return SortVideoNodes(std::move(nodes));
 }
 
-int SystemIo::open(const std::string& path, int flags)
+int SystemIo::Open(const std::string& path, int flags)
 {
     return ::open(path.c_str(), flags | O_CLOEXEC);
 }
 
-int SystemIo::ioctl(int fd, unsigned long request, void* arg)
+int SystemIo::Ioctl(int fd, unsigned long request, void* arg)
 {
     int result;
     do {
@@ -64,22 +64,22 @@ int SystemIo::ioctl(int fd, unsigned long request, void* arg)
     return result;
 }
 
-int SystemIo::close(int fd)
+int SystemIo::Close(int fd)
 {
     return ::close(fd);
 }
 
-void* SystemIo::mmap(size_t length, int fd, off_t offset)
+void* SystemIo::Mmap(size_t length, int fd, off_t offset)
 {
     return ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
 }
 
-int SystemIo::munmap(void* address, size_t length)
+int SystemIo::Munmap(void* address, size_t length)
 {
     return ::munmap(address, length);
 }
 
-int SystemIo::poll(pollfd* fds, nfds_t count, int timeoutMs)
+int SystemIo::Poll(pollfd* fds, nfds_t count, int timeoutMs)
 {
     int result;
     do {

@@ -13,30 +13,30 @@ class IIo {
 public:
     virtual ~IIo() = default;
     // Paths of the /dev/videoN nodes, in numeric order of N.
-    virtual std::vector<std::string> videoNodes() = 0;
-    virtual int open(const std::string& path, int flags) = 0;
+    virtual std::vector<std::string> VideoNodes() = 0;
+    virtual int Open(const std::string& path, int flags) = 0;
     // Returns -1 and sets errno on failure, like ioctl(2).
-    virtual int ioctl(int fd, unsigned long request, void* arg) = 0;
-    virtual int close(int fd) = 0;
+    virtual int Ioctl(int fd, unsigned long request, void* arg) = 0;
+    virtual int Close(int fd) = 0;
     // Like mmap(2) of a shared, readable and writable mapping; MAP_FAILED with errno.
-    virtual void* mmap(size_t length, int fd, off_t offset) = 0;
-    virtual int munmap(void* address, size_t length) = 0;
+    virtual void* Mmap(size_t length, int fd, off_t offset) = 0;
+    virtual int Munmap(void* address, size_t length) = 0;
     // Like poll(2); descriptors of this seam and plain ones (an eventfd) may be mixed.
-    virtual int poll(pollfd* fds, nfds_t count, int timeoutMs) = 0;
+    virtual int Poll(pollfd* fds, nfds_t count, int timeoutMs) = 0;
 };
 
 class SystemIo final : public IIo {
 public:
-    std::vector<std::string> videoNodes() override;
-    int open(const std::string& path, int flags) override;
-    int ioctl(int fd, unsigned long request, void* arg) override;
-    int close(int fd) override;
-    void* mmap(size_t length, int fd, off_t offset) override;
-    int munmap(void* address, size_t length) override;
-    int poll(pollfd* fds, nfds_t count, int timeoutMs) override;
+    std::vector<std::string> VideoNodes() override;
+    int Open(const std::string& path, int flags) override;
+    int Ioctl(int fd, unsigned long request, void* arg) override;
+    int Close(int fd) override;
+    void* Mmap(size_t length, int fd, off_t offset) override;
+    int Munmap(void* address, size_t length) override;
+    int Poll(pollfd* fds, nfds_t count, int timeoutMs) override;
 };
 
 // Orders "/dev/video10" after "/dev/video9"; names that are not videoN are dropped.
-std::vector<std::string> sortVideoNodes(std::vector<std::string> names);
+std::vector<std::string> SortVideoNodes(std::vector<std::string> names);
 
 } // namespace lensorva::v4l2

@@ -125,9 +125,9 @@ void FakeV4l2::Add(const std::string& path, Node node)
     nodeOrder.push_back(path);
 }
 
-std::vector<std::string> FakeV4l2::videoNodes()
+std::vector<std::string> FakeV4l2::VideoNodes()
 {
-    return v4l2::sortVideoNodes(nodeOrder);
+    return v4l2::SortVideoNodes(nodeOrder);
 }
 
 FakeV4l2::~FakeV4l2()
@@ -136,7 +136,7 @@ FakeV4l2::~FakeV4l2()
         ::close(file.bell);
 }
 
-int FakeV4l2::open(const std::string& path, int)
+int FakeV4l2::Open(const std::string& path, int)
 {
     const std::lock_guard lock(mutex_);
     const auto it = nodes.find(path);
@@ -154,7 +154,7 @@ int FakeV4l2::open(const std::string& path, int)
     return fd;
 }
 
-int FakeV4l2::close(int fd)
+int FakeV4l2::Close(int fd)
 {
     const std::lock_guard lock(mutex_);
     const auto it = open_.find(fd);
@@ -179,7 +179,7 @@ FakeV4l2::Node* FakeV4l2::nodeOf(int fd)
     return it == open_.end() ? nullptr : &nodes[it->second.path];
 }
 
-int FakeV4l2::ioctl(int fd, unsigned long request, void* arg)
+int FakeV4l2::Ioctl(int fd, unsigned long request, void* arg)
 {
     const std::lock_guard lock(mutex_);
     Node* node = nodeOf(fd);
@@ -768,7 +768,7 @@ void FakeV4l2::ring(const std::string& path)
     }
 }
 
-int FakeV4l2::poll(pollfd* fds, nfds_t count, int timeoutMs)
+int FakeV4l2::Poll(pollfd* fds, nfds_t count, int timeoutMs)
 {
     std::vector<pollfd> real(fds, fds + count);
     {
@@ -800,7 +800,7 @@ int FakeV4l2::poll(pollfd* fds, nfds_t count, int timeoutMs)
     return ready;
 }
 
-void* FakeV4l2::mmap(size_t length, int fd, off_t offset)
+void* FakeV4l2::Mmap(size_t length, int fd, off_t offset)
 {
     const std::lock_guard lock(mutex_);
     Node* node = nodeOf(fd);
@@ -823,7 +823,7 @@ void* FakeV4l2::mmap(size_t length, int fd, off_t offset)
     return address;
 }
 
-int FakeV4l2::munmap(void* address, size_t)
+int FakeV4l2::Munmap(void* address, size_t)
 {
     const std::lock_guard lock(mutex_);
     if (mappings_.erase(address) == 0) {

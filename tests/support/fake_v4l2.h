@@ -107,13 +107,13 @@ public:
     static Node CaptureNode(std::string card, std::vector<Format> formats = {});
     void Add(const std::string& path, Node node);
 
-    std::vector<std::string> videoNodes() override;
-    int open(const std::string& path, int flags) override;
-    int ioctl(int fd, unsigned long request, void* arg) override;
-    int close(int fd) override;
-    void* mmap(size_t length, int fd, off_t offset) override;
-    int munmap(void* address, size_t length) override;
-    int poll(pollfd* fds, nfds_t count, int timeoutMs) override;
+    std::vector<std::string> VideoNodes() override;
+    int Open(const std::string& path, int flags) override;
+    int Ioctl(int fd, unsigned long request, void* arg) override;
+    int Close(int fd) override;
+    void* Mmap(size_t length, int fd, off_t offset) override;
+    int Munmap(void* address, size_t length) override;
+    int Poll(pollfd* fds, nfds_t count, int timeoutMs) override;
 
     // Waits until `path` streams with `queued` buffers in the driver's queue.
     bool WaitUntilQueued(const std::string& path, size_t queued,

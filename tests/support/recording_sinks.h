@@ -54,8 +54,8 @@ private:
 // The status bar's three sections.
 class RecordingStatus : public IStatusPanels {
 public:
-    void setPanelText(int index, const QString& text) override { texts.at(static_cast<size_t>(index)) = text; }
-    QString panelText(int index) const override { return texts.at(static_cast<size_t>(index)); }
+    void SetPanelText(int index, const QString& text) override { texts.at(static_cast<size_t>(index)) = text; }
+    QString PanelText(int index) const override { return texts.at(static_cast<size_t>(index)); }
     std::array<QString, 3> texts;
 };
 

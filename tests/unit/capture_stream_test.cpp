@@ -30,12 +30,12 @@ class InstantPacer : public FramePacer {
 public:
     explicit InstantPacer(int budget) : budget_(budget) {}
 
-    Clock::time_point now() override
+    Clock::time_point Now() override
     {
         const std::lock_guard lock(mutex_);
         return now_;
     }
-    bool waitUntil(Clock::time_point deadline) override
+    bool WaitUntil(Clock::time_point deadline) override
     {
         std::unique_lock lock(mutex_);
         deadlines_.push_back(deadline);
@@ -46,7 +46,7 @@ public:
         now_ = std::max(now_, deadline);
         return true;
     }
-    void interrupt() override
+    void Interrupt() override
     {
         const std::lock_guard lock(mutex_);
         interrupted_ = true;
@@ -100,16 +100,16 @@ TEST(SimulatedStream, PatternCarriesPositionAndFrameNumber)
 TEST(SimulatedStream, FramesArePacedAtTheCamerasRateAndCountedFromZero)
 {
     auto pacer = std::make_shared<InstantPacer>(4);
-    const auto start = pacer->now();
+    const auto start = pacer->Now();
     simulated::Stream stream({":/none.json", "Cam", 0, 25.0, {32, 24}}, pacer);
-    stream.start();
+    stream.Start();
     ASSERT_TRUE(pacer->WaitUntilExhausted());
     const auto deadlines = pacer->Deadlines();
     ASSERT_EQ(deadlines.size(), 5u);
     for (size_t n = 0; n < deadlines.size(); ++n)
         EXPECT_EQ(deadlines[n] - start, n * 40ms) << "frame " << n;
     cv::Mat frame;
-    ASSERT_EQ(stream.takeFrame(frame), Result::Frame);
+    ASSERT_EQ(stream.TakeFrame(frame), Result::Frame);
     EXPECT_EQ(frame.size(), cv::Size(32, 24)) << "no size requested: the first format's";
     EXPECT_EQ(frame.at<cv::Vec3b>(0, 0)[2], 3) << "the newest of frames 0 to 3";
 }
@@ -117,13 +117,13 @@ TEST(SimulatedStream, FramesArePacedAtTheCamerasRateAndCountedFromZero)
 TEST(SimulatedStream, FramesCarryTheirPacingTimeAndNumber)
 {
     auto pacer = std::make_shared<InstantPacer>(3);
-    const auto start = pacer->now();
+    const auto start = pacer->Now();
     simulated::Stream stream({":/none.json", "Cam", 0, 25.0, {8, 8}}, pacer);
-    stream.start();
+    stream.Start();
     ASSERT_TRUE(pacer->WaitUntilExhausted()); // frames 0..2
     cv::Mat frame;
     FrameStamp stamp;
-    ASSERT_EQ(stream.takeFrame(frame, stamp), Result::Frame);
+    ASSERT_EQ(stream.TakeFrame(frame, stamp), Result::Frame);
     EXPECT_EQ(stamp.captured, std::optional(start + 80ms));
     EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(2));
 }
@@ -132,11 +132,11 @@ TEST(SimulatedStream, FramesCarryTheirPacingTimeAndNumber)
 // (the newest frame only, as in the window) and a tap subscribed before it starts.
 struct TappedCamera {
     explicit TappedCamera(double fps, size_t tapCapacity)
-        : stream({":/none.json", "Cam", 0, fps, {8, 4}}, pacer), tap(stream.tap()->subscribe(tapCapacity)),
+        : stream({":/none.json", "Cam", 0, fps, {8, 4}}, pacer), tap(stream.Tap()->Subscribe(tapCapacity)),
           view(stream, {}, FlipNone, FilterNormalColor)
     {
         view.Start();
-        stream.start();
+        stream.Start();
     }
     // The view's next finished frame.
     FrameStamp Shown()
@@ -147,7 +147,7 @@ struct TappedCamera {
     }
 
     std::shared_ptr<InstantPacer> pacer = std::make_shared<InstantPacer>(0);
-    const FramePacer::Clock::time_point start = pacer->now();
+    const FramePacer::Clock::time_point start = pacer->Now();
     simulated::Stream stream;
     std::shared_ptr<FrameTapQueue> tap;
     FrameWorker view;
@@ -161,7 +161,7 @@ TEST(SimulatedStream, TheTapReceivesEveryFrameWhileTheViewShowsTheNewest)
 
     TappedFrame frame;
     for (uint64_t n = 0; n < 60; ++n) {
-        ASSERT_EQ(camera.tap->pop(frame), FrameTapQueue::Popped::Frame) << "frame " << n;
+        ASSERT_EQ(camera.tap->Pop(frame), FrameTapQueue::Popped::Frame) << "frame " << n;
         ASSERT_EQ(frame.stamp.sequence, std::optional(n));
         ASSERT_TRUE(frame.stamp.captured);
         const auto at = std::chrono::duration<double>(*frame.stamp.captured - camera.start).count();
@@ -174,8 +174,8 @@ TEST(SimulatedStream, TheTapReceivesEveryFrameWhileTheViewShowsTheNewest)
         ASSERT_EQ(frame.bytes.size(), 96u);
         EXPECT_EQ(frame.bytes[2], n) << "frame " << n;
     }
-    EXPECT_EQ(camera.tap->pop(frame), FrameTapQueue::Popped::Empty);
-    EXPECT_EQ(camera.tap->dropped(), 0u);
+    EXPECT_EQ(camera.tap->Pop(frame), FrameTapQueue::Popped::Empty);
+    EXPECT_EQ(camera.tap->Dropped(), 0u);
 
     // The view skipped what came while it held a frame: it shows the newest next.
     int shown = 0;
@@ -199,14 +199,14 @@ TEST(SimulatedStream, ASlowTapDropsAndCountsWithoutHoldingUpTheView)
         ASSERT_TRUE(stamp.captured);
         EXPECT_NEAR(std::chrono::duration<double>(*stamp.captured - camera.start).count(), n / 60.0, 1e-6);
     }
-    EXPECT_EQ(camera.tap->offered(), 20u);
-    EXPECT_EQ(camera.tap->dropped(), 16u) << "all but the four it holds";
+    EXPECT_EQ(camera.tap->Offered(), 20u);
+    EXPECT_EQ(camera.tap->Dropped(), 16u) << "all but the four it holds";
     TappedFrame frame;
     for (uint64_t n = 0; n < 4; ++n) {
-        ASSERT_EQ(camera.tap->pop(frame), FrameTapQueue::Popped::Frame);
+        ASSERT_EQ(camera.tap->Pop(frame), FrameTapQueue::Popped::Frame);
         EXPECT_EQ(frame.stamp.sequence, std::optional(n)) << "it keeps the frames it had room for";
     }
-    EXPECT_EQ(camera.tap->pop(frame), FrameTapQueue::Popped::Empty);
+    EXPECT_EQ(camera.tap->Pop(frame), FrameTapQueue::Popped::Empty);
 }
 
 TEST(SimulatedStream, AStallingCameraIsRestartedByTheStallRule)
@@ -214,23 +214,23 @@ TEST(SimulatedStream, AStallingCameraIsRestartedByTheStallRule)
     // Two frames, then nothing until the stream restarts: the stall is noticed after
     // 2 s (ten intervals at 25 fps are less), the restart follows a 1-s pause.
     auto pacer = std::make_shared<InstantPacer>(6);
-    const auto start = pacer->now();
+    const auto start = pacer->Now();
     simulated::StreamSource source{":/none.json", "Cam", 0, 25.0, {8, 8}};
     source.stallAfter = 2;
     simulated::Stream stream(source, pacer);
-    stream.start();
+    stream.Start();
     ASSERT_TRUE(pacer->WaitUntilExhausted());
     std::vector<std::chrono::milliseconds> waits;
     for (const auto deadline : pacer->Deadlines())
         waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start));
     EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{0ms, 40ms, 2040ms, 3040ms, 3040ms, 3080ms, 5080ms}))
         << "frames 0 and 1, the stall, the pause, frames 2 and 3, the next stall";
-    EXPECT_EQ(stream.takeNotices(),
+    EXPECT_EQ(stream.TakeNotices(),
               (std::vector<StreamNotice>{{StreamNotice::Kind::Restarting, "no frame for 2 s", 1, 3},
                                          {StreamNotice::Kind::RunsAgain, {}, 1, 3}}));
     cv::Mat frame;
     FrameStamp stamp;
-    ASSERT_EQ(stream.takeFrame(frame, stamp), Result::Frame);
+    ASSERT_EQ(stream.TakeFrame(frame, stamp), Result::Frame);
     EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(3));
     EXPECT_EQ(frame.at<cv::Vec3b>(0, 0)[2], 3) << "frames are counted on since the stream opened";
 }
@@ -238,14 +238,14 @@ TEST(SimulatedStream, AStallingCameraIsRestartedByTheStallRule)
 TEST(SimulatedStream, ACameraThatNeverSendsEndsAfterTheLastRestart)
 {
     auto pacer = std::make_shared<InstantPacer>(100);
-    const auto start = pacer->now();
+    const auto start = pacer->Now();
     simulated::StreamSource source{":/none.json", "Cam", 0, 25.0, {8, 8}};
     source.stallAfter = 0;
     simulated::Stream stream(source, pacer);
-    stream.start();
-    ASSERT_TRUE(stream.waitForFrame(5s));
+    stream.Start();
+    ASSERT_TRUE(stream.WaitForFrame(5s));
     cv::Mat frame;
-    ASSERT_EQ(stream.takeFrame(frame), Result::Ended);
+    ASSERT_EQ(stream.TakeFrame(frame), Result::Ended);
     std::vector<std::chrono::milliseconds> waits;
     auto previous = start;
     for (const auto deadline : pacer->Deadlines()) {
@@ -255,10 +255,10 @@ TEST(SimulatedStream, ACameraThatNeverSendsEndsAfterTheLastRestart)
     // A first frame may take 5 s; the pauses before the restarts grow: 1, 2, 4 s.
     EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{5000ms, 1000ms, 5000ms, 2000ms, 5000ms, 4000ms, 5000ms}));
     const StreamNotice::Kind restarting = StreamNotice::Kind::Restarting;
-    EXPECT_EQ(stream.takeNotices(), (std::vector<StreamNotice>{{restarting, "no frame for 5 s", 1, 3},
+    EXPECT_EQ(stream.TakeNotices(), (std::vector<StreamNotice>{{restarting, "no frame for 5 s", 1, 3},
                                                                {restarting, "no frame for 5 s", 2, 3},
                                                                {restarting, "no frame for 5 s", 3, 3}}));
-    const auto end = stream.endReason();
+    const auto end = stream.EndReason();
     ASSERT_TRUE(end);
     EXPECT_FALSE(end->cameraGone);
     EXPECT_EQ(end->reason, "no frame for 5 s; 3 restarts did not help");
@@ -267,9 +267,9 @@ TEST(SimulatedStream, ACameraThatNeverSendsEndsAfterTheLastRestart)
 TEST(SimulatedStream, AfterAStallPacingGoesOnFromNow)
 {
     auto pacer = std::make_shared<InstantPacer>(3);
-    const auto start = pacer->now();
+    const auto start = pacer->Now();
     simulated::Stream stream({":/none.json", "Cam", 0, 10.0, {8, 8}}, pacer);
-    stream.start();
+    stream.Start();
     ASSERT_TRUE(pacer->WaitUntilExhausted()); // frames 0..2 at 0, 100 and 200 ms
     pacer->SetNow(start + 1500ms);            // then the process stalls
     pacer->Grant(3);
@@ -285,14 +285,14 @@ TEST(SimulatedStream, RequestedSizeIsKeptAndAConfigurationAfterStartIgnored)
 {
     auto pacer = std::make_shared<InstantPacer>(1);
     simulated::Stream stream({":/none.json", "Cam", 0, 30.0, {640, 480}}, pacer);
-    stream.configure(CaptureConfigOf(ParseFormatItem(QStringLiteral("Res: 64x48 | Format: MJPG "))));
-    stream.start();
-    stream.configure({std::nullopt, {}, FrameSize{8, 8}, std::nullopt}); // after start: ignored
-    EXPECT_EQ(stream.configurations(),
+    stream.Configure(CaptureConfigOf(ParseFormatItem(QStringLiteral("Res: 64x48 | Format: MJPG "))));
+    stream.Start();
+    stream.Configure({std::nullopt, {}, FrameSize{8, 8}, std::nullopt}); // after start: ignored
+    EXPECT_EQ(stream.Configurations(),
               (std::vector<StreamConfig>{{PixelFormat::Mjpg, {}, FrameSize{64, 48}, std::nullopt}}));
-    ASSERT_TRUE(stream.waitForFrame(5s));
+    ASSERT_TRUE(stream.WaitForFrame(5s));
     cv::Mat frame;
-    ASSERT_EQ(stream.takeFrame(frame), Result::Frame);
+    ASSERT_EQ(stream.TakeFrame(frame), Result::Frame);
     EXPECT_EQ(frame.size(), cv::Size(64, 48));
 }
 
@@ -339,38 +339,38 @@ TEST_F(SimulatedCapture, OpensNamedCamerasByPositionAndRefusesBusyOnes)
 {
     Write(kCameras);
     simulated::Backend backend(path);
-    EXPECT_FALSE(backend.openCapture(-1));
-    EXPECT_FALSE(backend.openCapture(1)) << "busy";
-    EXPECT_FALSE(backend.openCapture(3)) << "out of range";
-    auto fast = backend.openCapture(0);
+    EXPECT_FALSE(backend.OpenCapture(-1));
+    EXPECT_FALSE(backend.OpenCapture(1)) << "busy";
+    EXPECT_FALSE(backend.OpenCapture(3)) << "out of range";
+    auto fast = backend.OpenCapture(0);
     ASSERT_TRUE(fast);
-    EXPECT_EQ(dynamic_cast<simulated::Stream&>(*fast).frameSize(), cv::Size(16, 8));
-    auto bare = backend.openCapture(2);
+    EXPECT_EQ(dynamic_cast<simulated::Stream&>(*fast).FrameSize(), cv::Size(16, 8));
+    auto bare = backend.OpenCapture(2);
     ASSERT_TRUE(bare);
-    EXPECT_EQ(dynamic_cast<simulated::Stream&>(*bare).frameSize(), cv::Size(640, 480)) << "no formats";
+    EXPECT_EQ(dynamic_cast<simulated::Stream&>(*bare).FrameSize(), cv::Size(640, 480)) << "no formats";
 }
 
 TEST_F(SimulatedCapture, RemovingTheCameraFromItsFileEndsTheStream)
 {
     Write(kCameras);
     simulated::Backend backend(path);
-    auto stream = backend.openCapture(0);
+    auto stream = backend.OpenCapture(0);
     ASSERT_TRUE(stream);
-    stream->start();
+    stream->Start();
     auto& simulatedStream = dynamic_cast<simulated::Stream&>(*stream);
     cv::Mat frame;
-    ASSERT_TRUE(simulatedStream.waitForFrame(5s));
-    ASSERT_EQ(stream->takeFrame(frame), Result::Frame);
+    ASSERT_TRUE(simulatedStream.WaitForFrame(5s));
+    ASSERT_EQ(stream->TakeFrame(frame), Result::Frame);
 
     Write(R"({"cameras": [{"name": "Other"}, {"name": "Fast", "formats": []}]})");
-    ASSERT_TRUE(simulatedStream.waitForFrame(5s));
-    EXPECT_EQ(stream->takeFrame(frame), Result::Frame) << "moved, not removed: still streaming";
+    ASSERT_TRUE(simulatedStream.WaitForFrame(5s));
+    EXPECT_EQ(stream->TakeFrame(frame), Result::Frame) << "moved, not removed: still streaming";
 
     Write(R"({"cameras": [{"name": "Other"}]})");
     Result result = Result::Frame;
     for (int i = 0; i < 1000 && result != Result::Ended; ++i) {
-        simulatedStream.waitForFrame(5s);
-        result = stream->takeFrame(frame);
+        simulatedStream.WaitForFrame(5s);
+        result = stream->TakeFrame(frame);
     }
     EXPECT_EQ(result, Result::Ended);
 }
@@ -379,10 +379,10 @@ TEST_F(SimulatedCapture, ClosingAStreamBetweenSlowFramesDoesNotWaitForTheNext)
 {
     Write(R"({"cameras": [{"name": "Slow", "fps": 0.001, "formats": [{"width": 4, "height": 4, "fourcc": "YUY2"}]}]})");
     simulated::Backend backend(path);
-    auto stream = backend.openCapture(0);
+    auto stream = backend.OpenCapture(0);
     ASSERT_TRUE(stream);
-    stream->start();
-    ASSERT_TRUE(dynamic_cast<simulated::Stream&>(*stream).waitForFrame(5s)) << "frame 0 comes at once";
+    stream->Start();
+    ASSERT_TRUE(dynamic_cast<simulated::Stream&>(*stream).WaitForFrame(5s)) << "frame 0 comes at once";
     stream.reset(); // the next frame is 1000 s away; a close that waited for it would hang
     SUCCEED();
 }
@@ -394,7 +394,7 @@ public:
     std::vector<std::string> opened;
 
 protected:
-    std::unique_ptr<ICaptureStream> openCaptureNode(const std::string& node) override
+    std::unique_ptr<ICaptureStream> OpenCaptureNode(const std::string& node) override
     {
         opened.push_back(node);
         return nullptr;
@@ -411,11 +411,11 @@ TEST(V4l2Capture, OpensTheDeviceNodeOfTheListPosition)
     kernel->Add("/dev/video2", test::FakeV4l2::CaptureNode("")); // nameless: not listed
     kernel->Add("/dev/video3", test::FakeV4l2::CaptureNode("Second"));
     RecordingV4l2Backend backend(kernel);
-    ASSERT_EQ(backend.cameraNames(), (std::vector<std::string>{"First", "Second"}));
-    backend.openCapture(1);
-    backend.openCapture(0);
-    backend.openCapture(2);
-    backend.openCapture(-1);
+    ASSERT_EQ(backend.CameraNames(), (std::vector<std::string>{"First", "Second"}));
+    backend.OpenCapture(1);
+    backend.OpenCapture(0);
+    backend.OpenCapture(2);
+    backend.OpenCapture(-1);
     EXPECT_EQ(backend.opened, (std::vector<std::string>{"/dev/video3", "/dev/video0"}));
 }
 

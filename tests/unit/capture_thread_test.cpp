@@ -34,7 +34,7 @@ public:
         return changed_.wait_for(lock, 5s, [&] { return calls_ >= calls; });
     }
 
-    bool grab(cv::Mat& frame, FrameStamp&) override
+    bool Grab(cv::Mat& frame, FrameStamp&) override
     {
         std::unique_lock lock(mutex_);
         ++calls_;
@@ -52,7 +52,7 @@ public:
         frame.setTo(cv::Scalar::all(*value));
         return true;
     }
-    void interrupt() override
+    void Interrupt() override
     {
         const std::lock_guard lock(mutex_);
         interrupted_ = true;
@@ -78,45 +78,45 @@ TEST(CaptureThread, HandsOverOnlyTheNewestFrameOnce)
     ScriptedSource source;
     CaptureThread thread(source);
     cv::Mat frame;
-    EXPECT_EQ(thread.take(frame), Result::NoNewFrame) << "not started";
-    thread.start();
-    EXPECT_EQ(thread.take(frame), Result::NoNewFrame);
+    EXPECT_EQ(thread.Take(frame), Result::NoNewFrame) << "not started";
+    thread.Start();
+    EXPECT_EQ(thread.Take(frame), Result::NoNewFrame);
     EXPECT_TRUE(frame.empty());
 
     source.Push(1);
-    ASSERT_TRUE(thread.waitForFrame(5s));
-    ASSERT_EQ(thread.take(frame), Result::Frame);
+    ASSERT_TRUE(thread.WaitForFrame(5s));
+    ASSERT_EQ(thread.Take(frame), Result::Frame);
     EXPECT_EQ(ValueOf(frame), 1);
-    EXPECT_EQ(thread.take(frame), Result::NoNewFrame) << "a frame is handed over once";
+    EXPECT_EQ(thread.Take(frame), Result::NoNewFrame) << "a frame is handed over once";
     EXPECT_EQ(ValueOf(frame), 1) << "no new frame leaves the old one alone";
 
     source.Push(2);
     source.Push(3);
     ASSERT_TRUE(source.WaitForGrabCall(4));
-    ASSERT_EQ(thread.take(frame), Result::Frame);
+    ASSERT_EQ(thread.Take(frame), Result::Frame);
     EXPECT_EQ(ValueOf(frame), 3) << "frames the GUI missed are skipped";
-    thread.stop();
+    thread.Stop();
 }
 
 TEST(CaptureThread, EndOfStreamComesAfterTheLastFrameAndStays)
 {
     ScriptedSource source;
     CaptureThread thread(source);
-    thread.start();
+    thread.Start();
     source.Push(7);
     source.Push(std::nullopt);
     ASSERT_TRUE(source.WaitForGrabCall(2));
     cv::Mat frame;
-    ASSERT_TRUE(thread.waitForFrame(5s));
+    ASSERT_TRUE(thread.WaitForFrame(5s));
     // The last frame may or may not still be waiting; once taken, the end follows.
-    Result result = thread.take(frame);
+    Result result = thread.Take(frame);
     if (result == Result::Frame) {
         EXPECT_EQ(ValueOf(frame), 7);
-        ASSERT_TRUE(thread.waitForFrame(5s));
-        result = thread.take(frame);
+        ASSERT_TRUE(thread.WaitForFrame(5s));
+        result = thread.Take(frame);
     }
     EXPECT_EQ(result, Result::Ended);
-    EXPECT_EQ(thread.take(frame), Result::Ended);
+    EXPECT_EQ(thread.Take(frame), Result::Ended);
 }
 
 TEST(CaptureThread, AnnouncesEachFrameAfterItCanBeTakenAndTheEndOnce)
@@ -126,14 +126,14 @@ TEST(CaptureThread, AnnouncesEachFrameAfterItCanBeTakenAndTheEndOnce)
     std::mutex mutex;
     std::condition_variable announced;
     std::vector<Result> seen; // what a take right inside the announcement finds
-    thread.setFrameReadyCallback([&] {
+    thread.SetFrameReadyCallback([&] {
         cv::Mat frame;
-        const Result result = thread.take(frame);
+        const Result result = thread.Take(frame);
         const std::lock_guard lock(mutex);
         seen.push_back(result);
         announced.notify_all();
     });
-    thread.start();
+    thread.Start();
     source.Push(1);
     source.Push(2);
     source.Push(std::nullopt);
@@ -143,7 +143,7 @@ TEST(CaptureThread, AnnouncesEachFrameAfterItCanBeTakenAndTheEndOnce)
         ASSERT_TRUE(announced.wait_for(lock, 5s, [&] { return seen.size() >= 3; }));
     }
     ASSERT_TRUE(source.WaitForGrabCall(3));
-    thread.stop();
+    thread.Stop();
     EXPECT_EQ(seen, (std::vector<Result>{Result::Frame, Result::Frame, Result::Ended}));
 }
 
@@ -151,11 +151,11 @@ TEST(CaptureThread, AnErrorWhileGrabbingEndsTheStream)
 {
     ScriptedSource source;
     CaptureThread thread(source);
-    thread.start();
+    thread.Start();
     source.PushThrow();
-    ASSERT_TRUE(thread.waitForFrame(5s));
+    ASSERT_TRUE(thread.WaitForFrame(5s));
     cv::Mat frame;
-    EXPECT_EQ(thread.take(frame), Result::Ended);
+    EXPECT_EQ(thread.Take(frame), Result::Ended);
 }
 
 TEST(CaptureThread, StopCutsABlockedGrabShort)
@@ -163,7 +163,7 @@ TEST(CaptureThread, StopCutsABlockedGrabShort)
     ScriptedSource source;
     {
         CaptureThread thread(source);
-        thread.start();
+        thread.Start();
         ASSERT_TRUE(source.WaitForGrabCall(1));
         // Leaving the scope stops and joins; a grab that was not interrupted would hang here.
     }
@@ -174,35 +174,35 @@ TEST(CaptureThread, AFrameStillHeldElsewhereIsNeverOverwritten)
 {
     ScriptedSource source;
     CaptureThread thread(source);
-    thread.start();
+    thread.Start();
     cv::Mat frame;
     source.Push(1);
     ASSERT_TRUE(source.WaitForGrabCall(2));
-    ASSERT_EQ(thread.take(frame), Result::Frame);
+    ASSERT_EQ(thread.Take(frame), Result::Frame);
     const cv::Mat kept = frame; // a reader keeps the first frame (shares its buffer)
     for (int value = 2; value <= 5; ++value) {
         source.Push(value);
         ASSERT_TRUE(source.WaitForGrabCall(value + 1));
-        ASSERT_EQ(thread.take(frame), Result::Frame);
+        ASSERT_EQ(thread.Take(frame), Result::Frame);
         EXPECT_EQ(ValueOf(frame), value);
     }
     EXPECT_EQ(ValueOf(kept), 1) << "the buffers rotate, but not through one still in use";
-    thread.stop();
+    thread.Stop();
 }
 
 TEST(CaptureThread, TheTapGetsEveryFrameFromSubscribingOnUntilTheEnd)
 {
     ScriptedSource source;
     CaptureThread thread(source);
-    thread.start();
+    thread.Start();
     source.Push(1);
     ASSERT_TRUE(source.WaitForGrabCall(2)); // frame 1 went by before anyone subscribed
-    const auto queue = thread.tap().subscribe(8);
+    const auto queue = thread.Tap().Subscribe(8);
     // The consumer on a thread of its own, as a recorder is.
     std::vector<int> seen;
     std::jthread consumer([&] {
         TappedFrame frame;
-        while (queue->wait(std::stop_token{}) && queue->pop(frame) == FrameTapQueue::Popped::Frame) {
+        while (queue->Wait(std::stop_token{}) && queue->Pop(frame) == FrameTapQueue::Popped::Frame) {
             EXPECT_EQ(frame.format, PixelFormat::Bgr24);
             EXPECT_EQ(frame.width, 4);
             EXPECT_EQ(frame.height, 2);
@@ -216,7 +216,7 @@ TEST(CaptureThread, TheTapGetsEveryFrameFromSubscribingOnUntilTheEnd)
     source.Push(std::nullopt); // the stream ends: the queue closes after what waits
     consumer.join();
     EXPECT_EQ(seen, (std::vector<int>{2, 3, 4, 5, 6}));
-    EXPECT_EQ(queue->dropped(), 0u);
+    EXPECT_EQ(queue->Dropped(), 0u);
 }
 
 } // namespace

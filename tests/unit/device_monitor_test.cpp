@@ -126,10 +126,10 @@ protected:
     void SetUp() override
     {
         WriteInPlace(CamerasJson({"A"}));
-        monitor = simulated::Backend(path).createMonitor();
+        monitor = simulated::Backend(path).CreateMonitor();
         ASSERT_TRUE(monitor);
-        arrived = std::make_unique<QSignalSpy>(monitor.get(), &IDeviceMonitor::deviceArrived);
-        removed = std::make_unique<QSignalSpy>(monitor.get(), &IDeviceMonitor::deviceRemoved);
+        arrived = std::make_unique<QSignalSpy>(monitor.get(), &IDeviceMonitor::DeviceArrived);
+        removed = std::make_unique<QSignalSpy>(monitor.get(), &IDeviceMonitor::DeviceRemoved);
     }
 };
 
@@ -159,8 +159,8 @@ TEST_F(SimulatedFileMonitor, AHalfWrittenFileIsWaitedOutAndADeletedOneHasNoCamer
 
 TEST(SimulatedBackendMonitor, NoMonitorWhereNothingCanBeWatched)
 {
-    EXPECT_FALSE(simulated::Backend("/nonexistent-folder/cameras.json").createMonitor());
-    EXPECT_TRUE(simulated::Backend(":/demo_cameras.json").createMonitor()) << "a built-in file simply never changes";
+    EXPECT_FALSE(simulated::Backend("/nonexistent-folder/cameras.json").CreateMonitor());
+    EXPECT_TRUE(simulated::Backend(":/demo_cameras.json").CreateMonitor()) << "a built-in file simply never changes";
 }
 
 TEST(UdevMonitor, AddIsAnArrivalRemoveARemoval)
@@ -173,7 +173,7 @@ TEST(UdevMonitor, AddIsAnArrivalRemoveARemoval)
 
 TEST(UdevMonitor, OpensWithOrWithoutAUdevDaemon)
 {
-    EXPECT_TRUE(v4l2::Backend().createMonitor());
+    EXPECT_TRUE(v4l2::Backend().CreateMonitor());
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST(FrameMeasurementTest, FocusBlurRadiusFollowsTheDistanceFromTheBestFocus)
 
 TEST(FrameMeasurementTest, CameraFileGivesTheBestFocus)
 {
-    const auto config = simulated::parseConfig(R"({"cameras": [
+    const auto config = simulated::ParseConfig(R"({"cameras": [
         {"name": "A", "best_focus": 120, "camera_control": {"Focus": {"min": 0, "max": 255, "step": 5, "default": 0, "caps": 3}}},
         {"name": "B"}]})");
     EXPECT_EQ(config.cameras[0].bestFocus, 120);
@@ -148,9 +148,9 @@ TEST(FrameMeasurementTest, CameraFileGivesTheBestFocus)
     const auto blur = simulated::FocusBlur(config.cameras[0], "name/A#0", store);
     ASSERT_TRUE(blur);
     EXPECT_EQ(blur(), 0) << "Focus defaults to auto when the control offers it";
-    store->put({"name/A#0", simulated::ControlGroupKind::CameraControl, CameraControl_Focus}, {100, ControlFlagManual});
+    store->Put({"name/A#0", simulated::ControlGroupKind::CameraControl, CameraControl_Focus}, {100, ControlFlagManual});
     EXPECT_EQ(blur(), 20);
-    EXPECT_THROW(simulated::parseConfig(R"({"cameras": [{"name": "A", "best_focus": "near"}]})"),
+    EXPECT_THROW(simulated::ParseConfig(R"({"cameras": [{"name": "A", "best_focus": "near"}]})"),
                  simulated::ConfigError);
 }
 

@@ -23,17 +23,17 @@ using Outcome = FrameWorker::Outcome;
 // Lends the bytes of the newest frame it was given, once, like a capture stream.
 class LendingStream : public ICaptureStream {
 public:
-    void configure(const StreamConfig&) override {}
-    void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
-    void start() override {}
-    using ICaptureStream::takeFrame;
-    FrameResult takeFrame(cv::Mat&, FrameStamp&) override
+    void Configure(const StreamConfig&) override {}
+    void SetFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
+    void Start() override {}
+    using ICaptureStream::TakeFrame;
+    FrameResult TakeFrame(cv::Mat&, FrameStamp&) override
     {
         ADD_FAILURE() << "a lending stream's frames are read in place";
         return FrameResult::NoNewFrame;
     }
-    bool lendsRawFrames() const override { return true; }
-    FrameResult takeRawFrame(IRawFrameReader& reader) override
+    bool LendsRawFrames() const override { return true; }
+    FrameResult TakeRawFrame(IRawFrameReader& reader) override
     {
         const std::lock_guard lock(mutex_);
         if (!fresh_)

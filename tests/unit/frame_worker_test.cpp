@@ -21,12 +21,12 @@ using Outcome = FrameWorker::Outcome;
 // the worker inside `takeFrame`, so the test can act while a frame is in work.
 class HandStream : public ICaptureStream {
 public:
-    void configure(const StreamConfig&) override {}
-    void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
-    void start() override {}
+    void Configure(const StreamConfig&) override {}
+    void SetFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
+    void Start() override {}
 
-    using ICaptureStream::takeFrame;
-    FrameResult takeFrame(cv::Mat& frame, FrameStamp&) override
+    using ICaptureStream::TakeFrame;
+    FrameResult TakeFrame(cv::Mat& frame, FrameStamp&) override
     {
         std::unique_lock lock(mutex_);
         ++takes_;

@@ -30,7 +30,7 @@ TEST(OwnedThread, DestructionAsksTheThreadToStopAndWaitsForIt)
     std::atomic<bool> finished{false};
     {
         OwnedThread thread;
-        ASSERT_TRUE(thread.start([&](std::stop_token stop) {
+        ASSERT_TRUE(thread.Start([&](std::stop_token stop) {
             started = true;
             WaitForStop(stop);
             std::this_thread::sleep_for(20ms); // a slow ending must still be waited for
@@ -49,7 +49,7 @@ TEST(OwnedThread, WakeUpReachesAThreadBlockedInPoll)
     ASSERT_GE(wakeFd, 0);
     std::atomic<bool> finished{false};
     OwnedThread thread;
-    ASSERT_TRUE(thread.start(
+    ASSERT_TRUE(thread.Start(
         [&](std::stop_token) {
             pollfd entry{wakeFd, POLLIN, 0};
             ::poll(&entry, 1, -1); // no timeout: only the wake-up ends it
@@ -59,9 +59,9 @@ TEST(OwnedThread, WakeUpReachesAThreadBlockedInPoll)
             const uint64_t one = 1;
             [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
         }));
-    thread.stop();
+    thread.Stop();
     EXPECT_TRUE(finished);
-    EXPECT_FALSE(thread.running());
+    EXPECT_FALSE(thread.Running());
     ::close(wakeFd);
 }
 
@@ -69,27 +69,27 @@ TEST(OwnedThread, AStopAskedThroughItsSourceWakesTheThreadToo)
 {
     std::atomic<int> wakeUps{0};
     OwnedThread thread;
-    ASSERT_TRUE(thread.start(WaitForStop, [&] { ++wakeUps; }));
-    std::stop_source source = thread.stopSource();
+    ASSERT_TRUE(thread.Start(WaitForStop, [&] { ++wakeUps; }));
+    std::stop_source source = thread.StopSource();
     source.request_stop();
-    thread.stop();
+    thread.Stop();
     EXPECT_EQ(wakeUps, 1) << "woken once, however often stop is asked";
 }
 
 TEST(OwnedThread, StartsOnlyOnceAndStopsSafelyWhenNeverStarted)
 {
     OwnedThread idle;
-    idle.stop();
-    EXPECT_FALSE(idle.running());
+    idle.Stop();
+    EXPECT_FALSE(idle.Running());
 
     std::atomic<int> runs{0};
     OwnedThread thread;
-    EXPECT_TRUE(thread.start([&](std::stop_token stop) {
+    EXPECT_TRUE(thread.Start([&](std::stop_token stop) {
         ++runs;
         WaitForStop(stop);
     }));
-    EXPECT_FALSE(thread.start([&](std::stop_token) { ++runs; })) << "a second body while one runs";
-    thread.stop();
+    EXPECT_FALSE(thread.Start([&](std::stop_token) { ++runs; })) << "a second body while one runs";
+    thread.Stop();
     EXPECT_EQ(runs, 1);
 }
 
@@ -99,15 +99,15 @@ TEST(OwnedThread, AThreadThatStopsItselfDoesNotWaitForItself)
     OwnedThread thread;
     std::mutex mutex;
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(thread.start([&](std::stop_token stop) {
+    ASSERT_TRUE(thread.Start([&](std::stop_token stop) {
         const std::lock_guard started(mutex); // after the owner let go
-        thread.stop();
+        thread.Stop();
         asked = stop.stop_requested();
     }));
     lock.unlock();
     while (!asked)
         std::this_thread::yield();
-    thread.stop();
+    thread.Stop();
     EXPECT_TRUE(asked);
 }
 
@@ -117,13 +117,13 @@ TEST(OwnedThreadGroup, DestructionStopsEveryRunningThreadAndWaitsForAll)
     {
         OwnedThreadGroup group;
         for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(group.start([&](std::stop_token stop) {
+            ASSERT_TRUE(group.Start([&](std::stop_token stop) {
                 WaitForStop(stop);
                 std::this_thread::sleep_for(10ms);
                 ++finished;
             }));
         }
-        EXPECT_EQ(group.running(), 3);
+        EXPECT_EQ(group.Running(), 3);
     }
     EXPECT_EQ(finished, 3);
 }
@@ -132,11 +132,11 @@ TEST(OwnedThreadGroup, EachSourceStopsOnlyItsOwnThread)
 {
     std::atomic<int> finished{0};
     OwnedThreadGroup group;
-    auto first = group.start([&](std::stop_token stop) {
+    auto first = group.Start([&](std::stop_token stop) {
         WaitForStop(stop);
         ++finished;
     });
-    auto second = group.start([&](std::stop_token stop) {
+    auto second = group.Start([&](std::stop_token stop) {
         WaitForStop(stop);
         ++finished;
     });
@@ -146,7 +146,7 @@ TEST(OwnedThreadGroup, EachSourceStopsOnlyItsOwnThread)
         std::this_thread::yield();
     std::this_thread::sleep_for(10ms);
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(group.running(), 1);
+    EXPECT_EQ(group.Running(), 1);
 }
 
 } // namespace

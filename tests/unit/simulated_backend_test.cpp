@@ -11,7 +11,7 @@ namespace {
 
 TEST(SimulatedConfig, ReadsCamerasWithDefaults)
 {
-    const auto config = simulated::parseConfig(R"({
+    const auto config = simulated::ParseConfig(R"({
         "cameras": [
           {"name": "Logitech Brio", "fps": 60, "serial": "A1B2",
            "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}],
@@ -51,11 +51,11 @@ TEST(SimulatedConfig, FormatsOfferTheirOwnRatesOrTheCamerasOne)
                                             {"width": 2, "height": 2, "fourcc": "MJPG", "fps": 12},
                                             {"width": 2, "height": 2, "fourcc": "YUY2"}]}]})");
     simulated::Backend backend(path);
-    EXPECT_EQ(backend.frameRates(0, {4, 2, "MJPG"}), (std::vector<double>{60, 15, 7.5})) << "highest first, once";
-    EXPECT_EQ(backend.frameRates(0, {2, 2, "MJPG"}), (std::vector<double>{12}));
-    EXPECT_EQ(backend.frameRates(0, {2, 2, "YUY2"}), (std::vector<double>{25}));
-    EXPECT_TRUE(backend.frameRates(0, {9, 9, "YUY2"}).empty()) << "no such format";
-    EXPECT_TRUE(backend.frameRates(1, {2, 2, "YUY2"}).empty()) << "no such camera";
+    EXPECT_EQ(backend.FrameRates(0, {4, 2, "MJPG"}), (std::vector<double>{60, 15, 7.5})) << "highest first, once";
+    EXPECT_EQ(backend.FrameRates(0, {2, 2, "MJPG"}), (std::vector<double>{12}));
+    EXPECT_EQ(backend.FrameRates(0, {2, 2, "YUY2"}), (std::vector<double>{25}));
+    EXPECT_TRUE(backend.FrameRates(0, {9, 9, "YUY2"}).empty()) << "no such format";
+    EXPECT_TRUE(backend.FrameRates(1, {2, 2, "YUY2"}).empty()) << "no such camera";
 }
 
 TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
@@ -105,7 +105,7 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
     };
     for (const auto& [text, where] : cases) {
         try {
-            simulated::parseConfig(text);
+            simulated::ParseConfig(text);
             ADD_FAILURE() << "accepted: " << text;
         } catch (const simulated::ConfigError& error) {
             EXPECT_NE(std::string(error.what()).find(where), std::string::npos)
@@ -116,7 +116,7 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
 
 TEST(SimulatedConfig, TakesFramesUpTo8192x8192)
 {
-    const auto config = simulated::parseConfig(R"({"cameras": [{"name": "A", "formats": [
+    const auto config = simulated::ParseConfig(R"({"cameras": [{"name": "A", "formats": [
         {"width": 8192, "height": 8192, "fourcc": "MJPG"}, {"width": 1, "height": 1, "fourcc": "YUY2"}]}]})");
     ASSERT_EQ(config.cameras.size(), 1u);
     EXPECT_EQ(config.cameras[0].formats, (std::vector<CameraFormat>{{8192, 8192, "MJPG"}, {1, 1, "YUY2"}}));
@@ -157,25 +157,25 @@ TEST(SimulatedBackend, ALookupByPositionReadsTheFileOnlyWhenItChanged)
     const std::string text = cameras(1000, "MJPG");
     const std::string path = test::WriteFile(dir, "cameras.json", text);
     simulated::Backend backend(path);
-    ASSERT_EQ(backend.cameraNames().size(), 1000u);
+    ASSERT_EQ(backend.CameraNames().size(), 1000u);
     const long long before = BytesReadSoFar();
     ASSERT_GE(before, 0) << "no /proc/self/io";
     // What a list of every camera asks, as LIST_CAMERAS does.
     for (int i = 0; i < 1000; ++i) {
-        ASSERT_EQ(backend.formats(i).size(), 2u) << i;
-        EXPECT_EQ(backend.frameRates(i, {64, 48, "MJPG"}).size(), 2u) << i;
-        EXPECT_EQ(backend.cameraIdentity(i), "serial/S" + std::to_string(i));
-        EXPECT_TRUE(backend.controls(i)) << i;
+        ASSERT_EQ(backend.Formats(i).size(), 2u) << i;
+        EXPECT_EQ(backend.FrameRates(i, {64, 48, "MJPG"}).size(), 2u) << i;
+        EXPECT_EQ(backend.CameraIdentity(i), "serial/S" + std::to_string(i));
+        EXPECT_TRUE(backend.Controls(i)) << i;
     }
     EXPECT_LT(BytesReadSoFar() - before, static_cast<long long>(text.size()))
         << "4,000 lookups read the file of " << text.size() << " bytes again";
 
     // A change on disk is seen by the next lookup, without an enumeration.
     test::WriteFile(dir, "cameras.json", cameras(1000, "NV12"));
-    EXPECT_EQ(backend.formats(0).front().code, "NV12");
+    EXPECT_EQ(backend.Formats(0).front().code, "NV12");
     // An enumeration always reads the file.
     const long long beforeEnumeration = BytesReadSoFar();
-    EXPECT_EQ(backend.cameraNames().size(), 1000u);
+    EXPECT_EQ(backend.CameraNames().size(), 1000u);
     EXPECT_GE(BytesReadSoFar() - beforeEnumeration, static_cast<long long>(text.size()));
 }
 
@@ -187,40 +187,40 @@ TEST(SimulatedBackend, NamelessCamerasAreLeftOutOfEveryPosition)
         {"name": "Cam", "formats": [{"width": 640, "height": 480, "fourcc": "YUY2"}]},
         {"name": "Cam", "formats": [{"width": 320, "height": 240, "fourcc": "MJPG"}]}]})");
     simulated::Backend backend(path);
-    EXPECT_EQ(backend.cameraNames(), (std::vector<std::string>{"Cam", "Cam"}));
-    EXPECT_EQ(backend.formats(0), (std::vector<CameraFormat>{{640, 480, "YUY2"}}));
-    EXPECT_EQ(backend.formats(1), (std::vector<CameraFormat>{{320, 240, "MJPG"}}));
-    EXPECT_TRUE(backend.formats(2).empty());
-    EXPECT_TRUE(backend.formats(-1).empty());
-    EXPECT_FALSE(backend.takeError());
+    EXPECT_EQ(backend.CameraNames(), (std::vector<std::string>{"Cam", "Cam"}));
+    EXPECT_EQ(backend.Formats(0), (std::vector<CameraFormat>{{640, 480, "YUY2"}}));
+    EXPECT_EQ(backend.Formats(1), (std::vector<CameraFormat>{{320, 240, "MJPG"}}));
+    EXPECT_TRUE(backend.Formats(2).empty());
+    EXPECT_TRUE(backend.Formats(-1).empty());
+    EXPECT_FALSE(backend.TakeError());
 }
 
 TEST(SimulatedBackend, UnreadableFileMeansNoCamerasAndOneError)
 {
     QTemporaryDir dir;
     simulated::Backend missing(dir.filePath("absent.json").toStdString());
-    EXPECT_TRUE(missing.cameraNames().empty());
-    const auto error = missing.takeError();
+    EXPECT_TRUE(missing.CameraNames().empty());
+    const auto error = missing.TakeError();
     ASSERT_TRUE(error);
     EXPECT_NE(error->find("absent.json"), std::string::npos);
-    EXPECT_TRUE(missing.cameraNames().empty());
-    EXPECT_FALSE(missing.takeError()) << "the same problem is reported once";
+    EXPECT_TRUE(missing.CameraNames().empty());
+    EXPECT_FALSE(missing.TakeError()) << "the same problem is reported once";
 
     const std::string path = test::WriteFile(dir, "bad.json", "{\"cameras\": [");
     simulated::Backend malformed(path);
-    EXPECT_TRUE(malformed.cameraNames().empty());
-    ASSERT_TRUE(malformed.takeError());
+    EXPECT_TRUE(malformed.CameraNames().empty());
+    ASSERT_TRUE(malformed.TakeError());
     // A number no double holds is the file's error too, never an exception out of the backend.
     const std::string huge = test::WriteFile(dir, "huge.json", R"({"cameras": [{"name": "A", "fps": 1e500}]})");
     simulated::Backend overflowing(huge);
-    EXPECT_TRUE(overflowing.cameraNames().empty());
-    const auto overflow = overflowing.takeError();
+    EXPECT_TRUE(overflowing.CameraNames().empty());
+    const auto overflow = overflowing.TakeError();
     ASSERT_TRUE(overflow);
     EXPECT_NE(overflow->find("huge.json"), std::string::npos) << *overflow;
 
     // Mended file: cameras are back without a restart.
     test::WriteFile(dir, "bad.json", R"({"cameras": [{"name": "Back"}]})");
-    EXPECT_EQ(malformed.cameraNames(), (std::vector<std::string>{"Back"}));
+    EXPECT_EQ(malformed.CameraNames(), (std::vector<std::string>{"Back"}));
 }
 
 TEST(FramePeriod, StaysPositiveAndWithinAnHour)

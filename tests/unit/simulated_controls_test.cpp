@@ -34,7 +34,7 @@ protected:
 
 TEST_F(SimulatedControls, GroupsAndRangesFromTheFile)
 {
-    const auto brio = backend->controls(0);
+    const auto brio = backend->Controls(0);
     ASSERT_TRUE(brio && brio->videoProcAmp && brio->cameraControl) << "nameless cameras do not count";
     EXPECT_EQ(brio->videoProcAmp->GetRange(VideoProcAmp_Brightness), (ControlRange{-64, 64, 1, 0, 2}));
     EXPECT_EQ(brio->videoProcAmp->GetRange(VideoProcAmp_WhiteBalance), (ControlRange{2800, 6500, 10, 4600, 3}));
@@ -42,20 +42,20 @@ TEST_F(SimulatedControls, GroupsAndRangesFromTheFile)
     EXPECT_FALSE(brio->videoProcAmp->GetRange(10));
     EXPECT_EQ(brio->cameraControl->GetRange(CameraControl_Focus), (ControlRange{0, 255, 5, 0, 1}));
 
-    const auto ampOnly = backend->controls(1);
+    const auto ampOnly = backend->Controls(1);
     ASSERT_TRUE(ampOnly);
     EXPECT_TRUE(ampOnly->videoProcAmp) << "a group that is present, even empty, is an interface";
     EXPECT_FALSE(ampOnly->cameraControl);
-    const auto nothing = backend->controls(2);
+    const auto nothing = backend->Controls(2);
     ASSERT_TRUE(nothing) << "the camera exists";
     EXPECT_FALSE(nothing->videoProcAmp || nothing->cameraControl);
-    EXPECT_FALSE(backend->controls(3)) << "past the end";
-    EXPECT_FALSE(backend->controls(-1));
+    EXPECT_FALSE(backend->Controls(3)) << "past the end";
+    EXPECT_FALSE(backend->Controls(-1));
 }
 
 TEST_F(SimulatedControls, EveryWriteIsTracedRefusedOnesToo)
 {
-    const auto brio = backend->controls(0);
+    const auto brio = backend->Controls(0);
     ASSERT_TRUE(brio);
     IControlInterface& amp = *brio->videoProcAmp;
     IControlInterface& cam = *brio->cameraControl;
@@ -85,10 +85,10 @@ TEST_F(SimulatedControls, EveryWriteIsTracedRefusedOnesToo)
 
 TEST_F(SimulatedControls, SettingsDialogControls)
 {
-    EXPECT_TRUE(backend->deviceControls(1).empty()) << "property_pages: false";
-    EXPECT_TRUE(backend->deviceControls(3).empty());
+    EXPECT_TRUE(backend->DeviceControls(1).empty()) << "property_pages: false";
+    EXPECT_TRUE(backend->DeviceControls(3).empty());
 
-    auto controls = backend->deviceControls(0);
+    auto controls = backend->DeviceControls(0);
     std::vector<std::string> names;
     for (const auto& control : controls)
         names.push_back(control.name);
@@ -100,14 +100,14 @@ TEST_F(SimulatedControls, SettingsDialogControls)
     EXPECT_EQ(controls[2].kind, DeviceControlInfo::Kind::Boolean);
     EXPECT_EQ(controls[2].value, 1);
 
-    EXPECT_TRUE(backend->setDeviceControl(0, controls[2].id, 0));
-    EXPECT_TRUE(backend->setDeviceControl(0, controls[1].id, 5000));
-    EXPECT_FALSE(backend->setDeviceControl(0, controls[0].id, 100)) << "out of range";
-    EXPECT_FALSE(backend->setDeviceControl(0, 0x7f, 1)) << "no such control";
+    EXPECT_TRUE(backend->SetDeviceControl(0, controls[2].id, 0));
+    EXPECT_TRUE(backend->SetDeviceControl(0, controls[1].id, 5000));
+    EXPECT_FALSE(backend->SetDeviceControl(0, controls[0].id, 100)) << "out of range";
+    EXPECT_FALSE(backend->SetDeviceControl(0, 0x7f, 1)) << "no such control";
     EXPECT_EQ(ReadFile(trace), "Brio\tVideoProcAmp\t7\t4600\t2\n"
                                "Brio\tVideoProcAmp\t7\t5000\t2\n"
                                "Brio\tVideoProcAmp\t0\t100\t2\n");
-    controls = backend->deviceControls(0);
+    controls = backend->DeviceControls(0);
     EXPECT_EQ(controls[1].value, 5000) << "the device keeps what was written";
     EXPECT_FALSE(controls[1].inactive);
     EXPECT_EQ(controls[2].value, 0);
@@ -117,14 +117,14 @@ TEST_F(SimulatedControls, SettingsDialogControls)
 TEST(SimulatedConfigControls, AMisspeltControlIsAnError)
 {
     try {
-        simulated::parseConfig(R"({"cameras": [{"name": "A", "video_proc_amp":
+        simulated::ParseConfig(R"({"cameras": [{"name": "A", "video_proc_amp":
             {"Brightnes": {"min": 0, "max": 1, "step": 1, "default": 0, "caps": 2}}}]})");
         ADD_FAILURE() << "accepted";
     } catch (const simulated::ConfigError& error) {
         EXPECT_NE(std::string(error.what()).find("cameras[0].video_proc_amp.Brightnes"), std::string::npos)
             << error.what();
     }
-    EXPECT_THROW(simulated::parseConfig(R"({"cameras": [{"name": "A", "camera_control":
+    EXPECT_THROW(simulated::ParseConfig(R"({"cameras": [{"name": "A", "camera_control":
             {"Brightness": {"min": 0, "max": 1, "step": 1, "default": 0, "caps": 2}}}]})"),
                  simulated::ConfigError)
         << "a control of the other group";

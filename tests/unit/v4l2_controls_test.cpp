@@ -71,7 +71,7 @@ struct Bound {
     {
         kernel->Add("/dev/video0", std::move(node));
         backend = std::make_unique<v4l2::Backend>(kernel);
-        auto found = backend->controls(0);
+        auto found = backend->Controls(0);
         if (found)
             interfaces = *found;
     }
@@ -293,7 +293,7 @@ TEST(V4l2Controls, UnitConversions)
         {ControlUnit::Degrees, control(-648000, 648000, 7200, -3600), {-180, 180, 2, -1, 0}},
     };
     for (const RangeCase& c : ranges)
-        EXPECT_EQ(v4l2::convertRange(c.unit, c.device), c.expected) << c.device.minimum << ".." << c.device.maximum;
+        EXPECT_EQ(v4l2::ConvertRange(c.unit, c.device), c.expected) << c.device.minimum << ".." << c.device.maximum;
 
     struct ValueCase {
         ControlUnit unit;
@@ -310,7 +310,7 @@ TEST(V4l2Controls, UnitConversions)
         {ControlUnit::Same, 99999, 99999},
     };
     for (const ValueCase& c : values)
-        EXPECT_EQ(v4l2::toDeviceValue(c.unit, c.value, c.unit == ControlUnit::Degrees ? pan : exposure), c.device)
+        EXPECT_EQ(v4l2::ToDeviceValue(c.unit, c.value, c.unit == ControlUnit::Degrees ? pan : exposure), c.device)
             << c.value;
 }
 
@@ -320,15 +320,15 @@ TEST(V4l2Controls, CamerasOutOfRangeAndTheOpenNode)
     kernel->Add("/dev/video0", Webcam());
     kernel->Add("/dev/video1", FakeV4l2::CaptureNode("No controls"));
     v4l2::Backend backend(kernel);
-    EXPECT_FALSE(backend.controls(-1));
-    EXPECT_FALSE(backend.controls(2)) << "past the end";
-    const auto bare = backend.controls(1);
+    EXPECT_FALSE(backend.Controls(-1));
+    EXPECT_FALSE(backend.Controls(2)) << "past the end";
+    const auto bare = backend.Controls(1);
     ASSERT_TRUE(bare) << "the camera exists";
     EXPECT_FALSE(bare->videoProcAmp);
     EXPECT_FALSE(bare->cameraControl);
     EXPECT_EQ(kernel->openCount, kernel->closeCount);
     {
-        auto bound = backend.controls(0);
+        auto bound = backend.Controls(0);
         ASSERT_TRUE(bound && bound->videoProcAmp && bound->cameraControl);
         EXPECT_EQ(kernel->openCount, kernel->closeCount + 1) << "both groups share one open node";
     }
@@ -345,7 +345,7 @@ TEST(V4l2Controls, EveryControlForTheSettingsDialog)
     kernel->Add("/dev/video0", std::move(node));
     v4l2::Backend backend(kernel);
 
-    const auto controls = backend.deviceControls(0);
+    const auto controls = backend.DeviceControls(0);
     std::vector<unsigned> ids;
     for (const auto& control : controls)
         ids.push_back(control.id);
@@ -380,13 +380,13 @@ TEST(V4l2Controls, EveryControlForTheSettingsDialog)
     EXPECT_EQ(exposureAuto.value, 3);
     EXPECT_EQ(find(V4L2_CID_PAN_RESET).kind, DeviceControlInfo::Kind::Button);
 
-    EXPECT_TRUE(backend.setDeviceControl(0, V4L2_CID_POWER_LINE_FREQUENCY, 2));
-    EXPECT_FALSE(backend.setDeviceControl(0, V4L2_CID_EXPOSURE_AUTO, 2)) << "not in the menu";
-    EXPECT_FALSE(backend.setDeviceControl(0, V4L2_CID_CONTRAST, 1LL << 40));
-    EXPECT_FALSE(backend.setDeviceControl(1, V4L2_CID_CONTRAST, 1));
+    EXPECT_TRUE(backend.SetDeviceControl(0, V4L2_CID_POWER_LINE_FREQUENCY, 2));
+    EXPECT_FALSE(backend.SetDeviceControl(0, V4L2_CID_EXPOSURE_AUTO, 2)) << "not in the menu";
+    EXPECT_FALSE(backend.SetDeviceControl(0, V4L2_CID_CONTRAST, 1LL << 40));
+    EXPECT_FALSE(backend.SetDeviceControl(1, V4L2_CID_CONTRAST, 1));
     EXPECT_EQ(kernel->nodes["/dev/video0"].writes,
               (std::vector<Write>{{V4L2_CID_POWER_LINE_FREQUENCY, 2}, {V4L2_CID_EXPOSURE_AUTO, 2}}));
-    EXPECT_TRUE(backend.deviceControls(1).empty());
+    EXPECT_TRUE(backend.DeviceControls(1).empty());
     EXPECT_EQ(kernel->openCount, kernel->closeCount);
 }
 
@@ -404,22 +404,22 @@ TEST(V4l2DeviceSettings, StayBoundToTheirDeviceWhateverComesOrGoes)
     kernel->Add("/dev/video0", Webcam());
     kernel->Add("/dev/video2", Webcam());
     v4l2::Backend backend(kernel);
-    auto settings = backend.openDeviceSettings(1);
+    auto settings = backend.OpenDeviceSettings(1);
     ASSERT_TRUE(settings);
-    EXPECT_FALSE(backend.openDeviceSettings(2));
+    EXPECT_FALSE(backend.OpenDeviceSettings(2));
 
     // The first camera leaves: position 1 no longer exists, the dialog's camera still does.
     kernel->nodes.erase("/dev/video0");
     kernel->nodeOrder.erase(kernel->nodeOrder.begin());
-    EXPECT_TRUE(settings->set(V4L2_CID_CONTRAST, 20).ok);
+    EXPECT_TRUE(settings->Set(V4L2_CID_CONTRAST, 20).ok);
     EXPECT_EQ(kernel->nodes["/dev/video2"].writes, (std::vector<Write>{{V4L2_CID_CONTRAST, 20}}));
     const int opens = kernel->openCount;
-    settings->controls();
-    settings->set(V4L2_CID_CONTRAST, 21);
+    settings->Controls();
+    settings->Set(V4L2_CID_CONTRAST, 21);
     EXPECT_EQ(kernel->openCount, opens) << "no re-scan and no new open per write";
 
     kernel->Unplug("/dev/video2");
-    const ControlWriteResult gone = settings->set(V4L2_CID_CONTRAST, 22);
+    const ControlWriteResult gone = settings->Set(V4L2_CID_CONTRAST, 22);
     EXPECT_FALSE(gone.ok);
     EXPECT_EQ(gone.error, "No such device (the camera is gone)");
 }
@@ -433,33 +433,33 @@ TEST(V4l2DeviceSettings, RefusalsCarryTheReasonAndTheCamerasChangesArrive)
     auto kernel = std::make_shared<FakeV4l2>();
     kernel->Add("/dev/video0", std::move(node));
     v4l2::Backend backend(kernel);
-    auto settings = backend.openDeviceSettings(0);
+    auto settings = backend.OpenDeviceSettings(0);
     ASSERT_TRUE(settings);
     EXPECT_GT(kernel->nodes["/dev/video0"].subscribedEvents, 10) << "one subscription per control";
-    settings->takeChanges(); // the initial state of each
+    settings->TakeChanges(); // the initial state of each
 
-    const ControlWriteResult inactive = settings->set(V4L2_CID_EXPOSURE_ABSOLUTE, 300);
+    const ControlWriteResult inactive = settings->Set(V4L2_CID_EXPOSURE_ABSOLUTE, 300);
     EXPECT_FALSE(inactive.ok);
     EXPECT_EQ(inactive.error, "Permission denied (inactive: its automatic mode is on)");
-    EXPECT_EQ(settings->set(V4L2_CID_GAIN, 3).error, "Device or resource busy (the camera is busy)");
+    EXPECT_EQ(settings->Set(V4L2_CID_GAIN, 3).error, "Device or resource busy (the camera is busy)");
 
     // Auto exposure off: the exposure time becomes active, and the dialog hears of it.
-    ASSERT_TRUE(settings->set(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL).ok);
-    auto changes = settings->takeChanges();
+    ASSERT_TRUE(settings->Set(V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL).ok);
+    auto changes = settings->TakeChanges();
     ASSERT_EQ(changes.size(), 1u) << "its own write is not echoed, the dependant's flag is";
     EXPECT_EQ(changes[0].id, V4L2_CID_EXPOSURE_ABSOLUTE);
     EXPECT_FALSE(changes[0].inactive);
-    EXPECT_TRUE(settings->set(V4L2_CID_EXPOSURE_ABSOLUTE, 300).ok);
+    EXPECT_TRUE(settings->Set(V4L2_CID_EXPOSURE_ABSOLUTE, 300).ok);
 
     // The camera moves values by itself; only the latest of each arrives.
     kernel->ChangeOnCamera("/dev/video0", V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5000);
     kernel->ChangeOnCamera("/dev/video0", V4L2_CID_WHITE_BALANCE_TEMPERATURE, 5200);
-    changes = settings->takeChanges();
+    changes = settings->TakeChanges();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].value, 5200);
-    EXPECT_TRUE(settings->takeChanges().empty());
-    ASSERT_TRUE(Find(settings->controls(), V4L2_CID_EXPOSURE_ABSOLUTE));
-    EXPECT_EQ(Find(settings->controls(), V4L2_CID_EXPOSURE_ABSOLUTE)->value, 300);
+    EXPECT_TRUE(settings->TakeChanges().empty());
+    ASSERT_TRUE(Find(settings->Controls(), V4L2_CID_EXPOSURE_ABSOLUTE));
+    EXPECT_EQ(Find(settings->Controls(), V4L2_CID_EXPOSURE_ABSOLUTE)->value, 300);
 }
 
 TEST(V4l2Controls, SettingsDialogControlsThatStandForACatalogueControl)
@@ -484,7 +484,7 @@ TEST(V4l2Controls, SettingsDialogControlsThatStandForACatalogueControl)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const auto link = backend.catalogueControl(c.id);
+        const auto link = backend.CatalogueControl(c.id);
         ASSERT_EQ(link.has_value(), c.link.has_value());
         if (link) {
             EXPECT_EQ(link->cameraControl, c.link->cameraControl);

@@ -51,7 +51,7 @@ TEST(V4l2Enumeration, ListsNamedCaptureNodesInNumericOrder)
     kernel->Add("/dev/videofoo", FakeV4l2::CaptureNode("Not a node"));
 
     v4l2::Backend backend(kernel);
-    EXPECT_EQ(backend.cameraNames(),
+    EXPECT_EQ(backend.CameraNames(),
               (std::vector<std::string>{"Zeroth", "Second", "Zeroth", "Tenth"}));
     EXPECT_EQ(kernel->openCount, kernel->closeCount) << "every node opened is closed";
 }
@@ -82,14 +82,14 @@ TEST(V4l2Enumeration, NodesThatCannotBeOpenedAreReportedOnceAVanishedOneQuietly)
     }
     kernel->Add("/dev/video4", FakeV4l2::CaptureNode("Open"));
     v4l2::Backend backend(kernel);
-    EXPECT_EQ(backend.cameraNames(), (std::vector<std::string>{"Open"}));
+    EXPECT_EQ(backend.CameraNames(), (std::vector<std::string>{"Open"}));
     std::vector<std::string> reported;
-    while (auto line = backend.takeError())
+    while (auto line = backend.TakeError())
         reported.push_back(*line);
     EXPECT_EQ(reported, expected);
-    backend.formats(0);
-    backend.controls(0);
-    EXPECT_FALSE(backend.takeError()) << "only the listing reports, not every later look-up";
+    backend.Formats(0);
+    backend.Controls(0);
+    EXPECT_FALSE(backend.TakeError()) << "only the listing reports, not every later look-up";
 }
 
 TEST(V4l2Enumeration, FormatsOfEachPositionInDeviceOrder)
@@ -105,7 +105,7 @@ TEST(V4l2Enumeration, FormatsOfEachPositionInDeviceOrder)
     kernel->Add("/dev/video2", FakeV4l2::CaptureNode("Second", {{V4L2_PIX_FMT_NV12, {Discrete(320, 240)}}}));
 
     v4l2::Backend backend(kernel);
-    EXPECT_EQ(backend.formats(0), (std::vector<CameraFormat>{
+    EXPECT_EQ(backend.Formats(0), (std::vector<CameraFormat>{
                                       {1920, 1080, "MJPG"},
                                       {640, 480, "MJPG"},
                                       {640, 480, "YUY2"},
@@ -116,9 +116,9 @@ TEST(V4l2Enumeration, FormatsOfEachPositionInDeviceOrder)
                                       {1280, 720, "H264"},
                                   }));
     // Position 1 is the second named camera: the nameless node is skipped here too.
-    EXPECT_EQ(backend.formats(1), (std::vector<CameraFormat>{{320, 240, "NV12"}}));
-    EXPECT_TRUE(backend.formats(2).empty());
-    EXPECT_TRUE(backend.formats(-1).empty());
+    EXPECT_EQ(backend.Formats(1), (std::vector<CameraFormat>{{320, 240, "NV12"}}));
+    EXPECT_TRUE(backend.Formats(2).empty());
+    EXPECT_TRUE(backend.Formats(-1).empty());
 }
 
 TEST(V4l2Enumeration, ADriverWithoutFrameSizesListsEachFormatAtItsCurrentSize)
@@ -130,23 +130,23 @@ TEST(V4l2Enumeration, ADriverWithoutFrameSizesListsEachFormatAtItsCurrentSize)
     kernel->Add("/dev/video0", node);
     v4l2::Backend backend(kernel);
     // The current format at its size; the other at the size a trial of it answers.
-    EXPECT_EQ(backend.formats(0), (std::vector<CameraFormat>{{720, 576, "YUY2"}, {1024, 768, "GREY"}}));
+    EXPECT_EQ(backend.Formats(0), (std::vector<CameraFormat>{{720, 576, "YUY2"}, {1024, 768, "GREY"}}));
     EXPECT_TRUE(kernel->nodes["/dev/video0"].setFormats.empty()) << "listing changes no format";
 }
 
 TEST(V4l2Enumeration, PixelFormatTextKeepsEveryByte)
 {
-    EXPECT_EQ(v4l2::pixelFormatText(V4L2_PIX_FMT_YUYV), "YUY2");
-    EXPECT_EQ(v4l2::pixelFormatText(V4L2_PIX_FMT_RGB24), "RGB24");
-    EXPECT_EQ(v4l2::pixelFormatText(V4L2_PIX_FMT_BGR24), "RGB24");
-    EXPECT_EQ(v4l2::pixelFormatText(V4L2_PIX_FMT_MJPEG), "MJPG");
+    EXPECT_EQ(v4l2::PixelFormatText(V4L2_PIX_FMT_YUYV), "YUY2");
+    EXPECT_EQ(v4l2::PixelFormatText(V4L2_PIX_FMT_RGB24), "RGB24");
+    EXPECT_EQ(v4l2::PixelFormatText(V4L2_PIX_FMT_BGR24), "RGB24");
+    EXPECT_EQ(v4l2::PixelFormatText(V4L2_PIX_FMT_MJPEG), "MJPG");
     // Bytes that are not letters still give one character each (Latin-1, here in UTF-8).
-    EXPECT_EQ(v4l2::pixelFormatText(0x00E90131u), std::string("1\x01\xC3\xA9\x00", 5));
+    EXPECT_EQ(v4l2::PixelFormatText(0x00E90131u), std::string("1\x01\xC3\xA9\x00", 5));
 }
 
 TEST(V4l2Enumeration, NodeSortingIgnoresOtherNames)
 {
-    EXPECT_EQ(v4l2::sortVideoNodes({"/dev/video11", "/dev/video1", "/dev/videoX", "/dev/vbi0", "/dev/video"}),
+    EXPECT_EQ(v4l2::SortVideoNodes({"/dev/video11", "/dev/video1", "/dev/videoX", "/dev/vbi0", "/dev/video"}),
               (std::vector<std::string>{"/dev/video1", "/dev/video11"}));
 }
 

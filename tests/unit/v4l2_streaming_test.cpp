@@ -146,23 +146,23 @@ struct Camera {
     // Opens camera 0 and starts it with the size and the format list's code, as the window asks.
     v4l2::CaptureStream& Start(int width, int height, const std::string& code)
     {
-        stream = backend->openCapture(0);
+        stream = backend->OpenCapture(0);
         EXPECT_TRUE(stream);
-        stream->configure(CaptureConfigOf(ParsedFormat{width, height, QString::fromStdString(code)}));
-        stream->start();
+        stream->Configure(CaptureConfigOf(ParsedFormat{width, height, QString::fromStdString(code)}));
+        stream->Start();
         return dynamic_cast<v4l2::CaptureStream&>(*stream);
     }
     v4l2::CaptureStream& Stream() { return dynamic_cast<v4l2::CaptureStream&>(*stream); }
     // Waits for the next frame and takes it.
     Result Take(cv::Mat& frame)
     {
-        Stream().waitForFrame(5s);
-        return stream->takeFrame(frame);
+        Stream().WaitForFrame(5s);
+        return stream->TakeFrame(frame);
     }
     std::vector<std::string> Log()
     {
         std::vector<std::string> lines;
-        while (auto line = backend->takeError())
+        while (auto line = backend->TakeError())
             lines.push_back(*line);
         return lines;
     }
@@ -254,8 +254,8 @@ TEST(V4l2Streaming, TheChosenCodeAndSizeAreSetAndAChangeIsLogged)
         EXPECT_EQ(FourccName(set[0].pixelFormat), FourccName(c.setFourcc));
         EXPECT_EQ(set[0].width, c.setWidth);
         EXPECT_EQ(set[0].height, c.setHeight);
-        ASSERT_TRUE(stream.streamFormat());
-        EXPECT_EQ(stream.streamFormat()->width, c.setWidth) << "the stream works with what the driver read back";
+        ASSERT_TRUE(stream.StreamFormat());
+        EXPECT_EQ(stream.StreamFormat()->width, c.setWidth) << "the stream works with what the driver read back";
         const auto log = camera.Log();
         EXPECT_EQ(log.size(), c.logged ? 1u : 0u);
         if (c.logged && !log.empty()) {
@@ -280,7 +280,7 @@ TEST(V4l2Streaming, OnlyTheNewestFrameIsKeptAndBuffersCycle)
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 3));
         ASSERT_EQ(camera.Take(frame), Result::Frame);
         EXPECT_EQ(frame.at<cv::Vec3b>(1, 3), cv::Vec3b::all(static_cast<uint8_t>(30 + round)));
-        EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame) << "each frame is taken once";
+        EXPECT_EQ(camera.stream->TakeFrame(frame), Result::NoNewFrame) << "each frame is taken once";
         // Every buffer but none goes back to the driver: the next frames find room.
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     }
@@ -291,8 +291,8 @@ TEST(V4l2Streaming, OnlyTheNewestFrameIsKeptAndBuffersCycle)
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, {}));
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(5, 99)));
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
-    EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame);
-    EXPECT_EQ(camera.stream->damagedFrames(), 3u) << "each counted as damaged";
+    EXPECT_EQ(camera.stream->TakeFrame(frame), Result::NoNewFrame);
+    EXPECT_EQ(camera.stream->DamagedFrames(), 3u) << "each counted as damaged";
 }
 
 TEST(V4l2Streaming, ADamagedJpegIsSkippedNotTheEndOfTheStream)
@@ -304,10 +304,10 @@ TEST(V4l2Streaming, ADamagedJpegIsSkippedNotTheEndOfTheStream)
     cv::Mat frame;
     EXPECT_EQ(camera.Take(frame), Result::NoNewFrame);
     EXPECT_TRUE(frame.empty()) << "the frame is left alone";
-    EXPECT_EQ(camera.stream->damagedFrames(), 1u);
+    EXPECT_EQ(camera.stream->DamagedFrames(), 1u);
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, Encode(ColourBars(8, 32), V4L2_PIX_FMT_MJPEG, 0)));
     EXPECT_EQ(camera.Take(frame), Result::Frame);
-    EXPECT_EQ(camera.stream->damagedFrames(), 1u);
+    EXPECT_EQ(camera.stream->DamagedFrames(), 1u);
 }
 
 TEST(V4l2Streaming, FramesCarryTheDriversTimeAndNumber)
@@ -319,9 +319,9 @@ TEST(V4l2Streaming, FramesCarryTheDriversTimeAndNumber)
     cv::Mat frame;
     for (uint64_t n = 0; n < 2; ++n) {
         ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 1), 0, times[n]));
-        ASSERT_TRUE(camera.Stream().waitForFrame(5s));
+        ASSERT_TRUE(camera.Stream().WaitForFrame(5s));
         FrameStamp stamp;
-        ASSERT_EQ(camera.stream->takeFrame(frame, stamp), Result::Frame);
+        ASSERT_EQ(camera.stream->TakeFrame(frame, stamp), Result::Frame);
         ASSERT_TRUE(stamp.captured);
         EXPECT_EQ(stamp.captured->time_since_epoch(), times[n]);
         EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(n));
@@ -331,12 +331,12 @@ TEST(V4l2Streaming, FramesCarryTheDriversTimeAndNumber)
 TEST(V4l2Streaming, TheTapGetsTheExactBytesOfEveryWholeMjpgBuffer)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_MJPEG, {Discrete(32, 16)}}}));
-    camera.stream = camera.backend->openCapture(0);
+    camera.stream = camera.backend->OpenCapture(0);
     ASSERT_TRUE(camera.stream);
-    ASSERT_TRUE(camera.stream->tap());
-    const auto tap = camera.stream->tap()->subscribe(8);
-    camera.stream->configure({PixelFormat::Mjpg, {}, FrameSize{32, 16}, std::nullopt});
-    camera.stream->start();
+    ASSERT_TRUE(camera.stream->Tap());
+    const auto tap = camera.stream->Tap()->Subscribe(8);
+    camera.stream->Configure({PixelFormat::Mjpg, {}, FrameSize{32, 16}, std::nullopt});
+    camera.stream->Start();
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
 
     // Three pictures and, second, a buffer the driver flags as damaged; the view takes none meanwhile.
@@ -357,8 +357,8 @@ TEST(V4l2Streaming, TheTapGetsTheExactBytesOfEveryWholeMjpgBuffer)
     TappedFrame frame;
     for (const auto& e : expected) {
         SCOPED_TRACE(e.sequence);
-        ASSERT_TRUE(tap->waitFor(5s));
-        ASSERT_EQ(tap->pop(frame), FrameTapQueue::Popped::Frame);
+        ASSERT_TRUE(tap->WaitFor(5s));
+        ASSERT_EQ(tap->Pop(frame), FrameTapQueue::Popped::Frame);
         EXPECT_EQ(frame.bytes, pictures[e.picture]) << "the buffer's bytes as the camera sent them";
         EXPECT_EQ(frame.format, PixelFormat::Mjpg);
         EXPECT_EQ(frame.width, 32);
@@ -368,32 +368,32 @@ TEST(V4l2Streaming, TheTapGetsTheExactBytesOfEveryWholeMjpgBuffer)
         ASSERT_TRUE(frame.stamp.captured);
         EXPECT_EQ(frame.stamp.captured->time_since_epoch(), e.time);
     }
-    EXPECT_EQ(tap->dropped(), 0u);
+    EXPECT_EQ(tap->Dropped(), 0u);
 
     // The view takes the newest only (once the capture thread gave back the ones it replaced).
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount - 1));
     cv::Mat shown;
     FrameStamp stamp;
-    ASSERT_EQ(camera.stream->takeFrame(shown, stamp), Result::Frame);
+    ASSERT_EQ(camera.stream->TakeFrame(shown, stamp), Result::Frame);
     EXPECT_EQ(stamp.sequence, std::optional<uint64_t>(3));
-    EXPECT_EQ(camera.stream->takeFrame(shown), Result::NoNewFrame);
-    EXPECT_EQ(camera.stream->damagedFrames(), 1u);
+    EXPECT_EQ(camera.stream->TakeFrame(shown), Result::NoNewFrame);
+    EXPECT_EQ(camera.stream->DamagedFrames(), 1u);
 
     // The end of the stream closes a queue still held.
     camera.stream.reset();
-    EXPECT_EQ(tap->pop(frame), FrameTapQueue::Popped::Closed);
+    EXPECT_EQ(tap->Pop(frame), FrameTapQueue::Popped::Closed);
 }
 
 TEST(V4l2Streaming, AFormatThatCannotBeShownEndsTheStreamWithTheReason)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_H264, {Discrete(1280, 720)}}}));
     auto& stream = camera.Start(1280, 720, "H264");
-    ASSERT_TRUE(stream.waitForFrame(5s));
+    ASSERT_TRUE(stream.WaitForFrame(5s));
     cv::Mat frame;
-    EXPECT_EQ(stream.takeFrame(frame), Result::Ended);
+    EXPECT_EQ(stream.TakeFrame(frame), Result::Ended);
     // The window logs the one line, with the camera's name.
     EXPECT_TRUE(camera.Log().empty());
-    const auto end = stream.endReason();
+    const auto end = stream.EndReason();
     ASSERT_TRUE(end);
     EXPECT_FALSE(end->cameraGone);
     EXPECT_EQ(end->reason, "frames in H264 cannot be shown; choose another format");
@@ -404,20 +404,20 @@ TEST(V4l2Streaming, AFormatThatCannotBeShownEndsTheStreamWithTheReason)
 TEST(V4l2Streaming, ABusyCameraEndsTheStreamWithTheReason)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_YUYV, {Discrete(4, 2)}}}));
-    const int other = camera.kernel->open(kNode, 0);
+    const int other = camera.kernel->Open(kNode, 0);
     v4l2_format format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    ASSERT_EQ(camera.kernel->ioctl(other, VIDIOC_S_FMT, &format), 0) << "another program owns the stream";
+    ASSERT_EQ(camera.kernel->Ioctl(other, VIDIOC_S_FMT, &format), 0) << "another program owns the stream";
     auto& stream = camera.Start(4, 2, "YUY2");
-    ASSERT_TRUE(stream.waitForFrame(5s));
+    ASSERT_TRUE(stream.WaitForFrame(5s));
     cv::Mat frame;
-    EXPECT_EQ(stream.takeFrame(frame), Result::Ended);
+    EXPECT_EQ(stream.TakeFrame(frame), Result::Ended);
     EXPECT_TRUE(camera.Log().empty());
-    const auto end = stream.endReason();
+    const auto end = stream.EndReason();
     ASSERT_TRUE(end);
     EXPECT_FALSE(end->cameraGone);
     EXPECT_NE(end->reason.find("Device or resource busy"), std::string::npos) << end->reason;
-    camera.kernel->close(other);
+    camera.kernel->Close(other);
 }
 
 TEST(V4l2Streaming, StopIsPromptWhenTheCameraNeverDelivers)
@@ -426,7 +426,7 @@ TEST(V4l2Streaming, StopIsPromptWhenTheCameraNeverDelivers)
     camera.Start(4, 2, "YUY2");
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     cv::Mat frame;
-    EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame) << "taking never waits";
+    EXPECT_EQ(camera.stream->TakeFrame(frame), Result::NoNewFrame) << "taking never waits";
     // The capture thread sits in poll with no frame coming; closing must not wait
     // for one (a hang here is the fault this guards against).
     camera.stream.reset();
@@ -442,15 +442,15 @@ TEST(V4l2Streaming, UnplugMidStreamEndsTheStreamAndReleasesEverything)
     auto& stream = camera.Start(4, 2, "GREY");
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 50)));
-    ASSERT_TRUE(stream.waitForFrame(5s));
+    ASSERT_TRUE(stream.WaitForFrame(5s));
     camera.kernel->Unplug(kNode);
     cv::Mat frame;
-    EXPECT_EQ(camera.stream->takeFrame(frame), Result::Frame) << "the frame that came before is still shown";
-    for (int i = 0; i < 500 && camera.stream->takeFrame(frame) != Result::Ended; ++i)
+    EXPECT_EQ(camera.stream->TakeFrame(frame), Result::Frame) << "the frame that came before is still shown";
+    for (int i = 0; i < 500 && camera.stream->TakeFrame(frame) != Result::Ended; ++i)
         std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(camera.stream->takeFrame(frame), Result::Ended);
+    EXPECT_EQ(camera.stream->TakeFrame(frame), Result::Ended);
     EXPECT_TRUE(camera.Log().empty()) << "the window reports the end, with the camera's name";
-    const auto end = camera.stream->endReason();
+    const auto end = camera.stream->EndReason();
     ASSERT_TRUE(end);
     EXPECT_TRUE(end->cameraGone);
     EXPECT_EQ(end->reason, "No such device");
@@ -462,12 +462,12 @@ TEST(V4l2Streaming, UnplugMidStreamEndsTheStreamAndReleasesEverything)
 TEST(V4l2Streaming, FramesAndTheEndAreAnnouncedToTheReader)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
-    camera.stream = camera.backend->openCapture(0);
+    camera.stream = camera.backend->OpenCapture(0);
     ASSERT_TRUE(camera.stream);
     std::atomic<int> announced{0};
-    camera.stream->setFrameReadyCallback([&announced] { ++announced; });
-    camera.stream->configure({PixelFormat::Grey, {}, FrameSize{4, 2}, std::nullopt});
-    camera.stream->start();
+    camera.stream->SetFrameReadyCallback([&announced] { ++announced; });
+    camera.stream->Configure({PixelFormat::Grey, {}, FrameSize{4, 2}, std::nullopt});
+    camera.stream->Start();
     ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
     EXPECT_EQ(announced, 0) << "nothing to announce before a frame";
     const auto announcedAtLeast = [&announced](int count) {
@@ -479,11 +479,11 @@ TEST(V4l2Streaming, FramesAndTheEndAreAnnouncedToTheReader)
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 70)));
     ASSERT_TRUE(announcedAtLeast(1));
     cv::Mat frame;
-    EXPECT_EQ(camera.stream->takeFrame(frame), Result::Frame) << "an announced frame can be taken at once";
+    EXPECT_EQ(camera.stream->TakeFrame(frame), Result::Frame) << "an announced frame can be taken at once";
 
     camera.kernel->Unplug(kNode);
     ASSERT_TRUE(announcedAtLeast(2)) << "the end is announced too, so a waiting reader sees it";
-    EXPECT_EQ(camera.stream->takeFrame(frame), Result::Ended);
+    EXPECT_EQ(camera.stream->TakeFrame(frame), Result::Ended);
     camera.stream.reset();
 }
 
@@ -523,10 +523,10 @@ TEST(V4l2FrameRate, RatesAreListedHighestFirstAndTheChosenOneIsSetAfterTheFormat
     const auto node = Webcam({{V4L2_PIX_FMT_MJPEG, {large, small}}, {V4L2_PIX_FMT_YUYV, {Discrete(640, 480)}}});
 
     Camera listing(node);
-    EXPECT_EQ(listing.backend->frameRates(0, {640, 480, "MJPG"}), (std::vector<double>{30, 15, 5}));
-    EXPECT_EQ(listing.backend->frameRates(0, {320, 240, "MJPG"}), (std::vector<double>{60}));
-    EXPECT_TRUE(listing.backend->frameRates(0, {640, 480, "YUY2"}).empty()) << "no intervals listed";
-    EXPECT_TRUE(listing.backend->frameRates(0, {640, 480, "NV12"}).empty()) << "a code the camera lacks";
+    EXPECT_EQ(listing.backend->FrameRates(0, {640, 480, "MJPG"}), (std::vector<double>{30, 15, 5}));
+    EXPECT_EQ(listing.backend->FrameRates(0, {320, 240, "MJPG"}), (std::vector<double>{60}));
+    EXPECT_TRUE(listing.backend->FrameRates(0, {640, 480, "YUY2"}).empty()) << "no intervals listed";
+    EXPECT_TRUE(listing.backend->FrameRates(0, {640, 480, "NV12"}).empty()) << "a code the camera lacks";
 
     struct Case {
         double asked;       // 0: none asked
@@ -544,14 +544,14 @@ TEST(V4l2FrameRate, RatesAreListedHighestFirstAndTheChosenOneIsSetAfterTheFormat
         SCOPED_TRACE(std::to_string(c.asked) + " " + std::to_string(c.refusal));
         Camera camera(node);
         camera.kernel->nodes[kNode].frameRateError = c.refusal;
-        camera.stream = camera.backend->openCapture(0);
+        camera.stream = camera.backend->OpenCapture(0);
         ASSERT_TRUE(camera.stream);
-        camera.stream->configure(
+        camera.stream->Configure(
             {PixelFormat::Mjpg, {}, FrameSize{640, 480}, c.asked > 0 ? std::optional(c.asked) : std::nullopt});
-        EXPECT_FALSE(camera.stream->frameRate()) << "not known before the stream is set up";
-        camera.stream->start();
+        EXPECT_FALSE(camera.stream->FrameRate()) << "not known before the stream is set up";
+        camera.stream->Start();
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
-        EXPECT_EQ(camera.stream->frameRate(), std::optional<double>(c.runs));
+        EXPECT_EQ(camera.stream->FrameRate(), std::optional<double>(c.runs));
         const auto& intervals = camera.kernel->nodes[kNode].setIntervals;
         if (c.asked > 0 && !c.refusal) {
             ASSERT_EQ(intervals.size(), 1u);
@@ -591,7 +591,7 @@ StallRule QuickStallRule(std::chrono::milliseconds shortest = 60ms)
 struct StallingCamera : Camera {
     explicit StallingCamera(StallRule rule = QuickStallRule()) : Camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}))
     {
-        backend->setStallRule(rule);
+        backend->SetStallRule(rule);
         Start(4, 2, "GREY");
         EXPECT_TRUE(kernel->WaitUntilQueued(kNode, 4));
         cv::Mat frame;
@@ -641,11 +641,11 @@ TEST(V4l2Stall, AStalledStreamIsRestartedAndRunsAgain)
         c.stall(*camera.kernel);
         ASSERT_TRUE(camera.WaitForStreamOns(2)) << "restarted";
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4)) << "every buffer back with the driver";
-        const std::vector<StreamNotice> notices = camera.stream->takeNotices();
+        const std::vector<StreamNotice> notices = camera.stream->TakeNotices();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_NE(std::find(c.causes.begin(), c.causes.end(), notices[0].cause), c.causes.end()) << notices[0].cause;
         EXPECT_EQ(notices[0], Restarting(notices[0].cause, 1));
-        EXPECT_EQ(camera.stream->damagedFrames(), c.damaged);
+        EXPECT_EQ(camera.stream->DamagedFrames(), c.damaged);
         EXPECT_GE(camera.kernel->nodes[kNode].streamOffs, 1);
         if (c.failingStreamOns) {
             EXPECT_EQ(camera.kernel->openCount, opened + 1) << "opened anew";
@@ -658,9 +658,9 @@ TEST(V4l2Stall, AStalledStreamIsRestartedAndRunsAgain)
         ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 77)));
         ASSERT_EQ(camera.Take(frame), Result::Frame);
         EXPECT_EQ(frame.at<cv::Vec3b>(1, 3), cv::Vec3b::all(77));
-        EXPECT_EQ(camera.stream->takeNotices(),
+        EXPECT_EQ(camera.stream->TakeNotices(),
                   (std::vector<StreamNotice>{{StreamNotice::Kind::RunsAgain, {}, 1, 3}}));
-        EXPECT_EQ(camera.stream->takeFrame(frame), Result::NoNewFrame);
+        EXPECT_EQ(camera.stream->TakeFrame(frame), Result::NoNewFrame);
         EXPECT_TRUE(camera.Log().empty()) << "the window reports it, with the camera's name";
         camera.stream.reset();
         EXPECT_EQ(camera.kernel->LiveMappings(), 0);
@@ -674,15 +674,15 @@ TEST(V4l2Stall, AfterTheLastRestartTheStreamEndsAndSaysWhy)
     cv::Mat frame;
     Result result = Result::NoNewFrame;
     for (int i = 0; i < 100 && result != Result::Ended; ++i) {
-        camera.Stream().waitForFrame(5s);
-        result = camera.stream->takeFrame(frame);
+        camera.Stream().WaitForFrame(5s);
+        result = camera.stream->TakeFrame(frame);
     }
     ASSERT_EQ(result, Result::Ended);
     // After a restart the first frame may take longer: the later causes name that limit.
-    EXPECT_EQ(camera.stream->takeNotices(),
+    EXPECT_EQ(camera.stream->TakeNotices(),
               (std::vector<StreamNotice>{Restarting("no frame for 0.06 s", 1), Restarting("no frame for 0.12 s", 2),
                                          Restarting("no frame for 0.12 s", 3)}));
-    const auto end = camera.stream->endReason();
+    const auto end = camera.stream->EndReason();
     ASSERT_TRUE(end);
     EXPECT_FALSE(end->cameraGone);
     EXPECT_EQ(end->reason, "no frame for 0.12 s; 3 restarts did not help");
@@ -705,7 +705,7 @@ TEST(V4l2Stall, AnUnpluggedCameraEndsTheStreamAsGoneNotAfterRestarts)
         // Waiting: no stall comes before the unplug; pausing: the unplug comes within the pause.
         StallRule rule = QuickStallRule(c.duringThePause ? 60ms : 5000ms);
         rule.firstPause = 500ms;
-        camera.backend->setStallRule(rule);
+        camera.backend->SetStallRule(rule);
         camera.Start(4, 2, "GREY");
         ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, 4));
         if (c.duringThePause) {
@@ -716,12 +716,12 @@ TEST(V4l2Stall, AnUnpluggedCameraEndsTheStreamAsGoneNotAfterRestarts)
         cv::Mat frame;
         Result result = Result::NoNewFrame;
         for (int i = 0; i < 100 && result != Result::Ended; ++i) {
-            camera.Stream().waitForFrame(5s);
-            result = camera.stream->takeFrame(frame);
+            camera.Stream().WaitForFrame(5s);
+            result = camera.stream->TakeFrame(frame);
         }
         ASSERT_EQ(result, Result::Ended);
-        EXPECT_EQ(camera.stream->takeNotices().size(), c.duringThePause ? 1u : 0u);
-        const auto end = camera.stream->endReason();
+        EXPECT_EQ(camera.stream->TakeNotices().size(), c.duringThePause ? 1u : 0u);
+        const auto end = camera.stream->EndReason();
         ASSERT_TRUE(end);
         EXPECT_TRUE(end->cameraGone);
         EXPECT_EQ(end->reason, "No such device");
@@ -736,7 +736,7 @@ TEST(V4l2Stall, StoppingDuringTheRestartPauseDoesNotWaitForIt)
     Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
     StallRule rule = QuickStallRule();
     rule.firstPause = std::chrono::hours(1);
-    camera.backend->setStallRule(rule);
+    camera.backend->SetStallRule(rule);
     camera.Start(4, 2, "GREY");
     ASSERT_TRUE(camera.kernel->WaitUntil(kNode, [](const FakeV4l2::Node& node) { return node.streamOffs >= 1; }))
         << "no first frame: the stream stops for its pause";

@@ -32,7 +32,7 @@ const char* const kCameras = R"({"cameras": [
 class PluggableBackend : public simulated::Backend {
 public:
     using Backend::Backend;
-    std::unique_ptr<IDeviceMonitor> createMonitor() override
+    std::unique_ptr<IDeviceMonitor> CreateMonitor() override
     {
         if (!monitored)
             return nullptr;
@@ -165,14 +165,14 @@ TEST_F(CameraControllerTest, AnArrivalListsTheCamerasAgainAndRestoresTheSession)
     CameraController& camera = Create();
     camera.RegisterUSBNotification();
     ASSERT_TRUE(backend.monitor);
-    EXPECT_EQ(camera.deviceMonitor(), backend.monitor);
+    EXPECT_EQ(camera.DeviceMonitor(), backend.monitor);
     camera.Action_EnumExecute();
     capturing = true;
     calls.clear();
 
     WriteFile(dir, QStringLiteral("cameras.json"),
               R"({"cameras": [{"name": "Front"}, {"name": "Side"}, {"name": "Top"}]})");
-    emit backend.monitor->deviceArrived();
+    emit backend.monitor->DeviceArrived();
     EXPECT_EQ(log.added.mid(1), (QStringList{"USB Event: Device Plugged In (DBT_DEVICEARRIVAL)",
                                              "Scheduling re-scan in 2 seconds..."}));
     EXPECT_TRUE(calls.isEmpty()) << "the re-scan waits for its worker";
@@ -180,7 +180,7 @@ TEST_F(CameraControllerTest, AnArrivalListsTheCamerasAgainAndRestoresTheSession)
     EXPECT_EQ(calls, (QStringList{"stop", "controls 0", "settings"}));
     EXPECT_EQ(Entries(cameras), (QStringList{"Front", "Side", "Top"}));
 
-    emit backend.monitor->deviceRemoved();
+    emit backend.monitor->DeviceRemoved();
     EXPECT_EQ(log.added.last(), "USB Event: Device Removed (DBT_DEVICEREMOVECOMPLETE). No action taken.");
 }
 
@@ -189,7 +189,7 @@ TEST_F(CameraControllerTest, AfterClosingAnArrivalIsOnlyLogged)
     CameraController& camera = Create();
     camera.RegisterUSBNotification();
     camera.CloseDeviceNotification();
-    EXPECT_FALSE(camera.deviceMonitor());
+    EXPECT_FALSE(camera.DeviceMonitor());
     camera.WMDeviceChange(DBT_DEVICEARRIVAL);
     ProcessEventsFor(100);
     EXPECT_EQ(log.added.size(), 3) << "registered, arrival, scheduling";
@@ -201,7 +201,7 @@ TEST_F(CameraControllerTest, NoMonitorIsReportedOnce)
     backend.monitored = false;
     CameraController& camera = Create();
     camera.RegisterUSBNotification();
-    EXPECT_FALSE(camera.deviceMonitor());
+    EXPECT_FALSE(camera.DeviceMonitor());
     EXPECT_EQ(log.added, QStringList{"System: RegisterDeviceNotification failed."});
 }
 

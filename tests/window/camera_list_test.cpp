@@ -56,9 +56,9 @@ TEST_F(CameraListTest, StatusBarAndComponents)
 {
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(0), 100);
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(1), 100);
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(2), 50);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(1), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(2), 50);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Lensorva"));
     EXPECT_EQ(Widget<QAction>(window, "SaveImage1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(Widget<QAction>(window, "CopyImagetoClipboard1")->shortcut(), QKeySequence(QStringLiteral("Ctrl+C")));

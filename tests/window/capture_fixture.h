@@ -60,17 +60,17 @@ public:
     };
     Script script;
 
-    void configure(const StreamConfig&) override {}
-    void setFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
-    void start() override {}
+    void Configure(const StreamConfig&) override {}
+    void SetFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
+    void Start() override {}
     // What a capture thread does when a frame arrives.
     void Announce()
     {
         if (ready_)
             ready_();
     }
-    using ICaptureStream::takeFrame;
-    FrameResult takeFrame(cv::Mat& frame, FrameStamp&) override
+    using ICaptureStream::TakeFrame;
+    FrameResult TakeFrame(cv::Mat& frame, FrameStamp&) override
     {
         std::optional<Entry> entry = script.pop_front();
         if (!entry)

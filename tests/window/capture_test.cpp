@@ -44,7 +44,7 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
         Choose(0, row);
         window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(window).Capture()) << row;
-        EXPECT_EQ(Stream().configurations(), configs) << row;
+        EXPECT_EQ(Stream().Configurations(), configs) << row;
         EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
         EXPECT_TRUE(Part<FrameLoop>(window).Worker()) << "finished frames wake the window; the timer only says capture runs";
         EXPECT_FALSE(Widget<QPushButton>(window, "btnStart")->isEnabled());
@@ -60,7 +60,7 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
 class ThrowingOpenBackend : public simulated::Backend {
 public:
     using simulated::Backend::Backend;
-    std::unique_ptr<ICaptureStream> openCapture(int) override { throw std::runtime_error("driver fault"); }
+    std::unique_ptr<ICaptureStream> OpenCapture(int) override { throw std::runtime_error("driver fault"); }
 };
 
 TEST_F(CaptureTest, AFailureWhileStartingIsShownNotThrownIntoQt)
@@ -153,7 +153,7 @@ TEST_F(CaptureTest, StartWhileCapturingReplacesTheStream)
     Choose(0, 2);
     window.Action_StartExecute(Widget<TFormatListBox>(window, "lbDetail"));
     ASSERT_TRUE(Part<CaptureController>(window).Capture());
-    EXPECT_EQ(Stream().configurations(), (Configs{{PixelFormat::Yuyv, {}, FrameSize{48, 30}, std::nullopt}}));
+    EXPECT_EQ(Stream().Configurations(), (Configs{{PixelFormat::Yuyv, {}, FrameSize{48, 30}, std::nullopt}}));
     EXPECT_TRUE(Part<FrameLoop>(window).Frame().empty()) << "the old stream's frame went with it";
     EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
     FrameTick();

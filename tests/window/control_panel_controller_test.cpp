@@ -28,14 +28,14 @@ namespace {
 class ControlPanelControllerTest : public testing::Test, public ICameraChoice {
 protected:
     // The camera list: `cameraNames`, of which `selected` is chosen.
-    int selectedCamera() const override { return selected; }
-    QString selectedCameraName() const override { return cameraNames.value(selected); }
-    int cameraCount() const override { return static_cast<int>(cameraNames.size()); }
-    QString cameraName(int index) const override { return cameraNames.value(index); }
-    int findCamera(const QString& name) const override { return static_cast<int>(cameraNames.indexOf(name)); }
-    int findFormat(const QString&) const override { return -1; }
-    std::optional<QString> chosenFormat() const override { return std::nullopt; }
-    void clearChoice() override { selected = -1; }
+    int SelectedCamera() const override { return selected; }
+    QString SelectedCameraName() const override { return cameraNames.value(selected); }
+    int CameraCount() const override { return static_cast<int>(cameraNames.size()); }
+    QString CameraName(int index) const override { return cameraNames.value(index); }
+    int FindCamera(const QString& name) const override { return static_cast<int>(cameraNames.indexOf(name)); }
+    int FindFormat(const QString&) const override { return -1; }
+    std::optional<QString> ChosenFormat() const override { return std::nullopt; }
+    void ClearChoice() override { selected = -1; }
 
     void SetUp() override
     {
@@ -114,7 +114,7 @@ TEST_F(ControlPanelControllerTest, OperatorChangesReachTheDeviceAndTheStatusPane
     EXPECT_EQ(focus->value(), 135);
     EXPECT_FALSE(autoFocus->isChecked());
     EXPECT_EQ(TakeTrace().last(), QStringLiteral("Studio\tCameraControl\t6\t135\t2"));
-    EXPECT_FALSE(status.panelText(2).isEmpty());
+    EXPECT_FALSE(status.PanelText(2).isEmpty());
 
     controls.Rows().videoProcAmpBoxes[7]->setChecked(false); // white balance to manual
     EXPECT_EQ(TakeTrace(), (QStringList{"Studio\tVideoProcAmp\t7\t4600\t2"}));
@@ -179,18 +179,18 @@ protected:
         return *preset;
     }
 
-    int findCamera(const QString& name) const override
+    int FindCamera(const QString& name) const override
     {
         if (failingList)
             throw std::runtime_error("no camera list");
         calls << QStringLiteral("find camera ") + name;
         return brio;
     }
-    int findFormat(const QString&) const override { return 4; }
-    void switchCamera(int index) override { calls << QStringLiteral("switch %1").arg(index); }
-    void startFormat(int index) override { calls << QStringLiteral("start %1").arg(index); }
-    void normalView() override { calls << QStringLiteral("normal"); }
-    void mirrorView() override { calls << QStringLiteral("mirror"); }
+    int FindFormat(const QString&) const override { return 4; }
+    void SwitchCamera(int index) override { calls << QStringLiteral("switch %1").arg(index); }
+    void StartFormat(int index) override { calls << QStringLiteral("start %1").arg(index); }
+    void NormalView() override { calls << QStringLiteral("normal"); }
+    void MirrorView() override { calls << QStringLiteral("mirror"); }
 
     QAction toggle;
     int brio = -1;

@@ -65,7 +65,7 @@ protected:
         return lines;
     }
 
-    QString Status() const { return Widget<TStatusBar>(*form, "StatusBar1")->panelText(2); }
+    QString Status() const { return Widget<TStatusBar>(*form, "StatusBar1")->PanelText(2); }
 
     // The operator picks camera `index`.
     void Select(int index)

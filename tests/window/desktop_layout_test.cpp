@@ -54,21 +54,21 @@ protected:
 TEST_F(DesktopLayoutTest, TheLastStatusSectionTakesTheRestOfTheBar)
 {
     TForm1& window = ShownWindow();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(0), 100);
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(1), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(1), 100);
     const QString feedback = QStringLiteral("CameraControl, CameraControl_Exposure , value: -5");
-    Widget<TStatusBar>(window, "StatusBar1")->setPanelText(2, feedback);
+    Widget<TStatusBar>(window, "StatusBar1")->SetPanelText(2, feedback);
     QCoreApplication::processEvents();
     const int room = window.width() - 200;
-    EXPECT_GT(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(2), room / 2) << "the rest of a 1600-pixel bar";
-    EXPECT_GE(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(2),
+    EXPECT_GT(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(2), room / 2) << "the rest of a 1600-pixel bar";
+    EXPECT_GE(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(2),
               Widget<TStatusBar>(window, "StatusBar1")->fontMetrics().horizontalAdvance(feedback))
         << "the control feedback is readable whole";
 
     window.resize(400, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(0), 100) << "the first two keep their widths";
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelWidth(1), 100);
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0), 100) << "the first two keep their widths";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(1), 100);
 }
 
 TEST_F(DesktopLayoutTest, TheViewKeepsTheWindowsRightEdgeBesideThePanel)

@@ -35,7 +35,7 @@ public:
     {
     }
     ~RecordingStream() override { record_.push_back(workRuns_() ? "released under work" : "released"); }
-    void configure(const StreamConfig& config) override
+    void Configure(const StreamConfig& config) override
     {
         std::string asked = "configure";
         if (config.format)
@@ -46,13 +46,13 @@ public:
             asked += " " + std::to_string(static_cast<long long>(*config.frameRate)) + " fps";
         record_.push_back(asked);
     }
-    void setFrameReadyCallback(std::function<void()> callback) override
+    void SetFrameReadyCallback(std::function<void()> callback) override
     {
         record_.push_back("callback");
-        ScriptedStream::setFrameReadyCallback(std::move(callback));
+        ScriptedStream::SetFrameReadyCallback(std::move(callback));
     }
-    void start() override { record_.push_back("start"); }
-    std::optional<StreamEnd> endReason() override { return end_; }
+    void Start() override { record_.push_back("start"); }
+    std::optional<StreamEnd> EndReason() override { return end_; }
 
 private:
     std::vector<std::string>& record_;
@@ -71,9 +71,9 @@ public:
     RecordingStream* stream = nullptr;
     std::function<bool()> workRuns = [] { return false; };
 
-    std::vector<std::string> cameraNames() override { return {"Fake Cam"}; }
-    std::vector<CameraFormat> formats(int) override { return {}; }
-    std::unique_ptr<ICaptureStream> openCapture(int index) override
+    std::vector<std::string> CameraNames() override { return {"Fake Cam"}; }
+    std::vector<CameraFormat> Formats(int) override { return {}; }
+    std::unique_ptr<ICaptureStream> OpenCapture(int index) override
     {
         opened.push_back(index);
         if (busy)
@@ -82,12 +82,12 @@ public:
         stream = made.get();
         return made;
     }
-    std::string openFailure() const override { return busy ? "busy" : ""; }
-    std::optional<CameraControlInterfaces> controls(int) override { return std::nullopt; }
-    std::vector<DeviceControlInfo> deviceControls(int) override { return {}; }
-    bool setDeviceControl(int, unsigned, long long) override { return false; }
-    std::unique_ptr<IDeviceMonitor> createMonitor() override { return nullptr; }
-    std::optional<std::string> takeError() override
+    std::string OpenFailure() const override { return busy ? "busy" : ""; }
+    std::optional<CameraControlInterfaces> Controls(int) override { return std::nullopt; }
+    std::vector<DeviceControlInfo> DeviceControls(int) override { return {}; }
+    bool SetDeviceControl(int, unsigned, long long) override { return false; }
+    std::unique_ptr<IDeviceMonitor> CreateMonitor() override { return nullptr; }
+    std::optional<std::string> TakeError() override
     {
         if (errors.empty())
             return std::nullopt;
@@ -116,22 +116,22 @@ protected:
     FrameControllersTest()
     {
         frames = std::make_unique<FrameLoop>(timer, backend, recorder, recorder, recorder);
-        QObject::connect(frames.get(), &FrameLoop::streamEnded, frames.get(),
+        QObject::connect(frames.get(), &FrameLoop::StreamEnded, frames.get(),
                          [this](const std::optional<StreamEnd>& end) { capture->StreamEnded(end); });
         capture = std::make_unique<CaptureController>(backend, *frames, startButton, stopButton, recorder, *this);
-        QObject::connect(capture.get(), &CaptureController::started, capture.get(),
+        QObject::connect(capture.get(), &CaptureController::Started, capture.get(),
                          [this] { recorder.lines << QStringLiteral("settings saved"); });
         backend.workRuns = [this] { return frames->Worker() != nullptr; };
     }
 
-    int selectedCamera() const override { return 0; }
-    QString selectedCameraName() const override { return QStringLiteral("Fake Cam"); }
-    int cameraCount() const override { return 1; }
-    QString cameraName(int index) const override { return index == 0 ? selectedCameraName() : QString(); }
-    int findCamera(const QString& name) const override { return name == selectedCameraName() ? 0 : -1; }
-    int findFormat(const QString&) const override { return -1; }
-    std::optional<QString> chosenFormat() const override { return chosenFormat_; }
-    void clearChoice() override { recorder.lines << QStringLiteral("choice cleared"); }
+    int SelectedCamera() const override { return 0; }
+    QString SelectedCameraName() const override { return QStringLiteral("Fake Cam"); }
+    int CameraCount() const override { return 1; }
+    QString CameraName(int index) const override { return index == 0 ? SelectedCameraName() : QString(); }
+    int FindCamera(const QString& name) const override { return name == SelectedCameraName() ? 0 : -1; }
+    int FindFormat(const QString&) const override { return -1; }
+    std::optional<QString> ChosenFormat() const override { return chosenFormat_; }
+    void ClearChoice() override { recorder.lines << QStringLiteral("choice cleared"); }
 
     // Capture stopped as the Stop button stops it: the work ended before its stream went.
     void ExpectStopped()
@@ -294,10 +294,10 @@ TEST_F(FrameControllersTest, MenuItemsSetTheModesAndOnlyMenuItemsDo)
     EXPECT_EQ(frames->FilterMode(), FilterNormalColor);
 
     // The preset's two views check their items as the operator's clicks would.
-    modes.mirrorView();
+    modes.MirrorView();
     EXPECT_EQ(frames->FlipMode(), FlipMirror);
     EXPECT_TRUE(orientations[1]->isChecked());
-    modes.normalView();
+    modes.NormalView();
     EXPECT_EQ(frames->FlipMode(), FlipNone);
     EXPECT_EQ(frames->FilterMode(), FilterNormalColor);
     EXPECT_TRUE(orientations[0]->isChecked());

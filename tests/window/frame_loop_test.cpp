@@ -171,7 +171,7 @@ TEST_F(FrameLoopTest, ARemovedCameraEndsTheLoopWithAWhitePicture)
     EXPECT_FALSE(Part<FrameLoop>(window).Worker());
     EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
     EXPECT_FALSE(Widget<QPushButton>(window, "btnStop")->isEnabled());
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "no number once the stream ended";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1), QString()) << "no number once the stream ended";
     QImage white(160, 120, QImage::Format_BGR888);
     white.fill(Qt::white);
     EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture(), white);
@@ -188,11 +188,11 @@ TEST_F(FrameLoopTest, ATickWithoutAStreamBehavesAsOneWithoutAFrame)
     TForm1& window = *form;
     FrameTick();
     window.btnStopClick(Widget<QPushButton>(window, "btnStop"));
-    Widget<TStatusBar>(window, "StatusBar1")->setPanelText(1, QStringLiteral("5.0mS")); // a mean shown earlier
+    Widget<TStatusBar>(window, "StatusBar1")->SetPanelText(1, QStringLiteral("5.0mS")); // a mean shown earlier
     Widget<QTimer>(window, "Timer1")->start(); // as after the save dialog
     window.Timer1Timer();
     EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "no interval without frames";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1), QString()) << "no interval without frames";
     EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().pixelColor(80, 60), QColor(Qt::white));
 
     // Before any frame there is no picture to paint (a first run: no session to restore).
@@ -217,12 +217,12 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
     }
     for (int i = 0; i < 120; ++i)
         Tick();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "60 frames so far";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1), QString()) << "60 frames so far";
 
     // A stream that ended neither counts nor resets the count, and leaves no number.
     stream->script.push_back(Result::Ended);
     Tick();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString());
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1), QString());
 
     // Counted from the first frame: 59 intervals so far.
     stream = &InstallScriptedStream();
@@ -230,22 +230,22 @@ TEST_F(FrameLoopTest, MeanIntervalAfter101FramesNotCountingTicksWithoutOne)
         stream->script.push_back(frame.clone());
     for (int i = 0; i < 41; ++i)
         Tick();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "100 intervals";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1), QString()) << "100 intervals";
     Tick();
-    EXPECT_TRUE(meanText.match(Widget<TStatusBar>(window, "StatusBar1")->panelText(1)).hasMatch())
-        << Widget<TStatusBar>(window, "StatusBar1")->panelText(1).toStdString();
+    EXPECT_TRUE(meanText.match(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1)).hasMatch())
+        << Widget<TStatusBar>(window, "StatusBar1")->PanelText(1).toStdString();
     const QString rate = Widget<QLabel>(window, "StatusBar1FrameRate")->text();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d fps$")).match(rate).hasMatch()) << rate.toStdString();
 
-    Widget<TStatusBar>(window, "StatusBar1")->setPanelText(1, QString());
+    Widget<TStatusBar>(window, "StatusBar1")->SetPanelText(1, QString());
     for (int i = 0; i < 100; ++i)
         stream->script.push_back(frame.clone());
     for (int i = 0; i < 100; ++i)
         Tick();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(1), QString()) << "counting starts anew";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1), QString()) << "counting starts anew";
     stream->script.push_back(frame.clone());
     Tick();
-    EXPECT_TRUE(meanText.match(Widget<TStatusBar>(window, "StatusBar1")->panelText(1)).hasMatch());
+    EXPECT_TRUE(meanText.match(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1)).hasMatch());
     EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
 }
 

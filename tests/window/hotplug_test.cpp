@@ -77,7 +77,7 @@ TEST_F(HotplugTest, RegistrationIsTheFirstLoggedLine)
     CreateWindow(Options());
     ASSERT_FALSE(LoggedMessages().isEmpty());
     EXPECT_EQ(LoggedMessages().first(), QStringLiteral("System: USB Monitoring registered."));
-    EXPECT_TRUE(Part<CameraController>(*form).deviceMonitor());
+    EXPECT_TRUE(Part<CameraController>(*form).DeviceMonitor());
 }
 
 TEST_F(HotplugTest, AnArrivalLogsAtOnceAndRescansAfterTheDelay)
@@ -159,7 +159,7 @@ TEST_F(HotplugTest, ARemovalRefreshesTheListAndStopsNothing)
 class UnmonitoredBackend : public simulated::Backend {
 public:
     using Backend::Backend;
-    std::unique_ptr<IDeviceMonitor> createMonitor() override { return nullptr; }
+    std::unique_ptr<IDeviceMonitor> CreateMonitor() override { return nullptr; }
 };
 
 TEST_F(HotplugTest, WithoutRegistrationNothingHappensOnArrival)
@@ -170,7 +170,7 @@ TEST_F(HotplugTest, WithoutRegistrationNothingHappensOnArrival)
     form = std::make_unique<TForm1>(std::make_shared<UnmonitoredBackend>(camerasPath), options);
     ASSERT_FALSE(LoggedMessages().isEmpty());
     EXPECT_EQ(LoggedMessages().first(), QStringLiteral("System: RegisterDeviceNotification failed."));
-    EXPECT_FALSE(Part<CameraController>(*form).deviceMonitor());
+    EXPECT_FALSE(Part<CameraController>(*form).DeviceMonitor());
 
     WriteCameras(Cameras({"Camera A", "Camera B", "Camera C"}));
     ProcessEventsFor(kDelayMs + 300);
@@ -184,7 +184,7 @@ TEST_F(HotplugTest, AClosedWindowNoLongerListens)
 {
     TForm1& window = CreateWindow(Options());
     window.close();
-    EXPECT_FALSE(Part<CameraController>(window).deviceMonitor());
+    EXPECT_FALSE(Part<CameraController>(window).DeviceMonitor());
     WriteCameras(Cameras({"Camera A", "Camera B", "Camera C"}));
     ProcessEventsFor(kDelayMs + 200);
     EXPECT_EQ(Count(kArrivalLine), 0);
@@ -198,10 +198,10 @@ public:
         : Backend(std::move(path)), lists_(std::move(lists))
     {
     }
-    std::vector<std::string> cameraNames() override
+    std::vector<std::string> CameraNames() override
     {
         ++*lists_;
-        return Backend::cameraNames();
+        return Backend::CameraNames();
     }
 
 private:

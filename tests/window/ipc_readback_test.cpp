@@ -168,7 +168,7 @@ TEST_F(IpcReadbackTest, TheFrameRateIsChosenKeptAndAppliedOnStart)
     EXPECT_TRUE(LoggedMessages().contains(QStringLiteral("Frame rate: 5 fps")));
     EXPECT_TRUE(Widget<QPushButton>(*form, "btnStop")->isEnabled()) << "capturing again";
     ASSERT_TRUE(Part<CaptureController>(*form).Capture());
-    EXPECT_EQ(Part<CaptureController>(*form).Capture()->frameRate(), 5.0) << "the new stream runs at the rate picked";
+    EXPECT_EQ(Part<CaptureController>(*form).Capture()->FrameRate(), 5.0) << "the new stream runs at the rate picked";
     ASSERT_EQ(Member(R"({"Brightness": 0})", "Applied"), R"({"VideoProcAmp_Brightness":0})");
     QFile settings(dir.filePath(QStringLiteral("config/lensorva/Settings.ini")));
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));

@@ -69,7 +69,7 @@ protected:
     {
         if (!Part<CaptureController>(*form).Capture())
             return {};
-        return dynamic_cast<simulated::Stream&>(*Part<CaptureController>(*form).Capture()).frameSize();
+        return dynamic_cast<simulated::Stream&>(*Part<CaptureController>(*form).Capture()).FrameSize();
     }
     bool AutoStartLogged() const
     {

@@ -256,7 +256,7 @@ TEST_F(SidePanelTest, TheWheelOverRowsScrollsThePanelAndWritesNothing)
                 Wheel(global, delta);
                 EXPECT_EQ(bar->value() > start, delta < 0) << "the panel scrolled " << bar->value() - start;
                 EXPECT_NE(bar->value(), start);
-                EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->panelText(0), QStringLiteral("[%1,%2]").arg(global.x()).arg(global.y()));
+                EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(0), QStringLiteral("[%1,%2]").arg(global.x()).arg(global.y()));
             }
             EXPECT_EQ(row.slider->value(), value);
             EXPECT_EQ(row.box->isChecked(), automatic);

@@ -68,7 +68,7 @@ protected:
         kernel->Add(kNode, FakeV4l2::CaptureNode("Webcam", {{fourcc, {frameSize}}}));
         auto backend = std::make_shared<v4l2::Backend>(kernel);
         if (stall)
-            backend->setStallRule(*stall);
+            backend->SetStallRule(*stall);
         TForm1Options options = DefaultOptions();
         options.ConfigFolder = dir.filePath(QStringLiteral("config"));
         options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
@@ -94,7 +94,7 @@ protected:
         ASSERT_TRUE(Part<FrameLoop>(*form).Worker()->WaitUntilIdle(5s));
         form->Timer1Timer();
     }
-    QString Panel(int index) { return Widget<TStatusBar>(*form, "StatusBar1")->panelText(index); }
+    QString Panel(int index) { return Widget<TStatusBar>(*form, "StatusBar1")->PanelText(index); }
     QString RateText() { return Widget<QLabel>(*form, "StatusBar1FrameRate")->text(); }
     bool Capturing() { return Part<CaptureController>(*form).Capturing(); }
     bool StreamOnsReach(int count)
@@ -163,7 +163,7 @@ TEST_F(StreamTroubleTest, DamagedFramesOfEveryKindAreNeitherShownNorMeasured)
             EXPECT_EQ(view.Picture(), shownPicture) << "the picture shown is still the whole one before";
             EXPECT_FALSE(measurements.MeasurementFor(ticket)) << "a measurement waits for a whole frame";
         }
-        EXPECT_EQ(Part<CaptureController>(*form).Capture()->damagedFrames(), format.kinds->size());
+        EXPECT_EQ(Part<CaptureController>(*form).Capture()->DamagedFrames(), format.kinds->size());
         EXPECT_TRUE(Messages(QStringLiteral("damaged")).isEmpty()) << "one line for the burst, not one a frame";
 
         Show(format.frame(seed));
@@ -190,7 +190,7 @@ TEST_F(StreamTroubleTest, AStreamThatStopsIsRestartedAndAtLastStoppedWithAMessag
     Open(V4L2_PIX_FMT_YUYV, size, rule);
     for (int i = 0; i < 3; ++i)
         Show(Yuyv(size, 50));
-    Widget<TStatusBar>(*form, "StatusBar1")->setPanelText(1, QStringLiteral("33.3mS")); // as a mean shown before
+    Widget<TStatusBar>(*form, "StatusBar1")->SetPanelText(1, QStringLiteral("33.3mS")); // as a mean shown before
 
     // uvcvideo after a USB error: four flagged buffers, then nothing.
     for (int i = 0; i < 4; ++i) {

@@ -73,7 +73,7 @@ protected:
 
     ViewController& View() const { return Part<ViewController>(*form); }
     QPoint Scroll() const { return {box->horizontalScrollBar()->value(), box->verticalScrollBar()->value()}; }
-    QString Panel(int index) const { return Widget<TStatusBar>(*form, "StatusBar1")->panelText(index); }
+    QString Panel(int index) const { return Widget<TStatusBar>(*form, "StatusBar1")->PanelText(index); }
 
     QScrollArea* box = nullptr;
 };
@@ -120,7 +120,7 @@ TEST_F(ViewTest, AButtonHeldReturnsToOneToOne)
     for (const auto& [buttons, delta] : {std::pair{Qt::LeftButton, -120}, std::pair{Qt::RightButton, 120},
                                          std::pair{Qt::LeftButton, 120}}) {
         ShowFrame(4.0, 100, 100);
-        Widget<TStatusBar>(*form, "StatusBar1")->setPanelText(2, QString());
+        Widget<TStatusBar>(*form, "StatusBar1")->SetPanelText(2, QString());
         Wheel(InView({50, 50}), delta, buttons);
         EXPECT_EQ(View().ZoomFactor(), 1.0) << delta;
         EXPECT_EQ(Panel(2), QStringLiteral("reset to 1:1"));
