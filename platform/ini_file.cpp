@@ -234,7 +234,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         target = FBlocks.size() - 1;
     }
     Block& block = FBlocks[*target];
-    const size_t at = static_cast<size_t>(block.lastKey + 1);
+    const size_t at = block.lastKey < 0 ? 0 : static_cast<size_t>(block.lastKey) + 1;
     block.lines.insert(block.lines.begin() + static_cast<std::ptrdiff_t>(at), newLine);
     block.lastKey = static_cast<int>(at);
     IndexKey(*target, at, cleanKey);

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The style checks CI runs: every source file formatted as .clang-format says, and
+# clang-tidy's checks of .clang-tidy (the naming dialect and a few bug-prone patterns)
+# over the program's own sources (tests keep their own names). Needs clang-format and
+# clang-tidy (scripts/install-deps.sh --style).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+clang-format --dry-run --Werror "${files[@]}"
+cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+run-clang-tidy -p build-tidy -quiet -j "$(nproc)" \
+  "^$(pwd)/(about|app|camera|ipc|platform|processing|view|tools)/([^/]+/)?[^/]+\.cpp$"
