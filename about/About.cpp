@@ -15,8 +15,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -73,16 +73,21 @@ QString SignatureProblem(SignatureCheck check, const QString& fileName)
 {
     switch (check) {
     case SignatureCheck::NoKey:
-        return QCoreApplication::translate("lensorva::TAboutBox", "The signature of %1 could not be checked: no publisher key is set "
-                              "(PublicKey in the section Update of Settings.ini). The file was not opened.")
+        return QCoreApplication::translate(
+                   "lensorva::TAboutBox", "The signature of %1 could not be checked: no publisher key is set "
+                                          "(PublicKey in the section Update of Settings.ini). The file was not opened.")
             .arg(fileName);
     case SignatureCheck::BadKey:
-        return QCoreApplication::translate("lensorva::TAboutBox", "The signature of %1 could not be checked: the publisher key "
-                              "(PublicKey in the section Update of Settings.ini) is not 64 hexadecimal digits. "
-                              "The file was not opened.")
+        return QCoreApplication::translate(
+                   "lensorva::TAboutBox",
+                   "The signature of %1 could not be checked: the publisher key "
+                   "(PublicKey in the section Update of Settings.ini) is not 64 hexadecimal digits. "
+                   "The file was not opened.")
             .arg(fileName);
     default:
-        return QCoreApplication::translate("lensorva::TAboutBox", "The signature of %1 did not verify. The file was not opened.").arg(fileName);
+        return QCoreApplication::translate("lensorva::TAboutBox",
+                                           "The signature of %1 did not verify. The file was not opened.")
+            .arg(fileName);
     }
 }
 
@@ -178,8 +183,8 @@ void TAboutBox::CreateComponents()
     SpeedButton_download = MakeFlatButton(this, "SpeedButton_download", QRect(12, 192, 317, 44));
     SpeedButton_download->setDefaultAction(Action_check_for_update);
 
-    Copyright = MakeLabel(this, "Copyright", QRect(338, 216, 414, 20),
-                          QStringLiteral("(C) 2026 Lensorva developers"), AboutFont(17));
+    Copyright = MakeLabel(this, "Copyright", QRect(338, 216, 414, 20), QStringLiteral("(C) 2026 Lensorva developers"),
+                          AboutFont(17));
 }
 
 void TAboutBox::FormCreate()
@@ -202,7 +207,8 @@ void TAboutBox::FormCreate()
     const QString baseUrl = ini.ReadString(QStringLiteral("Update"), QStringLiteral("BaseURL"), QString());
     FInfoURL = ini.ReadString(QStringLiteral("Update"), QStringLiteral("InfoURL"), QString());
     FPublicKey = ini.ReadString(QStringLiteral("Update"), QStringLiteral("PublicKey"), QString());
-    const int maxBuildMiB = ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("MaxBuildMiB"), kDefaultMaxBuildMiB);
+    const int maxBuildMiB =
+        ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("MaxBuildMiB"), kDefaultMaxBuildMiB);
     FMaxBuildBytes = qint64(maxBuildMiB > 0 ? maxBuildMiB : kDefaultMaxBuildMiB) << 20;
     texts.UpdateBaseURL = UpdateBaseUrlFor(baseUrl, texts.AppShortName);
 
@@ -231,8 +237,8 @@ void TAboutBox::FormCreate()
 void TAboutBox::StartUpdateCheck()
 {
     const TAboutTexts& texts = FUnit.Texts;
-    const QUrl recordUrl(RecordUrl(texts.UpdateBaseURL, texts.IndexFileName,
-                                   LocalWallClockSeconds(QDateTime::currentDateTime())));
+    const QUrl recordUrl(
+        RecordUrl(texts.UpdateBaseURL, texts.IndexFileName, LocalWallClockSeconds(QDateTime::currentDateTime())));
     const QString copyPath = texts.IndexFilePath;
     if (!PrepareUpdateFolder(FCacheFolder)) {
         // Nowhere to keep the record copy: the check cannot succeed.
@@ -347,8 +353,8 @@ void TAboutBox::SpeedButton_webClick()
 
 TAboutBox::BuildDownload TAboutBox::DownloadBuild(const QString& buildUrl, QIODevice& target)
 {
-    QProgressDialog progress(tr("Downloading %1").arg(DisplayText(FUnit.Texts.UpdateFileName)),
-                             tr("Cancel"), 0, 0, this);
+    QProgressDialog progress(tr("Downloading %1").arg(DisplayText(FUnit.Texts.UpdateFileName)), tr("Cancel"), 0, 0,
+                             this);
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
@@ -392,9 +398,8 @@ void TAboutBox::Action_check_for_updateExecute()
 {
     try {
         TAboutTexts& texts = FUnit.Texts;
-        const QString question = tr("File: ") + DisplayText(texts.UpdateFileName) +
-                                 tr("\r\nVersion: ") + DisplayText(texts.OnlineVersion) +
-                                 tr("\r\ndownload online?");
+        const QString question = tr("File: ") + DisplayText(texts.UpdateFileName) + tr("\r\nVersion: ") +
+                                 DisplayText(texts.OnlineVersion) + tr("\r\ndownload online?");
         // Parented, so the question opens above this box, which stays on top.
         const int answer = FOptions.AskYesNoCancel
                                ? FOptions.AskYesNoCancel(question)
@@ -430,11 +435,10 @@ void TAboutBox::Action_check_for_updateExecute()
             return;
         if (!download.build.Ok) {
             pending.reset(); // gone before the operator reads why
-            ShowMessage(download.build.TooLarge
-                            ? failure + tr("\r\nThe file is larger than %1 MiB (MaxBuildMiB in the "
-                                                       "section Update of Settings.ini).")
-                                            .arg(FMaxBuildBytes >> 20)
-                            : failure);
+            ShowMessage(download.build.TooLarge ? failure + tr("\r\nThe file is larger than %1 MiB (MaxBuildMiB in the "
+                                                               "section Update of Settings.ini).")
+                                                                .arg(FMaxBuildBytes >> 20)
+                                                : failure);
             return;
         }
         // Checked under its temporary name: a build that does not verify never gets its own.

@@ -13,8 +13,7 @@
 
 namespace lensorva {
 
-AboutController::AboutController(QWidget& window, AboutOptions options,
-                                 std::function<void(const QString&)> reportError)
+AboutController::AboutController(QWidget& window, AboutOptions options, std::function<void(const QString&)> reportError)
     : FWindow(window), FOptions(std::move(options)), FReportError(std::move(reportError)),
       FUnit(std::make_unique<TAboutUnit>())
 {

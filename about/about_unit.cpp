@@ -4,7 +4,7 @@
 
 namespace lensorva {
 
-TAboutUnit::TAboutUnit() : FReceiver(std::make_unique<QObject>()) {}
+TAboutUnit::TAboutUnit() : FReceiver(std::make_unique<QObject>()) { }
 
 TAboutUnit::~TAboutUnit()
 {

@@ -19,11 +19,11 @@ bool IsLineBreak(char16_t c)
 // Characters that change how the text around them is drawn or that draw nothing.
 bool IsHiddenFormatting(char16_t c)
 {
-    return c == 0x061C                     // Arabic letter mark
-           || (c >= 0x200B && c <= 0x200F) // zero-width spaces and joiners, LRM, RLM
-           || (c >= 0x2028 && c <= 0x202E) // line/paragraph separators, embeddings and overrides
-           || (c >= 0x2060 && c <= 0x206F) // word joiner, isolates, deprecated format controls
-           || c == 0xFEFF                  // zero-width no-break space
+    return c == 0x061C                      // Arabic letter mark
+           || (c >= 0x200B && c <= 0x200F)  // zero-width spaces and joiners, LRM, RLM
+           || (c >= 0x2028 && c <= 0x202E)  // line/paragraph separators, embeddings and overrides
+           || (c >= 0x2060 && c <= 0x206F)  // word joiner, isolates, deprecated format controls
+           || c == 0xFEFF                   // zero-width no-break space
            || (c >= 0xFFF9 && c <= 0xFFFB); // interlinear annotation
 }
 
@@ -45,8 +45,7 @@ QString DisplayText(const QString& text)
 
 bool IsAcceptableBuildName(const QString& name)
 {
-    if (name.trimmed().isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") ||
-        name.contains(u'/'))
+    if (name.trimmed().isEmpty() || name == QStringLiteral(".") || name == QStringLiteral("..") || name.contains(u'/'))
         return false;
     for (const QChar ch : name)
         if (IsControl(ch.unicode()) || IsLineBreak(ch.unicode()))

@@ -37,9 +37,9 @@ std::optional<QString> PrepareUpdateFolder(const QString& cacheFolder, QString* 
     if (const int problem = platform::PreparePrivateFolder(QFile::encodeName(folder).toStdString()); problem != 0) {
         if (error)
             *error = folder + QStringLiteral(": ") +
-                     (problem == ENOTDIR  ? QStringLiteral("is not a folder of its own (a link or a file)")
+                     (problem == ENOTDIR ? QStringLiteral("is not a folder of its own (a link or a file)")
                       : problem == EPERM ? QStringLiteral("belongs to another user")
-                                          : ErrnoText(problem));
+                                         : ErrnoText(problem));
         return std::nullopt;
     }
     return folder;
@@ -47,7 +47,7 @@ std::optional<QString> PrepareUpdateFolder(const QString& cacheFolder, QString* 
 
 bool MayTakeName(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return errno == ENOENT;
     return S_ISREG(info.st_mode);

@@ -16,8 +16,8 @@ void FormatVersionTexts(int Major, int Minor, int Release, int Build, QString& D
     DottedText = padded.join(u'.');
 }
 
-void GetFileVersionString(const QString& FileName, int& Major, int& Minor, int& Release, int& Build,
-                          QString& DigitText, QString& DottedText)
+void GetFileVersionString(const QString& FileName, int& Major, int& Minor, int& Release, int& Build, QString& DigitText,
+                          QString& DottedText)
 {
     Major = Minor = Release = Build = -1;
     DigitText = QStringLiteral("00000000");

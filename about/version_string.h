@@ -9,8 +9,8 @@ namespace lensorva {
 // ("01.02.03.04"): each part in decimal, padded on the left to two digits.
 // A file without a version note, or one that cannot be read, leaves -1 in each
 // part, "00000000" and "?.?.?.?".
-void GetFileVersionString(const QString& FileName, int& Major, int& Minor, int& Release, int& Build,
-                          QString& DigitText, QString& DottedText);
+void GetFileVersionString(const QString& FileName, int& Major, int& Minor, int& Release, int& Build, QString& DigitText,
+                          QString& DottedText);
 
 // The texts of GetFileVersionString for four given parts.
 void FormatVersionTexts(int Major, int Minor, int Release, int Build, QString& DigitText, QString& DottedText);

@@ -80,8 +80,7 @@ TForm1::TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options, Q
     BitBtn_Pin->setGeometry(Label2->x(), Label2->y() - 50, 34, 34);
     CreateSidePanelMotion();
     // The first window fits the screen's work area, frame included.
-    const QSize designInner(kDesignClientSize.width(),
-                            kDesignClientSize.height() + menuBar()->sizeHint().height());
+    const QSize designInner(kDesignClientSize.width(), kDesignClientSize.height() + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         FitToWorkArea(this, designInner, screen->availableGeometry());
     else
@@ -107,10 +106,8 @@ void TForm1::CreateActionsAndMenus()
     Action_Enum = makeAction("Action_Enum", tr("Enum"));
     Action_Start = makeAction("Action_Start", QStringLiteral("Action_Start"));
     Action_Reset_to_Default = makeAction("Action_Reset_to_Default", tr("Reset_to_Default"));
-    Action_ShowNativePropertyDialog =
-        makeAction("Action_ShowNativePropertyDialog", tr("Camera Settings DialogBox"));
-    Action_One_click_Pimple =
-        makeAction("Action_One_click_Pimple", tr("One_click_Pimple (一鍵擠痘痘)"));
+    Action_ShowNativePropertyDialog = makeAction("Action_ShowNativePropertyDialog", tr("Camera Settings DialogBox"));
+    Action_One_click_Pimple = makeAction("Action_One_click_Pimple", tr("One_click_Pimple (一鍵擠痘痘)"));
     connect(Action_Enum, &QAction::triggered, this, [this] { Action_EnumExecute(Action_Enum); });
     // Starting reaches the driver: whatever it throws is shown, never passed to Qt.
     connect(Action_Start, &QAction::triggered, this,
@@ -334,8 +331,7 @@ void TForm1::CreateSidePanel()
     pnlSide->setGeometry(0, 0, kSidePanelDesignWidth, 1000);
     FSideScroll->setWidget(pnlSide);
     // Scrolling the panel can bring the log into view: show what waited for that.
-    connect(FSideScroll->verticalScrollBar(), &QScrollBar::valueChanged, FLogMemo,
-            &TLogMemo::RevealPendingLines);
+    connect(FSideScroll->verticalScrollBar(), &QScrollBar::valueChanged, FLogMemo, &TLogMemo::RevealPendingLines);
 }
 
 void TForm1::LayoutClientArea()
@@ -436,8 +432,8 @@ void TForm1::ShowMessage(const QString& Text)
 
 void TForm1::AddLog(const QString& Msg)
 {
-    FLogMemo->AppendShownLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
-                              QStringLiteral(" [IPC] ") + Msg);
+    FLogMemo->AppendShownLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" [IPC] ") +
+                              Msg);
 }
 
 void TForm1::AppendRawLog(const QString& Line)

@@ -25,8 +25,7 @@ struct TJsonValue;
 class TForm1 : public QMainWindow, public ILogSink, private TForm1Components {
     Q_OBJECT
 public:
-    TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {},
-           QWidget* parent = nullptr);
+    TForm1(std::shared_ptr<ICameraBackend> backend, TForm1Options options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
     // --- application shell ---
     void AddLog(const QString& Msg) override;
@@ -93,10 +92,10 @@ private:
     std::shared_ptr<ICameraBackend> FBackend;
     TForm1Options FOptions;
     TClientArea* FClientArea = nullptr;
-    QScrollArea* FSideScroll = nullptr; // holds pnlSide; scrolls it when the window is short
-    TPointerPosition* FPointer = nullptr; // where the panel's animation looks for the mouse
+    QScrollArea* FSideScroll = nullptr;      // holds pnlSide; scrolls it when the window is short
+    TPointerPosition* FPointer = nullptr;    // where the panel's animation looks for the mouse
     TSidePanelControl* FSidePanel = nullptr; // when the panel opens and closes
-    TLogMemo* FLogMemo = nullptr;       // Memo_log itself
+    TLogMemo* FLogMemo = nullptr;            // Memo_log itself
     bool FClosed = false;
     std::unique_ptr<Wiring> FControllers; // the features' controllers, wired to each other
 };

@@ -11,7 +11,7 @@ namespace lensorva {
 class TClientArea : public QWidget {
     Q_OBJECT
 public:
-    explicit TClientArea(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit TClientArea(QWidget* parent = nullptr) : QWidget(parent) { }
     std::function<void()> OnResize;
 
 protected:

@@ -12,7 +12,7 @@ namespace {
 
 // The program's own options: what the parser takes and what the help lists.
 struct ProgramOption {
-    QStringList names; // the long name last: the help shows it
+    QStringList names;             // the long name last: the help shows it
     std::vector<const char*> help; // one text per line of the help
 };
 
@@ -110,7 +110,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 std::string UsageText(const std::string& program)
 {
     constexpr std::size_t kHelpColumn = 19;
-    std::string text = "Usage: " + program + " [--simulate] [--new-instance]\n"
+    std::string text = "Usage: " + program +
+                       " [--simulate] [--new-instance]\n"
                        "Watch and adjust USB video cameras.\n"
                        "\n"
                        "Options:\n";

@@ -24,8 +24,8 @@ QFont FontOf(const QStringList& families, int pixels, QFont::StyleHint hint)
 
 QFont ApplicationFont()
 {
-    return FontOf({QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans CJK SC"),
-                   QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans")},
+    return FontOf({QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans"),
+                   QStringLiteral("DejaVu Sans")},
                   kApplicationPixelSize, QFont::SansSerif);
 }
 

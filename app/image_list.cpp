@@ -52,13 +52,20 @@ QPixmap PinGlyph(bool pinned)
 QIcon ImageList1Icon(int index)
 {
     switch (index) {
-    case 0: return QIcon(OrientationGlyph(false, false));
-    case 1: return QIcon(OrientationGlyph(true, false));
-    case 2: return QIcon(OrientationGlyph(false, true));
-    case 3: return QIcon(OrientationGlyph(true, true));
-    case 4: return QIcon(PinGlyph(true));
-    case 5: return QIcon(PinGlyph(false));
-    default: return {};
+    case 0:
+        return QIcon(OrientationGlyph(false, false));
+    case 1:
+        return QIcon(OrientationGlyph(true, false));
+    case 2:
+        return QIcon(OrientationGlyph(false, true));
+    case 3:
+        return QIcon(OrientationGlyph(true, true));
+    case 4:
+        return QIcon(PinGlyph(true));
+    case 5:
+        return QIcon(PinGlyph(false));
+    default:
+        return {};
     }
 }
 

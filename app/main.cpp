@@ -1,13 +1,13 @@
 #include "app/Unit1.h"
-#include "lensorva_version.h"
 #include "app/command_line.h"
 #include "app/fonts.h"
 #include "app/single_instance.h"
 #include "app/termination.h"
 #include "app/user_language.h"
+#include "lensorva_version.h"
 #include "platform/local_socket.h"
-#include "platform/termination_signals.h"
 #include "platform/simulated/simulated_backend.h"
+#include "platform/termination_signals.h"
 #include "platform/v4l2/v4l2_backend.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 
 #include <QEvent>
 #include <QTimer>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 namespace lensorva {
 
@@ -70,8 +70,7 @@ bool OuterSizeKeeper::eventFilter(QObject* watched, QEvent* event)
     if (watched != FWindow)
         return false;
     const QEvent::Type type = event->type();
-    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint &&
-        type != QEvent::WindowStateChange)
+    if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Paint && type != QEvent::WindowStateChange)
         return false;
     if (FWindow->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
         FWasMaximized = true;

@@ -15,8 +15,7 @@ int ClampEdge(int edge, int extent, int workAreaExtent)
 
 } // namespace
 
-WindowEdges ClampToWorkArea(WindowEdges stored, int width, int height, int workAreaWidth,
-                            int workAreaHeight)
+WindowEdges ClampToWorkArea(WindowEdges stored, int width, int height, int workAreaWidth, int workAreaHeight)
 {
     return {ClampEdge(stored.top, height, workAreaHeight), ClampEdge(stored.left, width, workAreaWidth)};
 }
@@ -29,8 +28,8 @@ WindowEdges KeepOnWorkArea(WindowEdges stored, QSize outer, QRect workArea)
         const long long kept = relative < 0 ? 0 : std::min(relative, areaExtent - extent);
         return kept + areaStart;
     };
-    const long long top = std::max<long long>(
-        clamp(stored.top, outer.height(), workArea.top(), workArea.height()), workArea.top());
+    const long long top =
+        std::max<long long>(clamp(stored.top, outer.height(), workArea.top(), workArea.height()), workArea.top());
     const long long left = clamp(stored.left, outer.width(), workArea.left(), workArea.width());
     return {static_cast<int>(top), static_cast<int>(left)};
 }
@@ -40,8 +39,7 @@ QSize BoundedStoredSize(long long width, long long height, QSize fallback, QSize
     const auto bounded = [](long long value, int fallbackValue, int areaExtent) {
         return value >= MinimumStoredExtent && value <= areaExtent ? static_cast<int>(value) : fallbackValue;
     };
-    return {bounded(width, fallback.width(), workArea.width()),
-            bounded(height, fallback.height(), workArea.height())};
+    return {bounded(width, fallback.width(), workArea.width()), bounded(height, fallback.height(), workArea.height())};
 }
 
 QSize FittedOuterSize(QSize designInner, QSize frame, QSize workArea)

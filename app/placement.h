@@ -17,8 +17,7 @@ struct WindowEdges {
 // 0, otherwise at most (work-area extent - window extent). The lower bound is
 // tested first, so a window larger than the work area with an edge of 0 or more
 // ends at the upper bound, which is then negative.
-WindowEdges ClampToWorkArea(WindowEdges stored, int width, int height, int workAreaWidth,
-                            int workAreaHeight);
+WindowEdges ClampToWorkArea(WindowEdges stored, int width, int height, int workAreaWidth, int workAreaHeight);
 
 // Keeps a restored window on a work area that may not start at the screen's
 // origin: the rule above, taken relative to the work area's corner, and then the

@@ -35,8 +35,8 @@ private:
     Query FQuery;
     std::function<void()> FOnEvent;
     QPoint FPos;
-    bool FKnown = false;     // pos_ is where the last event or query put the pointer
-    bool FSpoke = false;     // an event gave the position since `checkedAt_`
+    bool FKnown = false; // pos_ is where the last event or query put the pointer
+    bool FSpoke = false; // an event gave the position since `checkedAt_`
     qint64 FCheckedAt = 0;
 };
 

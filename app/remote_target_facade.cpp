@@ -3,9 +3,9 @@
 #include "app/form_options.h"
 #include "camera/capture_controller.h"
 #include "camera/control_panel_controller.h"
-#include "camera/kept_values_controller.h"
 #include "camera/format_list_box.h"
 #include "camera/frame_rate_controller.h"
+#include "camera/kept_values_controller.h"
 #include "processing/shown_frame.h"
 
 #include <QCoreApplication>

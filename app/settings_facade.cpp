@@ -1,8 +1,8 @@
 // The window's settings entries, handed to its session.
 #include "app/Unit1.h"
 
-#include "app/wiring.h"
 #include "app/window_session.h"
+#include "app/wiring.h"
 
 namespace lensorva {
 

@@ -37,14 +37,13 @@ public:
     // the window's client area; `dragging` says whether a button holds something in
     // the panel. Finding that out walks the panel's widgets, so it is asked only when
     // the answer decides the target (an open panel the pointer and the key have left).
-    int Target(QPoint global, QPoint client, int panelWidth, int clientHeight,
-               const std::function<bool()>& dragging);
+    int Target(QPoint global, QPoint client, int panelWidth, int clientHeight, const std::function<bool()>& dragging);
     // The key: closes a panel that is open or opening, opens one that is not.
     void Toggle();
 
 private:
     bool FWaitingForMove = true;
-    std::optional<QPoint> FRestingAt; // where the pointer was when the wait began
+    std::optional<QPoint> FRestingAt;  // where the pointer was when the wait began
     std::optional<QPoint> FLastGlobal; // none before the first tick
     bool FKeyOpen = false;
     int FTarget = 0;

@@ -62,7 +62,8 @@ bool TSidePanelControl::Dragging() const
 {
     // The panel's own scroll bar, the sliders of the rows and the lists' scroll bars.
     const auto sliders = FScroll->findChildren<QAbstractSlider*>();
-    return std::any_of(sliders.begin(), sliders.end(), [](const QAbstractSlider* slider) { return slider->isSliderDown(); });
+    return std::any_of(sliders.begin(), sliders.end(),
+                       [](const QAbstractSlider* slider) { return slider->isSliderDown(); });
 }
 
 void TSidePanelControl::FollowWidth(int width)

@@ -11,7 +11,7 @@ namespace lensorva {
 class TSidePanelFrame : public QFrame {
     Q_OBJECT
 public:
-    explicit TSidePanelFrame(QWidget* parent = nullptr) : QFrame(parent) {}
+    explicit TSidePanelFrame(QWidget* parent = nullptr) : QFrame(parent) { }
     std::function<void()> OnResize;
 
 protected:

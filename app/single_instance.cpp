@@ -30,7 +30,7 @@ RaiseAnswer AskToRaise(const InstanceSearch& search)
 
 bool IsRegularFile(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

@@ -11,8 +11,7 @@ const QString kTranslationsFolder = QStringLiteral(":/translations");
 const QString kProgramFile = QStringLiteral("lensorva");
 
 // Installs `translator` when `load` found its file; null otherwise.
-template <typename Load>
-std::unique_ptr<QTranslator> Installed(Load load)
+template <typename Load> std::unique_ptr<QTranslator> Installed(Load load)
 {
     auto translator = std::make_unique<QTranslator>();
     if (!load(*translator) || !QCoreApplication::installTranslator(translator.get()))

@@ -9,7 +9,7 @@ namespace lensorva {
 // The window commands acting on the main window.
 class WindowRaiseTarget final : public IWindowTarget {
 public:
-    explicit WindowRaiseTarget(QWidget& window) : FWindow(window) {}
+    explicit WindowRaiseTarget(QWidget& window) : FWindow(window) { }
     void RaiseWindow() override;
 
 private:

@@ -109,8 +109,8 @@ void WindowSession::LoadSettings()
     const QScreen* screen = QGuiApplication::primaryScreen();
     // A size that cannot be on this screen (a file edited by hand, another
     // monitor) reads as the current one: the window must stay usable.
-    const QSize outer = screen ? BoundedStoredSize(width, height, current.size(), screen->availableGeometry().size())
-                               : current.size();
+    const QSize outer =
+        screen ? BoundedStoredSize(width, height, current.size(), screen->availableGeometry().size()) : current.size();
     ResizeToOuterSize(&FWindow, outer);
     WindowEdges edges{top, left};
     if (screen)

@@ -87,8 +87,8 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
     FChoice = std::make_unique<CameraListChoice>(*widgets.cbCamera, *widgets.lbDetail);
     FView = std::make_unique<ViewController>(window, *widgets.image1, *widgets.ScrollBox1, *widgets.StatusBar1, log,
                                              static_cast<IShownFrame&>(*this), options.RunSavePictureDialog);
-    FFrames = std::make_unique<FrameLoop>(*widgets.Timer1, backend, *FView, *widgets.StatusBar1, FLogs->capture,
-                                          &window);
+    FFrames =
+        std::make_unique<FrameLoop>(*widgets.Timer1, backend, *FView, *widgets.StatusBar1, FLogs->capture, &window);
     FMeasurements = std::make_unique<MeasurementsController>(*widgets.Image2, *widgets.ScrollBox1, *widgets.image1,
                                                              *FFrames, SettingsFilePath(options), &window);
     FFrameRates = std::make_unique<FrameRateController>(
@@ -99,10 +99,10 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
         backend, FLogs->camera, *widgets.StatusBar1, *widgets.lbParams,
         ControlValueItems{widgets.KeepControlValues1, widgets.ExportControlValues1, widgets.ImportControlValues1},
         ControlPanelOptionsFor(options), *FChoice, window);
-    FCamera = std::make_unique<CameraController>(
-        backend, FLogs->camera, *widgets.cbCamera, *widgets.lbDetail,
-        CameraDelays{options.CameraSwitchDelayMs, options.ArrivalRescanDelayMs}, *FCapture, *FControlPanel,
-        static_cast<ICameraSession&>(*this), &window);
+    FCamera =
+        std::make_unique<CameraController>(backend, FLogs->camera, *widgets.cbCamera, *widgets.lbDetail,
+                                           CameraDelays{options.CameraSwitchDelayMs, options.ArrivalRescanDelayMs},
+                                           *FCapture, *FControlPanel, static_cast<ICameraSession&>(*this), &window);
     FSession = std::make_unique<WindowSession>(window, options, FLogs->camera, *widgets.cbCamera, *widgets.lbDetail,
                                                *FCamera, *FCapture);
     FImageModes = std::make_unique<ImageModes>(*widgets.Image2, *widgets.Normal1, *widgets.Mirror1,
@@ -121,8 +121,7 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
     QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FCapture.get(), &CaptureController::StreamEnded);
     QObject::connect(FFrames.get(), &FrameLoop::StreamChecked, FCapture.get(), &CaptureController::StreamChecked);
     // A capture that started is the session to restore next time.
-    QObject::connect(FCapture.get(), &CaptureController::Started, FCapture.get(),
-                     [this] { FSession->SaveSettings(); });
+    QObject::connect(FCapture.get(), &CaptureController::Started, FCapture.get(), [this] { FSession->SaveSettings(); });
     // Each choice of format lists its rates; a rate chosen restarts a running capture with it.
     QObject::connect(widgets.lbDetail, &QListWidget::currentRowChanged, FFrameRates.get(),
                      [this] { FFrameRates->ListRates(); });

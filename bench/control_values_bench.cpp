@@ -42,7 +42,7 @@ const char* const kCamera = R"({"cameras": [{"name": "Bench cam",
 // Counts the writes that reach the device.
 class CountingGroup : public IControlInterface {
 public:
-    explicit CountingGroup(std::shared_ptr<IControlInterface> inner) : inner_(std::move(inner)) {}
+    explicit CountingGroup(std::shared_ptr<IControlInterface> inner) : inner_(std::move(inner)) { }
     std::optional<ControlRange> GetRange(int property) override { return inner_->GetRange(property); }
     bool Set(int property, int32_t value, int32_t flags) override
     {

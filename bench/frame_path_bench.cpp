@@ -8,15 +8,15 @@
 #include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
-#include "platform/simulated/simulated_backend.h"
 #include "platform/local_socket.h"
+#include "platform/simulated/simulated_backend.h"
 #include "processing/display_picture.h"
 #include "processing/frame_loop.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"
 #include "processing/image_to_bitmap.h"
-#include "view/view_image.h"
 #include "support/window_widgets.h"
+#include "view/view_image.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -31,9 +31,9 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
-#include <optional>
 #include <vector>
 
 namespace lensorva::bench {
@@ -55,9 +55,9 @@ cv::Mat RealisticFrame(cv::Size size)
     cv::Mat frame(size, CV_8UC3);
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x)
-            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(60 + 100 * x / size.width),
-                                                  static_cast<uchar>(80 + 90 * y / size.height),
-                                                  static_cast<uchar>(120 + 60 * (x + y) / (size.width + size.height)));
+            frame.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(static_cast<uchar>(60 + 100 * x / size.width), static_cast<uchar>(80 + 90 * y / size.height),
+                          static_cast<uchar>(120 + 60 * (x + y) / (size.width + size.height)));
     const int unit = size.width / 16;
     cv::circle(frame, {size.width / 3, size.height / 2}, 3 * unit, {40, 40, 200}, cv::FILLED, cv::LINE_AA);
     cv::rectangle(frame, cv::Rect(size.width / 2, size.height / 4, 5 * unit, 4 * unit), {220, 200, 30}, cv::FILLED);
@@ -230,10 +230,10 @@ BENCHMARK(BM_Paint1080p)->UseManualTime()->Unit(benchmark::kMillisecond);
 // Has a new frame on every take, alternating two buffers: no allocation.
 class EveryTickStream : public ICaptureStream {
 public:
-    explicit EveryTickStream(const cv::Mat& frame) : next_(frame.clone()) {}
-    void Configure(const StreamConfig&) override {}
+    explicit EveryTickStream(const cv::Mat& frame) : next_(frame.clone()) { }
+    void Configure(const StreamConfig&) override { }
     void SetFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
-    void Start() override {}
+    void Start() override { }
     using ICaptureStream::TakeFrame;
     FrameResult TakeFrame(cv::Mat& frame, FrameStamp&) override
     {
@@ -268,11 +268,7 @@ struct BenchWindow {
         QApplication::processEvents();
     }
     // The window's controller of that type.
-    template <class T>
-    T& Controller() const
-    {
-        return *form->findChild<T*>();
-    }
+    template <class T> T& Controller() const { return *form->findChild<T*>(); }
     // Runs the frame work on a stream that always has a new frame.
     EveryTickStream& InstallEveryTickStream()
     {
@@ -284,10 +280,7 @@ struct BenchWindow {
         return installed;
     }
     // Waits for the worker's next finished frame, then the window's tick takes it.
-    void NextFrame()
-    {
-        Controller<FrameLoop>().Worker()->WaitForFinished(std::chrono::seconds(10));
-    }
+    void NextFrame() { Controller<FrameLoop>().Worker()->WaitForFinished(std::chrono::seconds(10)); }
     QTemporaryDir dir;
     std::unique_ptr<TForm1> form;
 };
@@ -443,7 +436,11 @@ void BM_RemoteWhileFiltering1080p(benchmark::State& state)
     state.counters["idle_p99_ms"] = percentile(idle, 0.99);
     state.counters["answered"] = static_cast<double>(busy.size());
 }
-BENCHMARK(BM_RemoteWhileFiltering1080p)->Arg(FilterNormalColor)->Arg(FilterGaussianBlur)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RemoteWhileFiltering1080p)
+    ->Arg(FilterNormalColor)
+    ->Arg(FilterGaussianBlur)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // Frames shown per second in the running window: a simulated 1080p camera at
 // 30 fps, neutral path, 10 seconds of the real event loop.

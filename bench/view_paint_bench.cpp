@@ -31,8 +31,9 @@ cv::Mat CameraLikeFrame()
     cv::Mat frame(kFrame, CV_8UC3);
     for (int y = 0; y < frame.rows; ++y)
         for (int x = 0; x < frame.cols; ++x)
-            frame.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x * 255 / frame.cols),
-                                                  static_cast<uchar>(y * 255 / frame.rows), static_cast<uchar>((x ^ y) & 255));
+            frame.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(static_cast<uchar>(x * 255 / frame.cols), static_cast<uchar>(y * 255 / frame.rows),
+                          static_cast<uchar>((x ^ y) & 255));
     cv::Mat noise(kFrame, CV_8UC3);
     cv::randn(noise, cv::Scalar::all(128), cv::Scalar::all(6));
     cv::addWeighted(frame, 1.0, noise, 1.0, -128.0, frame);
@@ -96,10 +97,7 @@ void BM_PaintViewport(benchmark::State& state)
     state.counters["ratio_to_zoom1"] = ours / baseline;
 }
 // Zoom in tenths (10.0, 1.0, 0.1) and the picture's format (0: 24-bit, 1: 32-bit).
-BENCHMARK(BM_PaintViewport)
-    ->ArgsProduct({{100, 10, 1}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintViewport)->ArgsProduct({{100, 10, 1}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // What the exposed-part painting saves: the same viewport drawn by handing the
 // painter the whole scaled picture and letting the clip do the rest.

@@ -42,7 +42,7 @@ public:
 // The choice read from the window's two lists.
 class CameraListChoice final : public ICameraChoice {
 public:
-    CameraListChoice(TCameraComboBox& cameras, TFormatListBox& formats) : FCameras(cameras), FFormats(formats) {}
+    CameraListChoice(TCameraComboBox& cameras, TFormatListBox& formats) : FCameras(cameras), FFormats(formats) { }
 
     int SelectedCamera() const override;
     QString SelectedCameraName() const override;

@@ -43,8 +43,8 @@ class CameraController : public QObject, public ICameraSwitch {
     Q_OBJECT
 public:
     CameraController(ICameraBackend& backend, ILogSink& log, TCameraComboBox& cbCamera, TFormatListBox& lbDetail,
-                     CameraDelays delays, ICaptureControl& capture, IBoundControls& controls,
-                     ICameraSession& session, QObject* parent = nullptr);
+                     CameraDelays delays, ICaptureControl& capture, IBoundControls& controls, ICameraSession& session,
+                     QObject* parent = nullptr);
     ~CameraController() override;
 
     // --- camera list and format list ---

@@ -144,8 +144,8 @@ void TCameraSettingsDialog::ShowState(Row& row)
 {
     const DeviceControlInfo& info = row.info;
     const bool enabled = !info.inactive && !info.readOnly;
-    for (QWidget* widget : std::initializer_list<QWidget*>{row.label, row.slider, row.spinBox, row.checkBox,
-                                                           row.comboBox, row.button})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{row.label, row.slider, row.spinBox, row.checkBox, row.comboBox, row.button})
         if (widget)
             widget->setEnabled(enabled);
     // Showing the device's state is not a change by the operator: nothing is written.
@@ -198,9 +198,7 @@ void TCameraSettingsDialog::Write(unsigned id, long long value)
             FStatus->clear();
             emit ControlWritten(row.info, value);
         } else {
-            QString text = tr("%1: the device did not accept %2")
-                               .arg(QString::fromStdString(row.info.name))
-                               .arg(value);
+            QString text = tr("%1: the device did not accept %2").arg(QString::fromStdString(row.info.name)).arg(value);
             if (!result.error.empty())
                 text += QStringLiteral(": ") + QString::fromStdString(result.error);
             FStatus->setText(text + u'.');

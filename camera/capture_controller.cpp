@@ -16,8 +16,8 @@ namespace lensorva {
 CaptureController::CaptureController(ICameraBackend& backend, FrameLoop& frames, QPushButton& startButton,
                                      QPushButton& stopButton, ILogSink& log, ICameraChoice& choice,
                                      const IChosenFrameRate* rates, QObject* parent)
-    : QObject(parent), FBackend(backend), FFrames(frames), btnStart(startButton), btnStop(stopButton),
-      FLog(log), FChoice(choice), FRates(rates), FReport(log)
+    : QObject(parent), FBackend(backend), FFrames(frames), btnStart(startButton), btnStop(stopButton), FLog(log),
+      FChoice(choice), FRates(rates), FReport(log)
 {
     setObjectName(QStringLiteral("CaptureController"));
     connect(&btnStop, &QPushButton::clicked, this, &CaptureController::Stop);

@@ -26,9 +26,9 @@ class CaptureController : public QObject, public ICaptureControl {
 public:
     // Starts what `choice` says, at the rate of `rates` (none: the device's own); a camera
     // that cannot be opened is cleared from `choice`. `stopButton` stops capture when clicked.
-    CaptureController(ICameraBackend& backend, FrameLoop& frames, QPushButton& startButton,
-                      QPushButton& stopButton, ILogSink& log, ICameraChoice& choice,
-                      const IChosenFrameRate* rates = nullptr, QObject* parent = nullptr);
+    CaptureController(ICameraBackend& backend, FrameLoop& frames, QPushButton& startButton, QPushButton& stopButton,
+                      ILogSink& log, ICameraChoice& choice, const IChosenFrameRate* rates = nullptr,
+                      QObject* parent = nullptr);
     // The frame work ends before its stream, the stream before the device goes.
     ~CaptureController() override;
 

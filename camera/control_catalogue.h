@@ -11,8 +11,8 @@ namespace lensorva {
 // The hardware controls the program knows. An entry's index is the device's property
 // id, the row of the control panel and the tag of that row's slider and box.
 inline constexpr std::array<const char*, VideoProcAmpPropertyCount> VideoProcAmpNames = {
-    "VideoProcAmp_Brightness", "VideoProcAmp_Contrast",     "VideoProcAmp_Hue",
-    "VideoProcAmp_Saturation", "VideoProcAmp_Sharpness",    "VideoProcAmp_Gamma",
+    "VideoProcAmp_Brightness",  "VideoProcAmp_Contrast",     "VideoProcAmp_Hue",
+    "VideoProcAmp_Saturation",  "VideoProcAmp_Sharpness",    "VideoProcAmp_Gamma",
     "VideoProcAmp_ColorEnable", "VideoProcAmp_WhiteBalance", "VideoProcAmp_BacklightCompensation",
     "VideoProcAmp_Gain"};
 

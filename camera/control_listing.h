@@ -21,8 +21,8 @@ struct ListedControl {
     long long maximum = 0;
     long long step = 1;
     long long defaultValue = 0;
-    std::optional<long long> value;    // nullopt: the device did not answer
-    std::optional<bool> automatic;     // nullopt: the control has no auto mode
+    std::optional<long long> value; // nullopt: the device did not answer
+    std::optional<bool> automatic;  // nullopt: the control has no auto mode
     bool inactive = false;
     std::vector<std::pair<long long, QString>> menu;
     // A catalogue row in other units than the device's (exposure, pan, tilt): the device's

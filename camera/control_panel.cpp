@@ -22,7 +22,8 @@ constexpr const char* kTagProperty = "Tag";
 // lacks does not look like one sitting at its minimum.
 class RowGreying : public QObject {
 public:
-    RowGreying(QSlider* slider, QCheckBox* box, QLabel* label) : QObject(slider), FSlider(slider), FBox(box), FLabel(label)
+    RowGreying(QSlider* slider, QCheckBox* box, QLabel* label)
+        : QObject(slider), FSlider(slider), FBox(box), FLabel(label)
     {
         slider->installEventFilter(this);
     }
@@ -116,8 +117,8 @@ KeptControl HeldState(IControlInterface& group, int property, const ControlRange
 
 } // namespace
 
-void LoadControlGroup(IControlInterface& group, std::span<const char* const> names,
-                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes, QListWidget* list)
+void LoadControlGroup(IControlInterface& group, std::span<const char* const> names, std::span<QSlider* const> sliders,
+                      std::span<QCheckBox* const> boxes, QListWidget* list)
 {
     for (size_t i = 0; i < names.size(); ++i) {
         const QString name = QString::fromLatin1(names[i]);
@@ -134,8 +135,7 @@ void LoadControlGroup(IControlInterface& group, std::span<const char* const> nam
     }
 }
 
-void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> sliders,
-                       std::span<QCheckBox* const> boxes)
+void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes)
 {
     for (size_t i = 0; i < sliders.size(); ++i) {
         const int property = static_cast<int>(i);

@@ -45,8 +45,8 @@ bool IsOwnEnabled(const QWidget* widget);
 
 // Lists the controls of one group in `list` and shows in each row what the device holds
 // now (value and mode), without raising the rows' handlers: binding a camera writes nothing.
-void LoadControlGroup(IControlInterface& group, std::span<const char* const> names,
-                      std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes, QListWidget* list);
+void LoadControlGroup(IControlInterface& group, std::span<const char* const> names, std::span<QSlider* const> sliders,
+                      std::span<QCheckBox* const> boxes, QListWidget* list);
 
 // Shows the given states in the rows of the controls the group offers, without raising
 // the rows' handlers (the device holds them already).
@@ -56,7 +56,6 @@ void ShowControlStates(IControlInterface& group, std::span<const std::optional<K
 // Puts every control of the group whose range can be read back to its default: auto
 // mode where the control offers both modes, manual otherwise. One write per control;
 // the rows follow without raising their handlers.
-void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> sliders,
-                       std::span<QCheckBox* const> boxes);
+void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> sliders, std::span<QCheckBox* const> boxes);
 
 } // namespace lensorva

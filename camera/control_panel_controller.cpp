@@ -28,8 +28,7 @@ constexpr int kStatusPanel = 2;
 constexpr QPoint kVideoProcAmpHeaderPos(240, 60);
 constexpr QPoint kCameraControlHeaderPos(530, 60);
 
-template <typename Array>
-bool IsRow(const Array& rows, int index)
+template <typename Array> bool IsRow(const Array& rows, int index)
 {
     return index >= 0 && static_cast<size_t>(index) < rows.size();
 }
@@ -61,13 +60,9 @@ const ControlRows& ControlPanelController::BuildRows(QWidget& panel, QLabel& vid
         FRows.videoProcAmpBoxes[static_cast<size_t>(i)] = row.box;
         FRows.videoProcAmpLabels[static_cast<size_t>(i)] = row.label;
         connect(row.slider, &QSlider::valueChanged, this,
-                [this, slider = row.slider] {
-                    RunReportingErrors(FLog, [&] { VideoProcAmpTrackBarChange(slider); });
-                });
+                [this, slider = row.slider] { RunReportingErrors(FLog, [&] { VideoProcAmpTrackBarChange(slider); }); });
         connect(row.box, &QCheckBox::toggled, this,
-                [this, box = row.box] {
-                    RunReportingErrors(FLog, [&] { VideoProcAmpAutoClick(box); });
-                });
+                [this, box = row.box] { RunReportingErrors(FLog, [&] { VideoProcAmpAutoClick(box); }); });
     }
     cameraControlHeader.move(kCameraControlHeaderPos);
     for (int i = 0; i < CameraControlPropertyCount; ++i) {
@@ -76,14 +71,11 @@ const ControlRows& ControlPanelController::BuildRows(QWidget& panel, QLabel& vid
         FRows.cameraControlSliders[static_cast<size_t>(i)] = row.slider;
         FRows.cameraControlBoxes[static_cast<size_t>(i)] = row.box;
         FRows.cameraControlLabels[static_cast<size_t>(i)] = row.label;
-        connect(row.slider, &QSlider::valueChanged, this,
-                [this, slider = row.slider] {
-                    RunReportingErrors(FLog, [&] { CameraControlTrackBarChange(slider); });
-                });
+        connect(row.slider, &QSlider::valueChanged, this, [this, slider = row.slider] {
+            RunReportingErrors(FLog, [&] { CameraControlTrackBarChange(slider); });
+        });
         connect(row.box, &QCheckBox::toggled, this,
-                [this, box = row.box] {
-                    RunReportingErrors(FLog, [&] { CameraControlAutoClick(box); });
-                });
+                [this, box = row.box] { RunReportingErrors(FLog, [&] { CameraControlAutoClick(box); }); });
     }
     return FRows;
 }
@@ -124,9 +116,7 @@ void ControlPanelController::CameraMoved(int CameraIndex)
 
 bool ControlPanelController::BoundCameraConnected() const
 {
-    const auto reachable = [](const std::shared_ptr<IControlInterface>& group) {
-        return !group || group->Connected();
-    };
+    const auto reachable = [](const std::shared_ptr<IControlInterface>& group) { return !group || group->Connected(); };
     return FBinding.camera >= 0 && reachable(FBinding.videoProcAmp) && reachable(FBinding.cameraControl);
 }
 
@@ -214,8 +204,8 @@ void ControlPanelController::ApplyRowValue(bool CameraGroup, int Property, int V
     }
     // The camera group's status ends on the mode it left, the other group's on its value.
     if (CameraGroup)
-        FStatus.SetPanelText(kStatusPanel, toManual ? AutoModeStatus(row.name, false)
-                                                    : CameraControlValueStatus(row.name, snapped));
+        FStatus.SetPanelText(kStatusPanel,
+                             toManual ? AutoModeStatus(row.name, false) : CameraControlValueStatus(row.name, snapped));
     else
         FStatus.SetPanelText(kStatusPanel, VideoProcAmpValueStatus(row.name, snapped));
     WriteRow(CameraGroup, Property, snapped, row.box->isChecked());

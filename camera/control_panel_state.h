@@ -25,7 +25,7 @@ struct ControlRows {
 
 // The camera whose controls the panel is bound to, and its two control groups.
 struct ControlBinding {
-    int camera = -1; // -1: none; its position in the camera list
+    int camera = -1;      // -1: none; its position in the camera list
     std::string cameraId; // what the binding follows when the list changes
     std::shared_ptr<IControlInterface> videoProcAmp;
     std::shared_ptr<IControlInterface> cameraControl;

@@ -17,9 +17,8 @@ std::optional<KeptControl> DeviceState(IControlInterface& group, int property)
 
 } // namespace
 
-std::vector<std::optional<KeptControl>> ReadControlStates(IControlInterface& group,
-                                                           std::span<QSlider* const> sliders,
-                                                           std::span<QCheckBox* const> boxes)
+std::vector<std::optional<KeptControl>> ReadControlStates(IControlInterface& group, std::span<QSlider* const> sliders,
+                                                          std::span<QCheckBox* const> boxes)
 {
     std::vector<std::optional<KeptControl>> states(sliders.size());
     for (size_t i = 0; i < sliders.size() && i < boxes.size(); ++i) {
@@ -34,7 +33,7 @@ std::vector<std::optional<KeptControl>> ReadControlStates(IControlInterface& gro
 }
 
 std::vector<std::optional<KeptControl>> ReadKeptControlStates(IControlInterface& group,
-                                                               std::span<const std::optional<KeptControl>> kept)
+                                                              std::span<const std::optional<KeptControl>> kept)
 {
     std::vector<std::optional<KeptControl>> states(kept.size());
     for (size_t i = 0; i < kept.size(); ++i) {

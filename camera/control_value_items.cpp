@@ -16,10 +16,13 @@ ControlValueItems AddControlValueItems(QMenu& menu)
         return item;
     };
     ControlValueItems items;
-    items.keep = addItem(QCoreApplication::translate("ControlValueItems", "Keep Control Values"), QStringLiteral("KeepControlValues1"));
+    items.keep = addItem(QCoreApplication::translate("ControlValueItems", "Keep Control Values"),
+                         QStringLiteral("KeepControlValues1"));
     items.keep->setCheckable(true);
-    items.exportValues = addItem(QCoreApplication::translate("ControlValueItems", "Export Control Values..."), QStringLiteral("ExportControlValues1"));
-    items.importValues = addItem(QCoreApplication::translate("ControlValueItems", "Import Control Values..."), QStringLiteral("ImportControlValues1"));
+    items.exportValues = addItem(QCoreApplication::translate("ControlValueItems", "Export Control Values..."),
+                                 QStringLiteral("ExportControlValues1"));
+    items.importValues = addItem(QCoreApplication::translate("ControlValueItems", "Import Control Values..."),
+                                 QStringLiteral("ImportControlValues1"));
     return items;
 }
 

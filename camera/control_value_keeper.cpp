@@ -27,7 +27,7 @@ QString AsidePath(const QString& path)
 
 } // namespace
 
-ControlValueKeeper::ControlValueKeeper(QString folder) : FFolder(std::move(folder)) {}
+ControlValueKeeper::ControlValueKeeper(QString folder) : FFolder(std::move(folder)) { }
 
 ControlValueKeeper::BindResult ControlValueKeeper::Bind(const QString& cameraName, const QString& identity)
 {
@@ -62,8 +62,8 @@ ControlValueKeeper::BindResult ControlValueKeeper::Bind(const QString& cameraNam
     }
     if (!read) {
         FUnreadableFile = true;
-        const QString problem = QStringLiteral("Control values: %1 cannot be read (%2); ignored, left as it is.")
-                                    .arg(FPath, reason);
+        const QString problem =
+            QStringLiteral("Control values: %1 cannot be read (%2); ignored, left as it is.").arg(FPath, reason);
         result.problem = result.problem.isEmpty() ? problem : result.problem + u' ' + problem;
         return result;
     }
@@ -235,7 +235,8 @@ QStringList ControlValueKeeper::Flush()
 void ControlValueKeeper::MergeSavedFile()
 {
     const RegularFileRead read = ReadRegularFile(FPath, kMaxFileSize);
-    if (read.status == RegularFileRead::Status::Absent || (read.status == RegularFileRead::Status::Read && read.bytes.isEmpty()))
+    if (read.status == RegularFileRead::Status::Absent ||
+        (read.status == RegularFileRead::Status::Read && read.bytes.isEmpty()))
         return; // nothing saved by anyone: what is here is all there is
     std::optional<ControlValues> saved;
     if (read.status == RegularFileRead::Status::Read)

@@ -15,8 +15,9 @@ namespace lensorva {
 // are gathered in memory and saved by Flush(), so a dragged slider does not write the
 // file at every step. Another program may keep values in the same file (a second
 // instance on the same settings): each save locks the file, reads it again and adds
-// only what was recorded here since the last save, so neither loses the other's values. A file that cannot be read is reported, never applied, and never
-// replaced silently: before the first save it is moved aside, and the log says where.
+// only what was recorded here since the last save, so neither loses the other's values. A file that cannot be read is
+// reported, never applied, and never replaced silently: before the first save it is moved aside, and the log says
+// where.
 class ControlValueKeeper {
 public:
     explicit ControlValueKeeper(QString folder);
@@ -65,7 +66,7 @@ private:
     bool FSavingBlocked = false;
     ControlValues FValues;
     ControlValues FPending; // recorded since the last save
-    IniFile FIni; // the file as read, so comments and unknown keys survive a save
+    IniFile FIni;           // the file as read, so comments and unknown keys survive a save
     struct Link {
         bool cameraControl = false;
         int property = 0;

@@ -126,7 +126,8 @@ void ControlValues::Merge(const ControlValues& other)
 int ControlValues::Count() const
 {
     const auto held = [](const auto& group) {
-        return static_cast<int>(std::count_if(group.begin(), group.end(), [](const auto& kept) { return kept.has_value(); }));
+        return static_cast<int>(
+            std::count_if(group.begin(), group.end(), [](const auto& kept) { return kept.has_value(); }));
     };
     return held(videoProcAmp) + held(cameraControl) + static_cast<int>(extras.size());
 }
@@ -141,8 +142,8 @@ bool IsStorableName(const QString& name)
 {
     const QString trimmed = name.trimmed();
     return !trimmed.isEmpty() && !name.contains(u'=') && !name.contains(u'\n') && !name.contains(u'\r') &&
-           !name.contains(QChar(0)) &&
-           !trimmed.startsWith(u';') && !trimmed.startsWith(u'#') && !trimmed.startsWith(u'[');
+           !name.contains(QChar(0)) && !trimmed.startsWith(u';') && !trimmed.startsWith(u'#') &&
+           !trimmed.startsWith(u'[');
 }
 
 std::optional<ControlValues> ParseControlValues(const QByteArray& bytes, QString* error)
@@ -209,8 +210,8 @@ QString ControlValuesFileName(const QString& fullName, const QString& fullIdenti
     const QString identity = UpToNul(fullIdentity);
     QString readable;
     for (const QChar c : cameraName.left(kReadableNameLength)) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                           c == u'-' || c == u'_';
+        const bool plain =
+            (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_';
         readable += plain ? c : u'_';
     }
     if (readable.isEmpty())
@@ -235,8 +236,7 @@ bool Holds(IControlInterface& group, int property, const KeptControl& kept)
 } // namespace
 
 ApplyReport ApplyControlValues(const ControlValues& values, IControlInterface* videoProcAmp,
-                               IControlInterface* cameraControl, const DeviceControlAccess& device,
-                               bool onlyDiffering)
+                               IControlInterface* cameraControl, const DeviceControlAccess& device, bool onlyDiffering)
 {
     ApplyReport report;
     for (const bool automaticPass : {true, false}) {

@@ -80,8 +80,8 @@ struct DeviceControlAccess {
 
 struct ApplyReport {
     int restored = 0;
-    QStringList refused; // the device did not accept the value
-    QStringList skipped; // the camera has no such control
+    QStringList refused;   // the device did not accept the value
+    QStringList skipped;   // the camera has no such control
     ControlValues applied; // what the device accepted
 };
 

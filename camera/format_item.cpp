@@ -29,8 +29,7 @@ QString CopyText(const QString& text, qsizetype start, qsizetype count)
 QString FormatItemText(const CameraFormat& format)
 {
     return QStringLiteral("Res: %1 | Format: %2 ")
-        .arg(QStringLiteral("%1x%2").arg(format.width).arg(format.height),
-             QString::fromStdString(format.code));
+        .arg(QStringLiteral("%1x%2").arg(format.width).arg(format.height), QString::fromStdString(format.code));
 }
 
 std::optional<int> ParseDecimalInt(const QString& text)

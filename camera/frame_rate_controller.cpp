@@ -38,8 +38,7 @@ FrameRateController::FrameRateController(ICameraBackend& backend, ILogSink& log,
                                          const ICameraChoice& choice, std::function<QString()> settingsPath,
                                          QObject* owner)
     : QObject(owner), FBackend(backend), FLog(log), FChoice(choice), FSettingsPath(std::move(settingsPath)),
-      FLabel(new QLabel(&parent)),
-      FBox(new QComboBox(&parent))
+      FLabel(new QLabel(&parent)), FBox(new QComboBox(&parent))
 {
     setObjectName(QStringLiteral("FrameRateController"));
     FLabel->setObjectName(QStringLiteral("lblFrameRate"));

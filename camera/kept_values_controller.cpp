@@ -31,7 +31,8 @@ namespace {
 
 const QString kSettingSection = QStringLiteral("Controls");
 const QString kSettingKey = QStringLiteral("KeepControlValues");
-const char* const kFileFilter = QT_TRANSLATE_NOOP("lensorva::KeptValuesController", "Control values (*.ini);;All files (*)");
+const char* const kFileFilter =
+    QT_TRANSLATE_NOOP("lensorva::KeptValuesController", "Control values (*.ini);;All files (*)");
 
 // A file of control values is small; a larger one is not read whole.
 constexpr qint64 kMaxImportSize = 1 << 20;
@@ -55,9 +56,8 @@ DeviceControlAccess DeviceOf(ICameraBackend& backend, int camera)
 } // namespace
 
 KeptValuesController::KeptValuesController(ICameraBackend& backend, ILogSink& log, const ControlBinding& binding,
-                                           const ControlRows& rows, ControlValueItems items,
-                                           KeptValuesOptions options, const ICameraChoice& cameras,
-                                           QWidget& dialogParent, QObject* parent)
+                                           const ControlRows& rows, ControlValueItems items, KeptValuesOptions options,
+                                           const ICameraChoice& cameras, QWidget& dialogParent, QObject* parent)
     : QObject(parent), FBackend(backend), FLog(log), FBinding(binding), FRows(rows), FItems(items),
       FOptions(std::move(options)), FCameras(cameras), FDialogParent(dialogParent)
 {
@@ -69,8 +69,7 @@ KeptValuesController::KeptValuesController(ICameraBackend& backend, ILogSink& lo
 
 KeptValuesController::~KeptValuesController() = default;
 
-template <typename Handler>
-void KeptValuesController::ConnectItem(QAction* item, Handler handler)
+template <typename Handler> void KeptValuesController::ConnectItem(QAction* item, Handler handler)
 {
     connect(item, &QAction::triggered, this, [this, handler] { RunReportingErrors(FLog, handler); });
 }
@@ -114,8 +113,8 @@ void KeptValuesController::KeepControlValues1Click()
     // From now on the bound camera's writes are kept, beside what its file already holds.
     const int camera = FBinding.camera;
     if (camera >= 0 && camera < FCameras.CameraCount()) {
-        const auto bound = FControlValues->Bind(FCameras.CameraName(camera),
-                                                QString::fromStdString(FBackend.CameraIdentity(camera)));
+        const auto bound =
+            FControlValues->Bind(FCameras.CameraName(camera), QString::fromStdString(FBackend.CameraIdentity(camera)));
         if (!bound.problem.isEmpty())
             FLog.AddLog(bound.problem);
     }
@@ -169,8 +168,7 @@ void KeptValuesController::ScheduleControlValuesSave()
 
 void KeptValuesController::KeepDialogWrite(const DeviceControlInfo& Control, long long Value)
 {
-    if (!FControlValues || FKeepPaused > 0 || FBinding.camera < 0 ||
-        Control.kind == DeviceControlInfo::Kind::Button)
+    if (!FControlValues || FKeepPaused > 0 || FBinding.camera < 0 || Control.kind == DeviceControlInfo::Kind::Button)
         return;
     const auto link = FBackend.CatalogueControl(Control.id);
     if (!link || link->deviceUnits) {
@@ -260,9 +258,10 @@ ControlValues KeptValuesController::CurrentControlValues()
         return values;
     const std::vector<DeviceControlInfo> controls = FBackend.DeviceControls(bound);
     for (const auto& [name, kept] : FControlValues->Values().extras) {
-        const auto control = std::find_if(controls.begin(), controls.end(), [&wanted = name](const DeviceControlInfo& info) {
-            return wanted.compare(QString::fromStdString(info.name), Qt::CaseInsensitive) == 0;
-        });
+        const auto control =
+            std::find_if(controls.begin(), controls.end(), [&wanted = name](const DeviceControlInfo& info) {
+                return wanted.compare(QString::fromStdString(info.name), Qt::CaseInsensitive) == 0;
+            });
         if (control == controls.end()) {
             values.SetExtra(name, kept);
             continue;
@@ -327,8 +326,8 @@ bool KeptValuesController::LoadControlValuesFile(const QString& Path, QString& E
         const PauseKeeping pause(FKeepPaused);
         const auto videoProcAmp = FBinding.videoProcAmp;
         const auto cameraControl = FBinding.cameraControl;
-        report = ApplyControlValues(*values, videoProcAmp.get(), cameraControl.get(),
-                                    DeviceOf(FBackend, FBinding.camera));
+        report =
+            ApplyControlValues(*values, videoProcAmp.get(), cameraControl.get(), DeviceOf(FBackend, FBinding.camera));
         if (videoProcAmp)
             ShowControlStates(*videoProcAmp, ReadKeptControlStates(*videoProcAmp, report.applied.videoProcAmp),
                               FRows.videoProcAmpSliders, FRows.videoProcAmpBoxes);
@@ -338,20 +337,18 @@ bool KeptValuesController::LoadControlValuesFile(const QString& Path, QString& E
     }
     if (FControlValues && FControlValues->RecordAll(report.applied))
         FlushControlValues();
-    FLog.AddLog(ControlValuesReport(QStringLiteral("Control values: imported %1 of %2 from %3")
-                                        .arg(report.restored)
-                                        .arg(values->Count())
-                                        .arg(Path),
-                                    report, values->unreadable));
+    FLog.AddLog(ControlValuesReport(
+        QStringLiteral("Control values: imported %1 of %2 from %3").arg(report.restored).arg(values->Count()).arg(Path),
+        report, values->unreadable));
     return true;
 }
 
 void KeptValuesController::ExportControlValues1Click()
 {
-    const QString path = FOptions.ChooseControlValuesFile
-                             ? FOptions.ChooseControlValuesFile(true)
-                             : QFileDialog::getSaveFileName(&FDialogParent, tr("Export Control Values"),
-                                                            QString(), tr(kFileFilter));
+    const QString path =
+        FOptions.ChooseControlValuesFile
+            ? FOptions.ChooseControlValuesFile(true)
+            : QFileDialog::getSaveFileName(&FDialogParent, tr("Export Control Values"), QString(), tr(kFileFilter));
     if (path.isEmpty())
         return;
     QString error;
@@ -361,10 +358,10 @@ void KeptValuesController::ExportControlValues1Click()
 
 void KeptValuesController::ImportControlValues1Click()
 {
-    const QString path = FOptions.ChooseControlValuesFile
-                             ? FOptions.ChooseControlValuesFile(false)
-                             : QFileDialog::getOpenFileName(&FDialogParent, tr("Import Control Values"),
-                                                            QString(), tr(kFileFilter));
+    const QString path =
+        FOptions.ChooseControlValuesFile
+            ? FOptions.ChooseControlValuesFile(false)
+            : QFileDialog::getOpenFileName(&FDialogParent, tr("Import Control Values"), QString(), tr(kFileFilter));
     if (path.isEmpty())
         return;
     QString error;

@@ -42,9 +42,9 @@ class KeptValuesController : public QObject {
     Q_OBJECT
 public:
     // `dialogParent` parents the file dialogs.
-    KeptValuesController(ICameraBackend& backend, ILogSink& log, const ControlBinding& binding,
-                         const ControlRows& rows, ControlValueItems items, KeptValuesOptions options,
-                         const ICameraChoice& cameras, QWidget& dialogParent, QObject* parent = nullptr);
+    KeptValuesController(ICameraBackend& backend, ILogSink& log, const ControlBinding& binding, const ControlRows& rows,
+                         ControlValueItems items, KeptValuesOptions options, const ICameraChoice& cameras,
+                         QWidget& dialogParent, QObject* parent = nullptr);
     ~KeptValuesController() override;
 
     // Reads the saved "Keep Control Values" choice into the menu item (at start).
@@ -82,8 +82,7 @@ private:
     ControlValues CurrentControlValues();
     void ScheduleControlValuesSave();
     QString SettingsFile() const;
-    template <typename Handler>
-    void ConnectItem(QAction* item, Handler handler);
+    template <typename Handler> void ConnectItem(QAction* item, Handler handler);
 
     ICameraBackend& FBackend;
     ILogSink& FLog;
@@ -94,7 +93,7 @@ private:
     const ICameraChoice& FCameras;
     QWidget& FDialogParent;
     std::unique_ptr<ControlValueKeeper> FControlValues; // null while "Keep Control Values" is off
-    int FKeepPaused = 0;      // > 0: control writes are the program's own, not kept
+    int FKeepPaused = 0;                                // > 0: control writes are the program's own, not kept
     QTimer* FControlValuesSave = nullptr;
 };
 

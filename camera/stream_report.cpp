@@ -21,10 +21,7 @@ QString StreamNoticeLogLine(const QString& cameraName, const StreamNotice& notic
         .arg(notice.attempts);
 }
 
-StreamReport::StreamReport(ILogSink& log, std::function<Clock::time_point()> now)
-    : FLog(log), FNow(std::move(now))
-{
-}
+StreamReport::StreamReport(ILogSink& log, std::function<Clock::time_point()> now) : FLog(log), FNow(std::move(now)) { }
 
 void StreamReport::Begin(const QString& cameraName)
 {

@@ -58,7 +58,7 @@ bool SendMessage(int fd, const std::string& bytes)
 // What stands at `path`, for a log line: "a regular file", "a symbolic link", ...
 QString KindOfFile(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return QStringLiteral("nothing that can be read");
     if (S_ISREG(info.st_mode))
@@ -76,7 +76,8 @@ QString KindOfFile(const std::string& path)
 QString PermanentProblem(int error, const std::string& folder, bool privateFolder, const std::string& path)
 {
     if (error == ENOTSOCK)
-        return QString::fromStdString(path) + QStringLiteral(" is ") + KindOfFile(path) + QStringLiteral(", not a socket");
+        return QString::fromStdString(path) + QStringLiteral(" is ") + KindOfFile(path) +
+               QStringLiteral(", not a socket");
     if (privateFolder && error == ENOTDIR)
         return QString::fromStdString(folder) + QStringLiteral(" is ") + KindOfFile(folder) +
                QStringLiteral(", not a private folder");
@@ -90,8 +91,7 @@ QString PermanentProblem(int error, const std::string& folder, bool privateFolde
 void DrainClient(int fd)
 {
     char discard[4096];
-    while (::recv(fd, discard, sizeof discard, MSG_DONTWAIT | MSG_TRUNC) > 0) {
-    }
+    while (::recv(fd, discard, sizeof discard, MSG_DONTWAIT | MSG_TRUNC) > 0) { }
 }
 
 } // namespace
@@ -110,9 +110,8 @@ void AppendExceptionStatus(const std::exception_ptr& error, TJsonResponse& Res)
 
 TIPCSrvThread::TIPCSrvThread(QString APipeName, TIPCCallback ACommandCallback, TLogCallback ALogCallback,
                              QObject* AGuiContext, TIPCServerOptions AOptions)
-    : FPipeName(std::move(APipeName)), FOnCommand(std::move(ACommandCallback)),
-      FLogProc(std::move(ALogCallback)), FGuiContext(AGuiContext), FOptions(std::move(AOptions)),
-      FWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    : FPipeName(std::move(APipeName)), FOnCommand(std::move(ACommandCallback)), FLogProc(std::move(ALogCallback)),
+      FGuiContext(AGuiContext), FOptions(std::move(AOptions)), FWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (FOptions.Folder.isEmpty()) {
         const platform::SocketFolder folder = platform::DefaultSocketFolder();
@@ -126,7 +125,8 @@ TIPCSrvThread::TIPCSrvThread(QString APipeName, TIPCCallback ACommandCallback, T
     const bool started = FThread.Start([this](std::stop_token stop) { Execute(stop); },
                                        [this] {
                                            const uint64_t one = 1;
-                                           [[maybe_unused]] const auto written = ::write(FWakeFd.get(), &one, sizeof one);
+                                           [[maybe_unused]] const auto written =
+                                               ::write(FWakeFd.get(), &one, sizeof one);
                                        });
     if (!started)
         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -252,8 +252,7 @@ void TIPCSrvThread::ServeClient(int fd)
     if (ready < 0 || (entries[1].revents & POLLIN))
         return;
     if (ready == 0) {
-        DoLog(QStringLiteral("IPC Error: No request within %1 ms, connection closed")
-                  .arg(FOptions.ClientTimeoutMs));
+        DoLog(QStringLiteral("IPC Error: No request within %1 ms, connection closed").arg(FOptions.ClientTimeoutMs));
         return;
     }
 
@@ -328,8 +327,8 @@ bool TIPCSrvThread::CallOnGuiThread(TJsonValue request, int client, TJsonRespons
     if (!call->done)
         return false;
     call->request = std::move(request);
-    call->task = std::packaged_task<void()>(
-        [command = FOnCommand, raw = call.get()] { command(raw->request, raw->response); });
+    call->task =
+        std::packaged_task<void()>([command = FOnCommand, raw = call.get()] { command(raw->request, raw->response); });
     std::future<void> outcome = call->task.get_future();
     // The flag speaks of this request only: clear before and after it.
     struct HangUpScope {
@@ -375,7 +374,8 @@ bool TIPCSrvThread::CallOnGuiThread(TJsonValue request, int client, TJsonRespons
                 return false;
             }
         }
-        pollfd entries[3] = {{call->done.get(), POLLIN, 0}, {FWakeFd.get(), POLLIN, 0}, {watchingClient ? client : -1, 0, 0}};
+        pollfd entries[3] = {
+            {call->done.get(), POLLIN, 0}, {FWakeFd.get(), POLLIN, 0}, {watchingClient ? client : -1, 0, 0}};
         if (PollRetrying(entries, 3, -1) < 0) {
             std::lock_guard lock(FChannel->mutex);
             if (call->state == GuiCall::State::Queued)

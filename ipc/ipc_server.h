@@ -56,8 +56,8 @@ class TIPCSrvThread {
 public:
     // Starts the thread at once. `AGuiContext` is the object (living on the GUI thread)
     // the calls are queued to; it must outlive the server.
-    TIPCSrvThread(QString APipeName, TIPCCallback ACommandCallback, TLogCallback ALogCallback,
-                  QObject* AGuiContext, TIPCServerOptions AOptions = {});
+    TIPCSrvThread(QString APipeName, TIPCCallback ACommandCallback, TLogCallback ALogCallback, QObject* AGuiContext,
+                  TIPCServerOptions AOptions = {});
     // Terminates.
     ~TIPCSrvThread();
     TIPCSrvThread(const TIPCSrvThread&) = delete;

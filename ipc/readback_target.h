@@ -14,7 +14,7 @@ namespace lensorva {
 struct ListedCamera {
     int index = 0;
     QString name;
-    QString identity; // what kept values are filed under; empty when the camera has nothing that tells it apart
+    QString identity;    // what kept values are filed under; empty when the camera has nothing that tells it apart
     QStringList formats; // the format list's item texts
     bool selected = false;
 };

@@ -74,9 +74,8 @@ void RemoteControl::HandleIPCCommand(const TJsonValue& Req, TJsonResponse& Res)
 {
     // Refused before anything is done, so a refused request has changed nothing.
     if (const int commands = CommandCount(Req); commands > kMaxCommandsPerRequest)
-        throw TCommandError(QStringLiteral("too many commands: %1 (at most %2 per request)")
-                                .arg(commands)
-                                .arg(kMaxCommandsPerRequest));
+        throw TCommandError(
+            QStringLiteral("too many commands: %1 (at most %2 per request)").arg(commands).arg(kMaxCommandsPerRequest));
     // The resolution first, wherever it stands: later members may need its frames.
     SelectResolution(Req);
     // The frame rate next: it restarts the capture in the chosen format as well.

@@ -16,8 +16,7 @@ namespace lensorva {
 namespace {
 
 // The catalogue names as texts, in catalogue order (index = property id).
-template <std::size_t N>
-std::array<QString, N> Names(const std::array<const char*, N>& names)
+template <std::size_t N> std::array<QString, N> Names(const std::array<const char*, N>& names)
 {
     std::array<QString, N> texts;
     for (std::size_t i = 0; i < N; ++i)
@@ -36,10 +35,10 @@ struct ControlGroupTexts {
     const char* autoLine;
 };
 
-const ControlGroupTexts kVideo{RemoteControlGroup::VideoProcAmp, kVideoNames, "setting video: ",
-                               "setting video auto: "};
-const ControlGroupTexts kCamera{RemoteControlGroup::CameraControl, kCameraNames, "setting camera: ",
-                                "setting camera auto: "};
+const ControlGroupTexts kVideo{RemoteControlGroup::VideoProcAmp, kVideoNames,
+                               "setting video: ", "setting video auto: "};
+const ControlGroupTexts kCamera{RemoteControlGroup::CameraControl, kCameraNames,
+                                "setting camera: ", "setting camera auto: "};
 
 QString NameLine(const char* prefix, const QString& name, const QString& value)
 {

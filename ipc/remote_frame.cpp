@@ -41,9 +41,8 @@ void CopyFrame(IRemoteTarget& target, ILogSink& log, TJsonResponse& response)
 
 void AddFrameCommands(RemoteControl& remote, IRemoteTarget& target, ILogSink& log)
 {
-    remote.AddCommand(QStringLiteral("COPY"), [&target, &log](RemoteCommandContext& context) {
-        CopyFrame(target, log, context.response);
-    });
+    remote.AddCommand(QStringLiteral("COPY"),
+                      [&target, &log](RemoteCommandContext& context) { CopyFrame(target, log, context.response); });
 }
 
 void SaveShownFrame(IRemoteTarget& target, const QString& path, TJsonResponse& response)

@@ -211,7 +211,8 @@ void FocusSweep(IMeasureTarget& target, ILogSink& log, RemoteCommandContext& con
         TJsonValue& item = AddItem(sweep, JsonObject());
         AddMember(item, "focus", JsonInteger(focus));
         AddMember(item, "sharpness", JsonNumber(measurement->sharpness));
-        log.AppendRawLog(QStringLiteral("focus sweep: Focus %1 sharpness %2").arg(focus).arg(measurement->sharpness, 0, 'f', 1));
+        log.AppendRawLog(
+            QStringLiteral("focus sweep: Focus %1 sharpness %2").arg(focus).arg(measurement->sharpness, 0, 'f', 1));
         if (!best || measurement->sharpness > best->second)
             best = std::make_pair(focus, measurement->sharpness);
     }
@@ -221,7 +222,8 @@ void FocusSweep(IMeasureTarget& target, ILogSink& log, RemoteCommandContext& con
     context.response.AddPair(kStatus, QStringLiteral("OK: Focus swept"));
     context.response.AddValue(QStringLiteral("Sweep"), sweep);
     context.response.AddValue(QStringLiteral("Best"), JsonInteger(best->first));
-    log.AddLog(QStringLiteral("Command FOCUS_SWEEP: %1 positions, best Focus %2").arg(plan.positions.size()).arg(best->first));
+    log.AddLog(
+        QStringLiteral("Command FOCUS_SWEEP: %1 positions, best Focus %2").arg(plan.positions.size()).arg(best->first));
 }
 
 } // namespace

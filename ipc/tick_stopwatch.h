@@ -8,7 +8,7 @@ namespace lensorva {
 // (as long as it is read at least once per wrap, every 49.7 days).
 class TTickStopwatch {
 public:
-    explicit TTickStopwatch(uint32_t start) : FLast(start) {}
+    explicit TTickStopwatch(uint32_t start) : FLast(start) { }
 
     uint64_t Elapsed(uint32_t now)
     {

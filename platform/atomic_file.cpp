@@ -150,13 +150,13 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, const Ato
     const std::string target = QFile::encodeName(resolved).toStdString();
     const std::string folder = QFile::encodeName(QFileInfo(resolved).absolutePath()).toStdString();
 
-    struct stat existing {};
+    struct stat existing { };
     bool exists = false;
     if (!MayReplace(target, existing, exists))
         return false;
     const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode) & 07777
-                        : exists      ? existing.st_mode & 07777
-                                      : 0600;
+                        : exists          ? existing.st_mode & 07777
+                                          : 0600;
 
     TemporaryName temporary;
     bool unsupported = false;

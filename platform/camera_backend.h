@@ -84,7 +84,11 @@ public:
 
     // What tells this camera apart from another of the same name and survives a replug
     // and a restart (a USB serial, else the port); empty when nothing does.
-    virtual std::string CameraIdentity(int index) { (void)index; return {}; }
+    virtual std::string CameraIdentity(int index)
+    {
+        (void)index;
+        return {};
+    }
 
     // What the program follows camera `index` by while it is listed: its identity, else
     // what addresses the device now (its node), so that a camera plugged in ahead of it,

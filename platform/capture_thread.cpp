@@ -17,13 +17,18 @@ RawFrame TapFrameOf(const cv::Mat& frame, const FrameStamp& stamp)
 {
     const size_t bytesPerLine = frame.step[0];
     const size_t rowBytes = static_cast<size_t>(frame.cols) * frame.elemSize();
-    return {PixelFormat::Bgr24, frame.cols, frame.rows, bytesPerLine, frame.data,
-            bytesPerLine * static_cast<size_t>(frame.rows - 1) + rowBytes, stamp};
+    return {PixelFormat::Bgr24,
+            frame.cols,
+            frame.rows,
+            bytesPerLine,
+            frame.data,
+            bytesPerLine * static_cast<size_t>(frame.rows - 1) + rowBytes,
+            stamp};
 }
 
 } // namespace
 
-CaptureThread::CaptureThread(IFrameSource& source) : FSource(source) {}
+CaptureThread::CaptureThread(IFrameSource& source) : FSource(source) { }
 
 CaptureThread::~CaptureThread()
 {

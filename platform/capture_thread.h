@@ -19,7 +19,7 @@ public:
     virtual bool Grab(cv::Mat& frame, FrameStamp& stamp) = 0;
     // Called from another thread when the capture thread is asked to end: a
     // source that waits on its own clock cuts that wait short.
-    virtual void Interrupt() {}
+    virtual void Interrupt() { }
 };
 
 // Queries a frame source on a thread of its own and keeps the newest frame for

@@ -8,7 +8,7 @@ namespace {
 
 class Indexed final : public IDeviceSettings {
 public:
-    Indexed(ICameraBackend& backend, int index) : FBackend(backend), FIndex(index) {}
+    Indexed(ICameraBackend& backend, int index) : FBackend(backend), FIndex(index) { }
     std::vector<DeviceControlInfo> Controls() override { return FBackend.DeviceControls(FIndex); }
     ControlWriteResult Set(unsigned id, long long value) override
     {

@@ -12,7 +12,7 @@ class ICameraBackend;
 
 // The outcome of one control write: the device's reason when it refuses.
 struct ControlWriteResult {
-    ControlWriteResult(bool accepted, std::string reason = {}) : ok(accepted), error(std::move(reason)) {}
+    ControlWriteResult(bool accepted, std::string reason = {}) : ok(accepted), error(std::move(reason)) { }
     bool ok;
     std::string error; // the system's text ("Permission denied ..."), empty when none is known
 };

@@ -35,7 +35,8 @@ platform::UniqueFd OpenOrCreate(const QByteArray& name)
 // The path still names the file behind `fd`.
 bool StillNamed(const QByteArray& name, int fd)
 {
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     return ::fstat(fd, &held) == 0 && ::stat(name.constData(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
@@ -48,7 +49,7 @@ FileLock::FileLock(const QString& path, int timeoutMs)
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         platform::UniqueFd fd = OpenOrCreate(name);
-        struct stat info {};
+        struct stat info { };
         if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
             return; // nothing a writer could replace either
         // Not a blocking flock: a holder that hangs must not hang us with it.

@@ -11,7 +11,7 @@ namespace {
 // Reads integers of the file's byte order from a mapped file, never past its end.
 class ElfReader {
 public:
-    ElfReader(const uchar* data, qint64 size, bool bigEndian) : FData(data), FSize(size), FBig(bigEndian) {}
+    ElfReader(const uchar* data, qint64 size, bool bigEndian) : FData(data), FSize(size), FBig(bigEndian) { }
 
     bool Has(uint64_t offset, uint64_t length) const
     {
@@ -81,7 +81,10 @@ std::optional<FileVersionParts> ReadFileVersionNote(const QString& fileName)
     const uchar* data = file.map(0, size);
     if (!data)
         return std::nullopt;
-    if (std::memcmp(data, "\x7f" "ELF", 4) != 0)
+    if (std::memcmp(data,
+                    "\x7f"
+                    "ELF",
+                    4) != 0)
         return std::nullopt;
     const bool is64 = data[4] == 2;
     if ((data[4] != 1 && !is64) || (data[5] != 1 && data[5] != 2))

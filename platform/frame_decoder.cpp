@@ -104,7 +104,7 @@ size_t RawFrameBytes(PixelFormat format, size_t bytesPerLine, int height)
     }
 }
 
-FrameDecoder::FrameDecoder() : FJpeg(std::make_unique<JpegDecoder>()) {}
+FrameDecoder::FrameDecoder() : FJpeg(std::make_unique<JpegDecoder>()) { }
 
 FrameDecoder::~FrameDecoder() = default;
 

@@ -23,7 +23,8 @@ class JpegDecoder;
 // order of a 32-bit display picture): JPEG by TurboJPEG, scaled down on request,
 // with OpenCV's decoder for whole CMYK pictures, which TurboJPEG cannot bring to
 // BGR; raw formats by one colour conversion each. A frame the camera damaged (a
-// JPEG the decoder warns about, raw data short of the format) is never decoded. Keeps its scratch buffers, so a steady stream allocates nothing.
+// JPEG the decoder warns about, raw data short of the format) is never decoded. Keeps its scratch buffers, so a steady
+// stream allocates nothing.
 class FrameDecoder {
 public:
     FrameDecoder();

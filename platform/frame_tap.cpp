@@ -5,7 +5,7 @@
 
 namespace lensorva {
 
-FrameTapQueue::FrameTapQueue(size_t capacity) : FSlots(std::max<size_t>(capacity, 1)) {}
+FrameTapQueue::FrameTapQueue(size_t capacity) : FSlots(std::max<size_t>(capacity, 1)) { }
 
 void FrameTapQueue::Push(const RawFrame& frame)
 {

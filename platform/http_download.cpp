@@ -27,7 +27,8 @@ DownloadResult TooLarge(qint64 maxBytes)
 }
 
 // Runs one GET to its end; `sink` receives the body piece by piece and may refuse it.
-DownloadResult Fetch(const QUrl& url, const DownloadOptions& options, const std::function<bool(const QByteArray&)>& sink)
+DownloadResult Fetch(const QUrl& url, const DownloadOptions& options,
+                     const std::function<bool(const QByteArray&)>& sink)
 {
     if (!url.isValid() || url.scheme().isEmpty())
         return Failed(QStringLiteral("Invalid address: ") + url.toString());
@@ -148,9 +149,8 @@ DownloadResult Fetch(const QUrl& url, const DownloadOptions& options, const std:
 
 DownloadResult DownloadFile(const QUrl& url, QIODevice& target, const DownloadOptions& options)
 {
-    return Fetch(url, options, [&](const QByteArray& piece) {
-        return piece.isEmpty() || target.write(piece) == piece.size();
-    });
+    return Fetch(url, options,
+                 [&](const QByteArray& piece) { return piece.isEmpty() || target.write(piece) == piece.size(); });
 }
 
 std::optional<QByteArray> DownloadBytes(const QUrl& url, const DownloadOptions& options, QString* error)

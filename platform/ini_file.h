@@ -90,7 +90,7 @@ private:
 
     std::vector<Block> FBlocks = std::vector<Block>(1);
     QHash<QString, SectionIndex> FSections; // by folded section name
-    bool FCrlf = false; // the document's line breaks are CR LF
+    bool FCrlf = false;                     // the document's line breaks are CR LF
 };
 
 } // namespace lensorva

@@ -31,7 +31,8 @@ std::optional<cv::Size> FrameHeaderSize(const uint8_t* data, size_t bytes)
         const size_t length = static_cast<size_t>(data[at + 2]) << 8 | data[at + 3];
         if (length < 2)
             return std::nullopt;
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame) {
             if (length < 7 || at + 9 > bytes)
                 return std::nullopt;
@@ -48,7 +49,7 @@ std::optional<cv::Size> FrameHeaderSize(const uint8_t* data, size_t bytes)
 
 } // namespace
 
-JpegDecoder::JpegDecoder() : FHandle(tjInitDecompress()) {}
+JpegDecoder::JpegDecoder() : FHandle(tjInitDecompress()) { }
 
 JpegDecoder::~JpegDecoder()
 {

@@ -13,7 +13,10 @@ namespace lensorva {
 
 // Small builders for the JSON members of answers (lists of controls, cameras, measurements).
 
-inline TJsonValue JsonNull() { return {}; }
+inline TJsonValue JsonNull()
+{
+    return {};
+}
 
 inline TJsonValue JsonBool(bool value)
 {
@@ -49,8 +52,18 @@ inline TJsonValue JsonString(const QString& value)
     return json;
 }
 
-inline TJsonValue JsonArray() { TJsonValue json; json.kind = TJsonValue::Kind::Array; return json; }
-inline TJsonValue JsonObject() { TJsonValue json; json.kind = TJsonValue::Kind::Object; return json; }
+inline TJsonValue JsonArray()
+{
+    TJsonValue json;
+    json.kind = TJsonValue::Kind::Array;
+    return json;
+}
+inline TJsonValue JsonObject()
+{
+    TJsonValue json;
+    json.kind = TJsonValue::Kind::Object;
+    return json;
+}
 
 // Appends a member to an object and returns the member's value.
 inline TJsonValue& AddMember(TJsonValue& object, const std::string& name, TJsonValue value)

@@ -47,7 +47,7 @@ bool IsNumberCharacter(char c)
 
 class TreeBuilder : public nlohmann::json_sax<json> {
 public:
-    TreeBuilder(const char* begin, const char* const* furthest) : FBegin(begin), FFurthest(furthest) {}
+    TreeBuilder(const char* begin, const char* const* furthest) : FBegin(begin), FFurthest(furthest) { }
 
     bool null() override { return Add(TJsonValue{}); }
     bool boolean(bool value) override
@@ -76,10 +76,7 @@ public:
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(TJsonValue::Kind::Array); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
-    {
-        return false;
-    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
     TJsonValue TakeRoot() { return std::move(FRoot); }
 
@@ -160,8 +157,8 @@ std::optional<TJsonValue> ParseJson(std::string_view text)
     const char* end = begin + text.size();
     const char* furthest = begin;
     TreeBuilder builder(begin, &furthest);
-    const bool ok = json::sax_parse(TrackingIterator{begin, &furthest}, TrackingIterator{end, &furthest},
-                                    &builder, json::input_format_t::json, /*strict=*/true);
+    const bool ok = json::sax_parse(TrackingIterator{begin, &furthest}, TrackingIterator{end, &furthest}, &builder,
+                                    json::input_format_t::json, /*strict=*/true);
     // The handler may have seen a whole value before the parser found trailing text.
     if (!ok)
         return std::nullopt;

@@ -15,13 +15,18 @@ QString TextFromUtf8(const std::string& utf8)
 QString FlattenedValueText(const TJsonValue& value)
 {
     switch (value.kind) {
-    case TJsonValue::Kind::Null: return QStringLiteral("null");
-    case TJsonValue::Kind::False: return QStringLiteral("false");
-    case TJsonValue::Kind::True: return QStringLiteral("true");
+    case TJsonValue::Kind::Null:
+        return QStringLiteral("null");
+    case TJsonValue::Kind::False:
+        return QStringLiteral("false");
+    case TJsonValue::Kind::True:
+        return QStringLiteral("true");
     case TJsonValue::Kind::Number:
-    case TJsonValue::Kind::String: return TextFromUtf8(value.text);
+    case TJsonValue::Kind::String:
+        return TextFromUtf8(value.text);
     case TJsonValue::Kind::Array:
-    case TJsonValue::Kind::Object: break;
+    case TJsonValue::Kind::Object:
+        break;
     }
     return {};
 }

@@ -11,13 +11,27 @@ void AppendJsonString(std::string& out, std::string_view utf8)
     out += '"';
     for (const char c : utf8) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 // A raw control character would make the text invalid for strict readers.
@@ -37,11 +51,21 @@ namespace {
 void Write(std::string& out, const TJsonValue& value)
 {
     switch (value.kind) {
-    case TJsonValue::Kind::Null: out += "null"; break;
-    case TJsonValue::Kind::False: out += "false"; break;
-    case TJsonValue::Kind::True: out += "true"; break;
-    case TJsonValue::Kind::Number: out += value.text; break;
-    case TJsonValue::Kind::String: AppendJsonString(out, value.text); break;
+    case TJsonValue::Kind::Null:
+        out += "null";
+        break;
+    case TJsonValue::Kind::False:
+        out += "false";
+        break;
+    case TJsonValue::Kind::True:
+        out += "true";
+        break;
+    case TJsonValue::Kind::Number:
+        out += value.text;
+        break;
+    case TJsonValue::Kind::String:
+        AppendJsonString(out, value.text);
+        break;
     case TJsonValue::Kind::Array: {
         out += '[';
         for (std::size_t i = 0; i < value.items.size(); ++i) {

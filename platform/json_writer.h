@@ -26,7 +26,7 @@ class TJsonResponse {
 public:
     struct Pair {
         QString name;
-        QString value;     // a string, or the compact JSON text of any other value
+        QString value; // a string, or the compact JSON text of any other value
         bool isJson = false;
     };
 

@@ -23,8 +23,8 @@ int MillisecondsLeft(Clock::time_point deadline)
 
 } // namespace
 
-std::optional<std::string> ExchangeWithOwnServer(const std::string& path, const std::string& request,
-                                                 int timeoutMs, int& error)
+std::optional<std::string> ExchangeWithOwnServer(const std::string& path, const std::string& request, int timeoutMs,
+                                                 int& error)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     error = 0;

@@ -27,7 +27,7 @@ SocketFolder DefaultSocketFolder()
 
 int CheckRuntimeFolder(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return errno;
     if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
@@ -61,7 +61,7 @@ int PreparePrivateFolder(const std::string& path)
 
 int CheckPrivateFolder(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return errno;
     if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
@@ -126,7 +126,7 @@ Listener ListenLocal(const std::string& path, int backlog)
             result.error = errno;
             return result;
         }
-        struct stat existing {};
+        struct stat existing { };
         if (::lstat(path.c_str(), &existing) == 0 && !S_ISSOCK(existing.st_mode)) {
             result.error = ENOTSOCK;
             return result;
@@ -141,9 +141,8 @@ Listener ListenLocal(const std::string& path, int backlog)
             return result;
         }
     }
-    struct stat bound {};
-    if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &bound) != 0 ||
-        ::listen(fd.get(), backlog) != 0) {
+    struct stat bound { };
+    if (::chmod(path.c_str(), 0600) != 0 || ::lstat(path.c_str(), &bound) != 0 || ::listen(fd.get(), backlog) != 0) {
         result.error = errno;
         ::unlink(path.c_str());
         return result;
@@ -156,7 +155,7 @@ Listener ListenLocal(const std::string& path, int backlog)
 
 void RemoveSocketFile(const std::string& path, dev_t device, ino_t inode)
 {
-    struct stat current {};
+    struct stat current { };
     if (::lstat(path.c_str(), &current) == 0 && current.st_dev == device && current.st_ino == inode)
         ::unlink(path.c_str());
 }

@@ -24,7 +24,7 @@ class CategoryLogSink final : public ILogSink {
 public:
     using Category = const QLoggingCategory& (*)();
 
-    CategoryLogSink(ILogSink& sink, Category category) : FSink(sink), FCategory(category) {}
+    CategoryLogSink(ILogSink& sink, Category category) : FSink(sink), FCategory(category) { }
 
     void AddLog(const QString& Msg) override;
     void AppendRawLog(const QString& Line) override;

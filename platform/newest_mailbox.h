@@ -13,8 +13,7 @@ namespace lensorva {
 // of its own (for a caller that guards it together with more state). Values move in
 // and out by swapping, so buffers rotate between writer and reader and a steady
 // stream allocates nothing.
-template <class T>
-class NewestSlot {
+template <class T> class NewestSlot {
 public:
     // Puts `value` in; `value` gets what the slot held. True when that was a value
     // nobody took (it was dropped for the newer one), false when it is a spent buffer.
@@ -54,8 +53,7 @@ private:
 // The newest value from a writer thread for a reader: a put replaces what waits, a
 // take gets the newest and empties the mailbox. Closing it tells the reader that no
 // more values come (the one waiting can still be taken).
-template <class T>
-class NewestMailbox {
+template <class T> class NewestMailbox {
 public:
     enum class Taken {
         Value,  // the newest value is now the caller's

@@ -31,7 +31,7 @@ RegularFileRead ReadRegularFile(const QString& path, qint64 maxBytes)
 {
     const QByteArray name = QFile::encodeName(path);
     // Look before opening: opening some devices already does something.
-    struct stat info {};
+    struct stat info { };
     if (::stat(name.constData(), &info) != 0)
         return Failure(errno == ENOENT ? Status::Absent : Status::Failed, errno);
     if (!S_ISREG(info.st_mode))

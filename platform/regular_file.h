@@ -18,7 +18,7 @@ struct RegularFileRead {
     };
     Status status = Status::Failed;
     QByteArray bytes;
-    int error = 0; // errno value for Failed
+    int error = 0;   // errno value for Failed
     qint64 size = 0; // the file's size for TooLarge
 };
 

@@ -8,8 +8,7 @@ namespace lensorva {
 
 // Runs an operator's handler reached from a Qt signal: an error becomes a message
 // to the operator instead of escaping into Qt's event loop.
-template <typename Handler>
-void RunReportingErrors(ILogSink& log, Handler&& handler)
+template <typename Handler> void RunReportingErrors(ILogSink& log, Handler&& handler)
 {
     try {
         handler();

@@ -19,8 +19,8 @@ SignatureCheck VerifyDetachedSignature(const QString& fileName, const QByteArray
     size_t keyLength = 0;
     const char* end = nullptr;
     if (keyText.size() != 2 * crypto_sign_PUBLICKEYBYTES ||
-        sodium_hex2bin(key, sizeof key, hex.constData(), static_cast<size_t>(hex.size()), nullptr, &keyLength,
-                       &end) != 0 ||
+        sodium_hex2bin(key, sizeof key, hex.constData(), static_cast<size_t>(hex.size()), nullptr, &keyLength, &end) !=
+            0 ||
         keyLength != sizeof key)
         return SignatureCheck::BadKey;
     if (signature.size() != crypto_sign_BYTES)
@@ -35,8 +35,8 @@ SignatureCheck VerifyDetachedSignature(const QString& fileName, const QByteArray
     const unsigned char* data = size > 0 ? file.map(0, size) : &kNothing;
     if (!data)
         return SignatureCheck::Unreadable;
-    const int verdict = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                                    data, static_cast<unsigned long long>(size), key);
+    const int verdict = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()), data,
+                                                    static_cast<unsigned long long>(size), key);
     return verdict == 0 ? SignatureCheck::Valid : SignatureCheck::Invalid;
 }
 

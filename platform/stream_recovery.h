@@ -37,7 +37,7 @@ std::string NoFrameCause(std::chrono::milliseconds limit);
 // taken from any thread.
 class StreamRecovery {
 public:
-    explicit StreamRecovery(StallRule rule = {}) : FRule(rule) {}
+    explicit StreamRecovery(StallRule rule = {}) : FRule(rule) { }
 
     const StallRule& Rule() const { return FRule; }
     // `cause` stopped the frames: the pause before the next restart, with a notice;

@@ -4,8 +4,8 @@
 
 #include <csignal>
 #include <sys/signalfd.h>
-#include <utility>
 #include <unistd.h>
+#include <utility>
 
 namespace lensorva {
 

@@ -10,8 +10,8 @@ namespace lensorva::platform {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : FFd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : FFd(other.release()) {}
+    explicit UniqueFd(int fd) : FFd(fd) { }
+    UniqueFd(UniqueFd&& other) noexcept : FFd(other.release()) { }
     UniqueFd& operator=(UniqueFd&& other) noexcept
     {
         reset(other.release());

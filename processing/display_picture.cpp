@@ -15,8 +15,7 @@ cv::Mat DisplayPixels(QImage& picture)
 
 bool PrepareDisplayPicture(QImage& picture, cv::Size size)
 {
-    if (picture.format() != QImage::Format_RGB32 || picture.width() != size.width ||
-        picture.height() != size.height)
+    if (picture.format() != QImage::Format_RGB32 || picture.width() != size.width || picture.height() != size.height)
         picture = QImage(size.width, size.height, QImage::Format_RGB32);
     return !picture.isNull();
 }

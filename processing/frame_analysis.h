@@ -39,9 +39,9 @@ private:
 struct FrameAnalysis {
     bool measured = false;
     FrameMeasurement measurement;
-    uint64_t answers = 0;         // the highest measurement request this one answers
+    uint64_t answers = 0; // the highest measurement request this one answers
     bool peakingWritten = false;
-    QImage peaking;               // the focus peaking marks, the picture's size
+    QImage peaking; // the focus peaking marks, the picture's size
 };
 
 void swap(FrameAnalysis& a, FrameAnalysis& b) noexcept;

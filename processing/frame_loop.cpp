@@ -23,7 +23,8 @@ FrameLoop::FrameLoop(QTimer& timer, ICameraBackend& backend, IFrameDisplay& disp
     // A frame finished while the timer was off (the save dialog) is shown on restart.
     FTimer1Restarted = Timer1.bindableActive().addNotifier([this] {
         if (Timer1.isActive())
-            QMetaObject::invokeMethod(this, [this] { FrameReady(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { FrameReady(); }, Qt::QueuedConnection);
     });
 }
 
@@ -33,7 +34,10 @@ void FrameLoop::StartWork(ICaptureStream& stream)
 {
     StopWork();
     // Called on the worker thread; the queued call is dropped if the loop goes first.
-    auto wake = [this] { QMetaObject::invokeMethod(this, [this] { FrameReady(); }, Qt::QueuedConnection); };
+    auto wake = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { FrameReady(); }, Qt::QueuedConnection);
+    };
     FFrameWorker = std::make_unique<FrameWorker>(stream, std::move(wake), FFlipMode, FFilterMode);
     FStream = &stream;
     FFrameWorker->FollowAnalysis(FAnalysis);

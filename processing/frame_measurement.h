@@ -20,9 +20,9 @@ namespace lensorva {
 struct FrameMeasurement {
     int width = 0;
     int height = 0;
-    double mean = 0;          // mean luminance, 0 to 255
-    double clippedLow = 0;    // fraction of pixels whose luminance is 0
-    double clippedHigh = 0;   // fraction of pixels whose luminance is 255
+    double mean = 0;        // mean luminance, 0 to 255
+    double clippedLow = 0;  // fraction of pixels whose luminance is 0
+    double clippedHigh = 0; // fraction of pixels whose luminance is 255
     double sharpness = 0;
     std::array<uint32_t, 256> histogram{}; // pixels per luminance
 };

@@ -1,8 +1,8 @@
 #include "processing/frame_timing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cfenv>
+#include <chrono>
 #include <cmath>
 
 namespace lensorva {

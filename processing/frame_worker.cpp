@@ -17,11 +17,11 @@ namespace lensorva {
 struct FrameWorker::Shared {
     std::mutex mutex;
     std::condition_variable changed;
-    bool ready = false;    // the stream announced a frame (or its end) not yet looked at
-    bool busy = false;     // the worker is taking or processing a frame
+    bool ready = false; // the stream announced a frame (or its end) not yet looked at
+    bool busy = false;  // the worker is taking or processing a frame
     bool stopping = false;
-    bool ended = false;    // the stream ended; sticky
-    NewestSlot<Finished> finished; // full while a frame waits for the GUI thread
+    bool ended = false;              // the stream ended; sticky
+    NewestSlot<Finished> finished;   // full while a frame waits for the GUI thread
     Outcome outcome = Outcome::None; // of the frame in `finished`
     Orientation flipMode = FlipNone;
     FilterKind filterMode = FilterNormalColor;

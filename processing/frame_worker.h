@@ -37,14 +37,14 @@ public:
     // What the GUI thread takes; buffers move between the worker and the taker,
     // so a steady stream allocates nothing.
     struct Finished {
-        cv::Mat frame;              // oriented, not filtered; empty when `recipe` makes it on request
-        QImage picture;             // the display picture (Format_RGB32), smaller than the frame when decoded scaled
+        cv::Mat frame;               // oriented, not filtered; empty when `recipe` makes it on request
+        QImage picture;              // the display picture (Format_RGB32), smaller than the frame when decoded scaled
         bool pictureWritten = false; // false: leave the shown picture as it is
         QString error;
-        FrameAnalysis analysis;      // measurement and focus peaking, when wanted
-        cv::Size frameSize;         // the oriented frame's size, whether or not `frame` was made
-        FrameRecipe recipe;         // how `frame` is made when it is wanted
-        FrameStamp stamp;           // when the camera captured it, as far as its stream tells
+        FrameAnalysis analysis; // measurement and focus peaking, when wanted
+        cv::Size frameSize;     // the oriented frame's size, whether or not `frame` was made
+        FrameRecipe recipe;     // how `frame` is made when it is wanted
+        FrameStamp stamp;       // when the camera captured it, as far as its stream tells
     };
     // Runs on the worker thread after each finished frame and at the end; coalesced:
     // not again until `Notified()` was called. Called under the worker's lock: it
@@ -98,12 +98,12 @@ private:
     Notify FNotify;
     std::shared_ptr<Shared> FShared;
     std::atomic<bool> FNotifyPending{false};
-    RenderScratch FScratch; // worker thread only
-    FrameAnalyser FAnalyser; // worker thread only
+    RenderScratch FScratch;                       // worker thread only
+    FrameAnalyser FAnalyser;                      // worker thread only
     std::unique_ptr<CapturedFrameRender> FRender; // worker thread only; for streams that lend raw frames
-    Finished FWork;         // worker thread only
-    Finished FTaken;        // GUI thread only
-    OwnedThread FThread;    // last: stopped before the rest goes
+    Finished FWork;                               // worker thread only
+    Finished FTaken;                              // GUI thread only
+    OwnedThread FThread;                          // last: stopped before the rest goes
 };
 
 // Exchanges the buffers of two finished frames without copying any.

@@ -112,7 +112,7 @@ cv::Mat PictureAsBgr(const QImage& picture)
 void WriteImageFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat existing {};
+    struct stat existing { };
     bool existed = false;
     // stat never opens the file, so a FIFO cannot block us here.
     if (::stat(name.constData(), &existing) == 0) {

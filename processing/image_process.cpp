@@ -35,8 +35,7 @@ void Defects(const cv::Mat& grey, cv::Mat& target)
     cv::adaptiveThreshold(grey, target, 255.0, cv::ADAPTIVE_THRESH_GAUSSIAN_C, cv::THRESH_BINARY_INV, 11, 2.0);
 }
 
-template <typename Table, typename Id>
-const typename Table::value_type& EntryOf(const Table& table, Id id)
+template <typename Table, typename Id> const typename Table::value_type& EntryOf(const Table& table, Id id)
 {
     const auto found = std::find_if(table.begin(), table.end(), [id](const auto& entry) { return entry.id == id; });
     return found == table.end() ? table.front() : *found;
@@ -54,10 +53,8 @@ const std::array<OrientationEntry, 4> kOrientations = {{
 
 const std::array<FilterEntry, 6> kFilters = {{
     {FilterNormalColor, "NormalColor1", QT_TRANSLATE_NOOP("lensorva::TForm1", "NormalColor"), false, nullptr},
-    {FilterGaussianBlur, "GaussianBlur1", QT_TRANSLATE_NOOP("lensorva::TForm1", "Gaussian Blur"), false,
-     GaussianBlur},
-    {FilterBilateral, "BilateralFilter1", QT_TRANSLATE_NOOP("lensorva::TForm1", "Bilateral Filter"), false,
-     Bilateral},
+    {FilterGaussianBlur, "GaussianBlur1", QT_TRANSLATE_NOOP("lensorva::TForm1", "Gaussian Blur"), false, GaussianBlur},
+    {FilterBilateral, "BilateralFilter1", QT_TRANSLATE_NOOP("lensorva::TForm1", "Bilateral Filter"), false, Bilateral},
     {FilterBinarization, "Binarization1", QT_TRANSLATE_NOOP("lensorva::TForm1", "Binarization"), true, Binarize},
     {FilterEdgeEnhancement, "EdgeEnhancements1", QT_TRANSLATE_NOOP("lensorva::TForm1", "Edge Enhancements"), true,
      Edges},

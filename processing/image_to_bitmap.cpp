@@ -10,8 +10,7 @@ namespace {
 // one; false when it cannot be had (out of memory).
 bool PrepareBitmap(QImage& Bitmap, cv::Size size)
 {
-    if (Bitmap.format() != QImage::Format_BGR888 || Bitmap.width() != size.width ||
-        Bitmap.height() != size.height) {
+    if (Bitmap.format() != QImage::Format_BGR888 || Bitmap.width() != size.width || Bitmap.height() != size.height) {
         Bitmap = QImage(size.width, size.height, QImage::Format_BGR888);
         // Out of memory: leave an empty picture rather than write nowhere.
         return !Bitmap.isNull();

@@ -44,7 +44,8 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows, std::ostream&
 
 void PrintControls(const ordered_json& controls, std::ostream& out)
 {
-    std::vector<std::vector<std::string>> rows{{"NAME", "TYPE", "VALUE", "MIN", "MAX", "STEP", "DEFAULT", "AUTO", "STATE"}};
+    std::vector<std::vector<std::string>> rows{
+        {"NAME", "TYPE", "VALUE", "MIN", "MAX", "STEP", "DEFAULT", "AUTO", "STATE"}};
     std::vector<std::string> menus;
     for (const ordered_json& control : controls) {
         rows.push_back({Text(control.value("name", ordered_json())), Text(control.value("type", ordered_json())),
@@ -74,11 +75,10 @@ void PrintCameras(const ordered_json& cameras, std::ostream& out)
     std::vector<std::vector<std::string>> rows{{"", "INDEX", "NAME", "IDENTITY", "FORMATS"}};
     for (const ordered_json& camera : cameras) {
         const ordered_json formats = camera.value("formats", ordered_json::array());
-        std::vector<std::string> row{camera.value("selected", false) ? "*" : "",
-                                     Text(camera.value("index", ordered_json())),
-                                     Text(camera.value("name", ordered_json())),
-                                     Text(camera.value("identity", ordered_json())),
-                                     formats.empty() ? "-" : Text(formats.front())};
+        std::vector<std::string> row{
+            camera.value("selected", false) ? "*" : "", Text(camera.value("index", ordered_json())),
+            Text(camera.value("name", ordered_json())), Text(camera.value("identity", ordered_json())),
+            formats.empty() ? "-" : Text(formats.front())};
         rows.push_back(row);
         for (std::size_t i = 1; i < formats.size(); ++i)
             rows.push_back({"", "", "", "", Text(formats[i])});

@@ -43,10 +43,14 @@ void PrintUsage(std::ostream& out)
            "8191 bytes; a longer one is refused as too long).\n"
            "\n"
            "  --socket PATH  the program's socket (default: $XDG_RUNTIME_DIR/"
-        << kSocketName << ",\n"
-           "                 or /tmp/lensorva-<uid>/" << kSocketName << " without a private XDG_RUNTIME_DIR)\n"
+        << kSocketName
+        << ",\n"
+           "                 or /tmp/lensorva-<uid>/"
+        << kSocketName
+        << " without a private XDG_RUNTIME_DIR)\n"
            "  --timeout SECONDS  how long to wait for the response (default "
-        << kDefaultTimeoutSeconds << "); a request's \"delay_seconds\"\n"
+        << kDefaultTimeoutSeconds
+        << "); a request's \"delay_seconds\"\n"
            "                 are added to it\n"
            "  --list-controls  list the bound camera's controls with the values read from it now\n"
            "  --get NAME...  the controls whose name contains each NAME (\"Brightness\", \"Focus\")\n"
@@ -384,9 +388,9 @@ int main(int argc, char** argv)
     // The request's own waits come on top of the time-out; a wait beyond poll's range waits as long as needed.
     const double waitSeconds = arguments->timeoutSeconds + RequestedDelaySeconds(request);
     const bool unlimited = waitSeconds * 1000 >= INT_MAX;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(unlimited ? 0 : waitSeconds));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(unlimited ? 0 : waitSeconds));
 
     int error = 0;
     lensorva::platform::UniqueFd fd =
@@ -416,8 +420,8 @@ int main(int argc, char** argv)
         sent = ::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL);
     while (sent < 0 && errno == EINTR);
     if (sent < 0) {
-        std::cerr << "lensorva-ctl: cannot send the request: "
-                  << std::strerror(errno == EAGAIN ? ETIMEDOUT : errno) << "\n";
+        std::cerr << "lensorva-ctl: cannot send the request: " << std::strerror(errno == EAGAIN ? ETIMEDOUT : errno)
+                  << "\n";
         return kNoResponse;
     }
     pollfd wait{fd.get(), POLLIN, 0};
@@ -426,8 +430,7 @@ int main(int argc, char** argv)
         ready = ::poll(&wait, 1, MillisecondsUntil(deadline, unlimited));
     while (ready < 0 && errno == EINTR);
     if (ready == 0) {
-        std::cerr << "lensorva-ctl: no response within " << waitSeconds
-                  << " seconds (see --timeout)\n";
+        std::cerr << "lensorva-ctl: no response within " << waitSeconds << " seconds (see --timeout)\n";
         return kNoResponse;
     }
     const std::optional<std::string> response = ReceiveMessage(fd.get(), error);

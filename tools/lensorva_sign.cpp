@@ -98,7 +98,7 @@ QString FromLocal(const std::string& path)
 // could replace or read what lands there, unless the folder is sticky and ours.
 std::string SharedFolderProblem(const std::string& folder)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0)
         return std::string("cannot examine the folder: ") + std::strerror(errno);
     const bool othersMayWrite = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
@@ -112,7 +112,7 @@ std::string SharedFolderProblem(const std::string& folder)
 // never over something that is not a regular file.
 std::string TargetProblem(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
         return {};
     if (S_ISLNK(info.st_mode))
@@ -127,14 +127,13 @@ bool WriteFile(const std::string& path, const unsigned char* data, size_t size, 
     lensorva::AtomicWriteOptions options;
     options.followLinks = false;
     options.mode = mode;
-    return lensorva::WriteFileAtomically(FromLocal(path),
-                                         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)),
-                                         options);
+    return lensorva::WriteFileAtomically(
+        FromLocal(path), QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), options);
 }
 
 int KeyGen(const std::string& keyPath, bool force)
 {
-    struct stat existing {};
+    struct stat existing { };
     if (!force && ::lstat(keyPath.c_str(), &existing) == 0) {
         std::cerr << "lensorva-sign: " << keyPath << " exists; use --force to replace it\n";
         return kFailure;
@@ -169,7 +168,7 @@ int KeyGen(const std::string& keyPath, bool force)
 // The secret key, or an empty array after saying why there is none.
 QByteArray ReadSecretKey(const std::string& keyPath)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(keyPath.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & (S_IRGRP | S_IROTH))) {
         std::cerr << "lensorva-sign: " << keyPath << " can be read by other users; make it private first:\n"
                   << "  chmod 600 " << keyPath << "\n";
@@ -179,7 +178,8 @@ QByteArray ReadSecretKey(const std::string& keyPath)
     if (read.status == lensorva::RegularFileRead::Status::Read && read.bytes.size() == crypto_sign_SECRETKEYBYTES)
         return read.bytes;
     sodium_memzero(read.bytes.data(), static_cast<size_t>(read.bytes.size()));
-    if (read.status == lensorva::RegularFileRead::Status::Read || read.status == lensorva::RegularFileRead::Status::Absent)
+    if (read.status == lensorva::RegularFileRead::Status::Read ||
+        read.status == lensorva::RegularFileRead::Status::Absent)
         std::cerr << "lensorva-sign: " << keyPath << " is no secret key (run keygen first)\n";
     else
         std::cerr << "lensorva-sign: " << keyPath << " " << lensorva::DescribeReadProblem(read).toStdString() << "\n";
@@ -193,7 +193,8 @@ int Sign(const std::string& keyPath, const std::string& file)
         return kFailure;
     const auto forget = [&] { sodium_memzero(secretKey.data(), static_cast<size_t>(secretKey.size())); };
 
-    const lensorva::RegularFileRead message = lensorva::ReadRegularFile(FromLocal(file), lensorva::kDefaultMaxBuildBytes);
+    const lensorva::RegularFileRead message =
+        lensorva::ReadRegularFile(FromLocal(file), lensorva::kDefaultMaxBuildBytes);
     if (message.status != lensorva::RegularFileRead::Status::Read) {
         forget();
         std::cerr << "lensorva-sign: " << file << " ";

@@ -15,7 +15,7 @@ enum class TDragState { Enter, Move, Leave };
 // entering it, moving over it, leaving it. The release ends the drag.
 class TDragGesture {
 public:
-    explicit TDragGesture(int threshold) : FThreshold(threshold) {}
+    explicit TDragGesture(int threshold) : FThreshold(threshold) { }
 
     void Press(QPoint position);
     // A move to `position`, `inside` the view or not; the state to report, if any.

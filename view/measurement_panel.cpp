@@ -58,7 +58,8 @@ void TMeasurementPanel::ShowMeasurement(const FrameMeasurement& measurement)
 {
     FFigures = tr("Sharpness %1   Mean %2")
                    .arg(QString::number(measurement.sharpness, 'f', 1), QString::number(measurement.mean, 'f', 1));
-    FClipping = tr("Clipped: %1% dark, %2% bright").arg(Percent(measurement.clippedLow), Percent(measurement.clippedHigh));
+    FClipping =
+        tr("Clipped: %1% dark, %2% bright").arg(Percent(measurement.clippedLow), Percent(measurement.clippedHigh));
     FClippingWarned = measurement.clippedLow > 0 || measurement.clippedHigh > 0;
     Draw(&measurement);
 }

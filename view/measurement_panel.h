@@ -21,7 +21,7 @@ public:
     // No measurement yet (the panel was just opened).
     void ShowNoMeasurement();
 
-    QString FigureText() const { return FFigures; }   // sharpness and mean
+    QString FigureText() const { return FFigures; } // sharpness and mean
     QString ClippingText() const { return FClipping; }
     // True while the clipping line is shown as a warning.
     bool ClippingWarned() const { return FClippingWarned; }

@@ -30,8 +30,8 @@ constexpr int kPanelMargin = 6;
 
 } // namespace
 
-MeasurementsController::MeasurementsController(QMenu& imageMenu, QScrollArea& box, TViewImage& view,
-                                               FrameLoop& frames, QString settingsFile, QObject* parent)
+MeasurementsController::MeasurementsController(QMenu& imageMenu, QScrollArea& box, TViewImage& view, FrameLoop& frames,
+                                               QString settingsFile, QObject* parent)
     : QObject(parent), FFrames(frames), FSettingsFile(std::move(settingsFile)),
       FMeasurementsItem(imageMenu.addAction(tr("Measurements"))),
       FPeakingItem(imageMenu.addAction(tr("Focus peaking"))), FPanel(new TMeasurementPanel(box.viewport())),

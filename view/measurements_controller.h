@@ -60,8 +60,8 @@ private:
     QString FSettingsFile;
     QAction* FMeasurementsItem;
     QAction* FPeakingItem;
-    TMeasurementPanel* FPanel;       // a child of the scroll area
-    TFocusPeakingOverlay* FOverlay;  // a child of the view
+    TMeasurementPanel* FPanel;      // a child of the scroll area
+    TFocusPeakingOverlay* FOverlay; // a child of the view
     std::optional<FrameMeasurement> FNewest;
     uint64_t FNewestAnswers = 0;
 };

@@ -35,7 +35,8 @@ ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& 
 {
     setObjectName(QStringLiteral("ViewController"));
     auto* filter = new TWindowInputFilter(
-        &window, [this](int delta, Qt::MouseButtons buttons, QPoint globalPosition) {
+        &window,
+        [this](int delta, Qt::MouseButtons buttons, QPoint globalPosition) {
             return Wheel(buttons, delta, globalPosition);
         },
         [this](int key, Qt::KeyboardModifiers modifiers) { KeyUp(key, modifiers); });
@@ -101,7 +102,8 @@ void ViewController::DragOver(QObject* sender, int x, int y, TDragState state)
     const int dy = FDragOrigin.y() - y;
     auto* view = qobject_cast<QWidget*>(sender);
     // The view sits in the scroll area's viewport; the scroll area is the one above it.
-    auto* box = view && view->parentWidget() ? qobject_cast<QScrollArea*>(view->parentWidget()->parentWidget()) : nullptr;
+    auto* box =
+        view && view->parentWidget() ? qobject_cast<QScrollArea*>(view->parentWidget()->parentWidget()) : nullptr;
     if (!box)
         return;
     // The scroll bars keep their positions within range.

@@ -15,7 +15,7 @@ namespace {
 // [first, last) of the picture's pixels under [begin, end) of a view axis.
 std::pair<int, int> SourceSpan(int begin, int end, int control, int picture)
 {
-    const int64_t first = static_cast<int64_t>(begin) * picture / control; // floor: begin >= 0
+    const int64_t first = static_cast<int64_t>(begin) * picture / control;              // floor: begin >= 0
     const int64_t last = (static_cast<int64_t>(end) * picture + control - 1) / control; // ceiling
     return {static_cast<int>(std::clamp<int64_t>(first, 0, picture)),
             static_cast<int>(std::clamp<int64_t>(last, 0, picture))};
@@ -73,8 +73,8 @@ bool TViewMagnifier::Paint(QPainter& painter, const QImage& picture, QSize contr
 // Which picture column (row) the painter's own scaled drawImage puts on each exposed
 // column (row): it is made to draw a line of indexes with the same geometry, so that
 // its rounding is ours to the last pixel.
-bool TViewMagnifier::MapAxis(bool columns, QPoint offset, const QRect& area, const QRectF& target,
-                             const QRect& source, int pictureLength)
+bool TViewMagnifier::MapAxis(bool columns, QPoint offset, const QRect& area, const QRectF& target, const QRect& source,
+                             int pictureLength)
 {
     const int axis = columns ? 0 : 1;
     const int shift = columns ? offset.x() : offset.y();
@@ -138,29 +138,29 @@ bool TViewMagnifier::MapAxis(bool columns, QPoint offset, const QRect& area, con
 
 bool TViewMagnifier::PaintMagnified(QPainter& painter, const QImage& picture, QSize control, const QRect& exposed)
 {
-    if (picture.format() != QImage::Format_RGB32 || control.width() <= picture.width()
-        || control.height() <= picture.height())
+    if (picture.format() != QImage::Format_RGB32 || control.width() <= picture.width() ||
+        control.height() <= picture.height())
         return false;
     // Only a whole-pixel translation keeps an unscaled copy on the device's pixels.
     const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::round(transform.dx())
-        || transform.dy() != std::round(transform.dy()))
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::round(transform.dx()) ||
+        transform.dy() != std::round(transform.dy()))
         return false;
     const QPoint offset(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
     const QRect area = exposed.intersected(QRect(QPoint(0, 0), control));
     const QRect source = SourceRectFor(exposed, control, picture.size());
     // A single picture pixel is filled as a colour by the painter; huge targets are
     // drawn another way: both are left to it.
-    if (source.width() < 2 || source.height() < 2 || area.translated(offset).left() < 0
-        || area.translated(offset).top() < 0)
+    if (source.width() < 2 || source.height() < 2 || area.translated(offset).left() < 0 ||
+        area.translated(offset).top() < 0)
         return false;
     const QRectF target = TargetRectFor(source, control, picture.size());
     if (target.width() > 0xffff || target.height() > 0xffff)
         return false;
     const TGeometry geometry{offset, area, control, picture.size()};
     if (!FMapsValid || !(geometry == FMapped)) {
-        FMapsValid = MapAxis(true, offset, area, target, source, picture.width())
-                     && MapAxis(false, offset, area, target, source, picture.height());
+        FMapsValid = MapAxis(true, offset, area, target, source, picture.width()) &&
+                     MapAxis(false, offset, area, target, source, picture.height());
         FMapped = geometry;
     }
     if (!FMapsValid)

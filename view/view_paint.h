@@ -36,12 +36,12 @@ private:
     bool MapAxis(bool columns, QPoint offset, const QRect& area, const QRectF& target, const QRect& source,
                  int pictureLength);
 
-    QImage FIndexes[2];           // a line of picture column / row indexes, drawn as the picture is
-    QImage FIndexesShown[2];      // where the painter put them
-    std::vector<int> FMap[2];     // per exposed column / row: the picture's column / row
-    int FFirst[2] = {0, 0};       // the painted part of the exposed columns / rows
+    QImage FIndexes[2];       // a line of picture column / row indexes, drawn as the picture is
+    QImage FIndexesShown[2];  // where the painter put them
+    std::vector<int> FMap[2]; // per exposed column / row: the picture's column / row
+    int FFirst[2] = {0, 0};   // the painted part of the exposed columns / rows
     int FCount[2] = {0, 0};
-    QImage FRows;                 // a band of magnified rows, drawn unscaled
+    QImage FRows; // a band of magnified rows, drawn unscaled
     // What the maps were made for: a live view repaints the same part frame after frame.
     struct TGeometry {
         QPoint offset;

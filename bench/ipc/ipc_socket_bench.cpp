@@ -87,8 +87,7 @@ public:
         std::filesystem::create_directories(folder_ + "/run");
         std::filesystem::create_directories(folder_ + "/config");
         ::chmod((folder_ + "/run").c_str(), 0700);
-        std::ofstream(folder_ + "/cameras.json")
-            << R"({"cameras": [{"name": "Bench Cam", "fps": 30,
+        std::ofstream(folder_ + "/cameras.json") << R"({"cameras": [{"name": "Bench Cam", "fps": 30,
                    "formats": [{"width": 1920, "height": 1080, "fourcc": "MJPG"}],
                    "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2}}}]})";
         pid_ = ::fork();
@@ -199,8 +198,7 @@ void BM_Request(benchmark::State& state, bool capturing, const std::string& requ
     Program* program = ProgramFor(capturing);
     if (!program) {
         state.SkipWithError("the capture did not start");
-        for (auto _ : state) {
-        }
+        for (auto _ : state) { }
         return;
     }
     RoundTrips(state, program->socket(), request, false);
@@ -212,8 +210,7 @@ void BM_FourClients(benchmark::State& state, bool capturing)
     Program* program = ProgramFor(capturing);
     if (!program) {
         state.SkipWithError("the capture did not start");
-        for (auto _ : state) {
-        }
+        for (auto _ : state) { }
         return;
     }
     std::vector<double> latencies;
@@ -251,13 +248,23 @@ void BM_FourClients(benchmark::State& state, bool capturing)
 } // namespace
 
 BENCHMARK(BM_EchoBaseline)->Iterations(kRequests)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Request, idle_empty, false, "{}")->Iterations(kRequests)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Request, idle_empty, false, "{}")
+    ->Iterations(kRequests)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Request, idle_brightness, false, R"({"Brightness":1})")
-    ->Iterations(kRequests)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->Iterations(kRequests)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FourClients, idle, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Request, capturing_empty, true, "{}")->Iterations(kRequests)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Request, capturing_empty, true, "{}")
+    ->Iterations(kRequests)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Request, capturing_brightness, true, R"({"Brightness":1})")
-    ->Iterations(kRequests)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    ->Iterations(kRequests)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FourClients, capturing, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -5,8 +5,8 @@
 // 32-bit picture and a blit, on the GUI thread).
 // Usage: lensorva_fake_camera program|viewer MJPG|YUYV WIDTH HEIGHT FPS
 #include "app/Unit1.h"
-#include "camera_scene.h"
 #include "camera/format_list_box.h"
+#include "camera_scene.h"
 #include "platform/v4l2/v4l2_backend.h"
 #include "support/fake_v4l2.h"
 
@@ -43,8 +43,7 @@ public:
             cv::imdecode(cv::Mat(1, static_cast<int>(bytes_.size()), CV_8UC1, const_cast<uint8_t*>(bytes_.data())),
                          cv::IMREAD_COLOR, &frame_);
         else
-            cv::cvtColor(cv::Mat(size_, CV_8UC2, const_cast<uint8_t*>(bytes_.data())), frame_,
-                         cv::COLOR_YUV2BGR_YUYV);
+            cv::cvtColor(cv::Mat(size_, CV_8UC2, const_cast<uint8_t*>(bytes_.data())), frame_, cv::COLOR_YUV2BGR_YUYV);
         if (picture_.width() != frame_.cols || picture_.height() != frame_.rows)
             picture_ = QImage(frame_.cols, frame_.rows, QImage::Format_RGB32);
         cv::Mat target(picture_.height(), picture_.width(), CV_8UC4, picture_.bits(),

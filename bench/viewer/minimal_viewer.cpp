@@ -20,8 +20,10 @@ public:
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
         // The stream's thread announces a frame; the GUI thread takes and converts it.
-        stream_.SetFrameReadyCallback(
-            [this] { QMetaObject::invokeMethod(this, [this] { Show(); }, Qt::QueuedConnection); });
+        stream_.SetFrameReadyCallback([this] {
+            QMetaObject::invokeMethod(
+                this, [this] { Show(); }, Qt::QueuedConnection);
+        });
     }
 
 private:

@@ -27,14 +27,14 @@ bool HoldsCamera(const Config& config, const std::string& key)
 
 } // namespace
 
-Backend::Backend(std::string configPath) : FConfigPath(std::move(configPath)) {}
+Backend::Backend(std::string configPath) : FConfigPath(std::move(configPath)) { }
 
 std::optional<Backend::FileStamp> Backend::StampOf(const std::string& path)
 {
     // A built-in resource never changes: one stamp for all time.
     if (IsResourcePath(path))
         return FileStamp{};
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
@@ -156,12 +156,12 @@ std::unique_ptr<ICaptureStream> Backend::OpenCapture(int index)
 
 std::shared_ptr<ControlGroup> Backend::MakeControlGroup(const Located& found, ControlGroupKind kind)
 {
-    const auto& ranges = kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmp
-                                                                : found.camera.cameraControl;
+    const auto& ranges =
+        kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmp : found.camera.cameraControl;
     if (!ranges)
         return nullptr;
-    const auto& held = kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmpHeld
-                                                              : found.camera.cameraControlHeld;
+    const auto& held =
+        kind == ControlGroupKind::VideoProcAmp ? found.camera.videoProcAmpHeld : found.camera.cameraControlHeld;
     // The backend may be gone before the group: the presence check reads the file itself.
     auto present = [path = FConfigPath, key = found.key] {
         try {

@@ -80,8 +80,7 @@ std::optional<ControlState> ReadHeld(const json& control, const ControlRange& ra
     return held;
 }
 
-std::map<std::string, ControlRange> ReadControls(const json& group, ControlGroupKind kind,
-                                                 const std::string& where,
+std::map<std::string, ControlRange> ReadControls(const json& group, ControlGroupKind kind, const std::string& where,
                                                  std::map<std::string, ControlState>& held)
 {
     if (!group.is_object())
@@ -94,9 +93,8 @@ std::map<std::string, ControlRange> ReadControls(const json& group, ControlGroup
             Fail(at, "no such control");
         if (!range.is_object())
             Fail(at, "must be an object");
-        controls[name] = ControlRange{ReadInt(range, "min", at), ReadInt(range, "max", at),
-                                      ReadInt(range, "step", at), ReadInt(range, "default", at),
-                                      ReadInt(range, "caps", at)};
+        controls[name] = ControlRange{ReadInt(range, "min", at), ReadInt(range, "max", at), ReadInt(range, "step", at),
+                                      ReadInt(range, "default", at), ReadInt(range, "caps", at)};
         if (const auto state = ReadHeld(range, controls[name], at))
             held[name] = *state;
     }
@@ -163,11 +161,11 @@ Camera ReadCamera(const json& entry, const std::string& where)
     }
 
     if (const auto group = entry.find("video_proc_amp"); group != entry.end())
-        camera.videoProcAmp = ReadControls(*group, ControlGroupKind::VideoProcAmp, where + ".video_proc_amp",
-                                          camera.videoProcAmpHeld);
+        camera.videoProcAmp =
+            ReadControls(*group, ControlGroupKind::VideoProcAmp, where + ".video_proc_amp", camera.videoProcAmpHeld);
     if (const auto group = entry.find("camera_control"); group != entry.end())
-        camera.cameraControl = ReadControls(*group, ControlGroupKind::CameraControl, where + ".camera_control",
-                                           camera.cameraControlHeld);
+        camera.cameraControl =
+            ReadControls(*group, ControlGroupKind::CameraControl, where + ".camera_control", camera.cameraControlHeld);
     camera.propertyPages = ReadBool(entry, "property_pages", true, where);
     camera.busy = ReadBool(entry, "busy", false, where);
     if (entry.contains("best_focus"))

@@ -8,8 +8,7 @@ namespace lensorva::simulated {
 
 namespace {
 
-template <size_t N>
-std::optional<int> IndexOf(const std::array<const char*, N>& keys, const std::string& key)
+template <size_t N> std::optional<int> IndexOf(const std::array<const char*, N>& keys, const std::string& key)
 {
     for (size_t i = 0; i < N; ++i)
         if (key == keys[i])
@@ -20,12 +19,10 @@ std::optional<int> IndexOf(const std::array<const char*, N>& keys, const std::st
 const char* KeyOf(ControlGroupKind group, int property)
 {
     if (group == ControlGroupKind::VideoProcAmp)
-        return property >= 0 && property < VideoProcAmpPropertyCount
-                   ? kVideoProcAmpKeys[static_cast<size_t>(property)]
-                   : nullptr;
-    return property >= 0 && property < CameraControlPropertyCount
-               ? kCameraControlKeys[static_cast<size_t>(property)]
-               : nullptr;
+        return property >= 0 && property < VideoProcAmpPropertyCount ? kVideoProcAmpKeys[static_cast<size_t>(property)]
+                                                                     : nullptr;
+    return property >= 0 && property < CameraControlPropertyCount ? kCameraControlKeys[static_cast<size_t>(property)]
+                                                                  : nullptr;
 }
 
 constexpr unsigned kCameraControlIdBase = 0x100;
@@ -40,8 +37,7 @@ const char* GroupName(ControlGroupKind group)
 
 std::optional<int> PropertyOfKey(ControlGroupKind group, const std::string& key)
 {
-    return group == ControlGroupKind::VideoProcAmp ? IndexOf(kVideoProcAmpKeys, key)
-                                                   : IndexOf(kCameraControlKeys, key);
+    return group == ControlGroupKind::VideoProcAmp ? IndexOf(kVideoProcAmpKeys, key) : IndexOf(kCameraControlKeys, key);
 }
 
 ControlStore::State ControlStore::get(const Key& key, const ControlRange& range,
@@ -87,9 +83,8 @@ std::optional<ControlState> HeldState(const Camera& camera, ControlGroupKind gro
 ControlGroup::ControlGroup(std::string cameraKey, std::string cameraName, ControlGroupKind group,
                            std::map<std::string, ControlRange> ranges, std::map<std::string, ControlState> held,
                            std::string tracePath, std::shared_ptr<ControlStore> store, std::function<bool()> present)
-    : FCameraKey(std::move(cameraKey)), FCameraName(std::move(cameraName)), FGroup(group),
-      FRanges(std::move(ranges)), FHeld(std::move(held)), FTracePath(std::move(tracePath)),
-      FStore(std::move(store)), FPresent(std::move(present))
+    : FCameraKey(std::move(cameraKey)), FCameraName(std::move(cameraName)), FGroup(group), FRanges(std::move(ranges)),
+      FHeld(std::move(held)), FTracePath(std::move(tracePath)), FStore(std::move(store)), FPresent(std::move(present))
 {
 }
 
@@ -146,8 +141,7 @@ void ControlGroup::Trace(int property, int32_t value, int32_t flags) const
     if (FTracePath.empty())
         return;
     std::ofstream file(FTracePath, std::ios::app | std::ios::binary);
-    file << FCameraName << '\t' << GroupName(FGroup) << '\t' << property << '\t' << value << '\t'
-         << flags << '\n';
+    file << FCameraName << '\t' << GroupName(FGroup) << '\t' << property << '\t' << value << '\t' << flags << '\n';
 }
 
 unsigned EncodeDeviceControlId(DeviceControlId id)
@@ -173,13 +167,12 @@ std::optional<DeviceControlId> DecodeDeviceControlId(unsigned id)
 }
 
 std::vector<DeviceControlInfo> ListDeviceControls(const Camera& camera, const std::string& cameraKey,
-                                                   const ControlStore& store)
+                                                  const ControlStore& store)
 {
     std::vector<DeviceControlInfo> controls;
     if (!camera.propertyPages || !camera.name)
         return controls;
-    const auto addGroup = [&](ControlGroupKind group,
-                              const std::optional<std::map<std::string, ControlRange>>& ranges,
+    const auto addGroup = [&](ControlGroupKind group, const std::optional<std::map<std::string, ControlRange>>& ranges,
                               int count) {
         if (!ranges)
             return;

@@ -7,8 +7,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -24,8 +24,10 @@ const char* GroupName(ControlGroupKind group);
 
 // The keys of the camera file's control groups, indexed by property id.
 inline constexpr std::array<const char*, VideoProcAmpPropertyCount> kVideoProcAmpKeys = {
-    "Brightness", "Contrast", "Hue", "Saturation", "Sharpness", "Gamma", "ColorEnable",
-    "WhiteBalance", "BacklightCompensation", "Gain"};
+    "Brightness",  "Contrast",     "Hue",
+    "Saturation",  "Sharpness",    "Gamma",
+    "ColorEnable", "WhiteBalance", "BacklightCompensation",
+    "Gain"};
 inline constexpr std::array<const char*, CameraControlPropertyCount> kCameraControlKeys = {
     "Pan", "Tilt", "Roll", "Zoom", "Exposure", "Iris", "Focus"};
 
@@ -103,7 +105,7 @@ private:
 // an auto switch beside each control that offers both modes. Ids encode group, property
 // and switch (see `decodeDeviceControlId`).
 std::vector<DeviceControlInfo> ListDeviceControls(const Camera& camera, const std::string& key,
-                                                   const ControlStore& store);
+                                                  const ControlStore& store);
 
 struct DeviceControlId {
     ControlGroupKind group = ControlGroupKind::VideoProcAmp;

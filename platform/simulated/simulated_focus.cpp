@@ -32,9 +32,8 @@ std::function<int()> FocusBlur(const Camera& camera, const std::string& key, std
         return {};
     const ControlStore::Key focus{key, ControlGroupKind::CameraControl, CameraControl_Focus};
     return [store = std::move(store), focus, range = range->second,
-            held = HeldState(camera, ControlGroupKind::CameraControl, CameraControl_Focus), best = *camera.bestFocus] {
-        return FocusBlurRadius(store->get(focus, range, held), best);
-    };
+            held = HeldState(camera, ControlGroupKind::CameraControl, CameraControl_Focus),
+            best = *camera.bestFocus] { return FocusBlurRadius(store->get(focus, range, held), best); };
 }
 
 void BlurForFocus(cv::Mat& frame, int radius, cv::Mat& scratch)

@@ -153,7 +153,7 @@ void Stream::Interrupt()
 
 Stream::FileStamp Stream::StampOfConfig() const
 {
-    struct stat info{};
+    struct stat info { };
     if (::stat(FSource.configPath.c_str(), &info) != 0)
         return {};
     return {true, info.st_dev, info.st_ino, info.st_size,

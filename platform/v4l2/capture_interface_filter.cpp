@@ -2,7 +2,7 @@
 
 namespace lensorva::v4l2 {
 
-CaptureInterfaceFilter::CaptureInterfaceFilter(NodeQuery query) : FQuery(std::move(query)) {}
+CaptureInterfaceFilter::CaptureInterfaceFilter(NodeQuery query) : FQuery(std::move(query)) { }
 
 bool CaptureInterfaceFilter::IsCapture(const std::string& devnode, std::optional<std::string_view> capabilities)
 {

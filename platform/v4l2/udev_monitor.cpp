@@ -66,8 +66,7 @@ std::unique_ptr<UdevMonitor> UdevMonitor::Create()
     std::unique_ptr<udev, UdevDeleter> context(udev_new());
     if (!context)
         return nullptr;
-    std::unique_ptr<udev_monitor, MonitorDeleter> monitor(
-        udev_monitor_new_from_netlink(context.get(), EventSource()));
+    std::unique_ptr<udev_monitor, MonitorDeleter> monitor(udev_monitor_new_from_netlink(context.get(), EventSource()));
     if (!monitor)
         return nullptr;
     if (udev_monitor_filter_add_match_subsystem_devtype(monitor.get(), "video4linux", nullptr) < 0 ||

@@ -3,11 +3,11 @@
 #include "platform/camera_controls.h"
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
-#include "platform/v4l2/device_identity.h"
 #include "platform/device_settings.h"
+#include "platform/v4l2/device_identity.h"
 #include "platform/v4l2/udev_monitor.h"
-#include "platform/v4l2/v4l2_controls.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
+#include "platform/v4l2/v4l2_controls.h"
 #include "platform/v4l2/v4l2_device.h"
 #include "platform/v4l2/v4l2_device_settings.h"
 
@@ -48,7 +48,7 @@ std::string OpenFailureOf(IIo& io, const std::string& node)
 
 } // namespace
 
-Backend::Backend(std::shared_ptr<IIo> io) : FIo(std::move(io)) {}
+Backend::Backend(std::shared_ptr<IIo> io) : FIo(std::move(io)) { }
 
 namespace {
 
@@ -167,7 +167,8 @@ std::unique_ptr<ICaptureStream> Backend::OpenCapture(int index)
 std::unique_ptr<ICaptureStream> Backend::OpenCaptureNode(const std::string& node)
 {
     std::shared_ptr<Messages> messages = FMessages;
-    return CaptureStream::Open(FIo, node, [messages](const std::string& line) { messages->Add(line); }, FStallRule);
+    return CaptureStream::Open(
+        FIo, node, [messages](const std::string& line) { messages->Add(line); }, FStallRule);
 }
 
 std::optional<CameraControlInterfaces> Backend::Controls(int index)

@@ -83,8 +83,7 @@ std::unique_ptr<CaptureStream> CaptureStream::Open(std::shared_ptr<IIo> io, cons
 CaptureStream::CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, platform::UniqueFd wakeFd,
                              Log log, StallRule stall)
     : FIo(std::move(io)), FDevice(std::move(device)), FPath(FDevice->Path()), FWakeFd(std::move(wakeFd)),
-      FLog(std::move(log)),
-      FRecovery(stall)
+      FLog(std::move(log)), FRecovery(stall)
 {
     FReturned.reserve(32);
 }
@@ -130,8 +129,7 @@ void CaptureStream::Start()
     }
 }
 
-template <class Use>
-ICaptureStream::FrameResult CaptureStream::TakeWith(Use&& use)
+template <class Use> ICaptureStream::FrameResult CaptureStream::TakeWith(Use&& use)
 {
     // A reopen waits for this read to end before the buffers go.
     const std::lock_guard reading(FReaderMutex);
@@ -507,8 +505,8 @@ CaptureStream::Received CaptureStream::Receive()
         const size_t needed = FFormat ? RawFrameBytes(PixelFormatOf(FFormat->fourcc), FFormat->bytesPerLine,
                                                       static_cast<int>(FFormat->height))
                                       : 0;
-        const bool usable = known && !(done->flags & V4L2_BUF_FLAG_ERROR) && done->bytesUsed > 0 &&
-                            done->bytesUsed >= needed;
+        const bool usable =
+            known && !(done->flags & V4L2_BUF_FLAG_ERROR) && done->bytesUsed > 0 && done->bytesUsed >= needed;
         std::optional<uint32_t> release;
         if (!usable) {
             if (known) {

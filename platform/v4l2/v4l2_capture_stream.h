@@ -80,8 +80,7 @@ private:
     CaptureStream(std::shared_ptr<IIo> io, std::unique_ptr<Device> device, platform::UniqueFd wakeFd, Log log,
                   StallRule stall);
     // Lends the newest finished buffer to `use` and gives it back to the driver.
-    template <class Use>
-    FrameResult TakeWith(Use&& use);
+    template <class Use> FrameResult TakeWith(Use&& use);
     void Run(std::stop_token stop);
     // Formats, buffers, STREAMON; the failure otherwise. `report`: log what the driver changed.
     std::optional<StreamEnd> SetUp(bool report);
@@ -122,7 +121,7 @@ private:
         size_t length = 0;
     };
 
-    std::shared_ptr<IIo> FIo; // outlives the device, which closes through it
+    std::shared_ptr<IIo> FIo;        // outlives the device, which closes through it
     std::unique_ptr<Device> FDevice; // null after a failed reopen
     std::string FPath;
     platform::UniqueFd FWakeFd; // wakes the capture thread from its poll
@@ -137,7 +136,7 @@ private:
     cv::Mat FConverted;
     // Written before the first frame (and at a reopen, while no frame waits), read by takeFrame.
     std::vector<Mapping> FMappings;
-    std::vector<bool> FInDriver;    // capture thread: which buffers the driver has
+    std::vector<bool> FInDriver;      // capture thread: which buffers the driver has
     std::vector<uint32_t> FToRequeue; // capture thread: what a restart gives back to the driver
     StreamRecovery FRecovery;
     std::atomic<uint64_t> FDamaged{0};
@@ -152,7 +151,7 @@ private:
     std::vector<uint32_t> FReturned; // taken frames the capture thread queues again
     std::optional<StreamEnd> FEnd;
     std::optional<double> FFrameRate; // read back after the format was set
-    OwnedThread FThread; // stopped by the destructor before the device goes
+    OwnedThread FThread;              // stopped by the destructor before the device goes
 };
 
 } // namespace lensorva::v4l2

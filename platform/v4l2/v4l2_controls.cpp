@@ -95,8 +95,8 @@ bool IsAutomaticMode(const ControlMapping& mapping, int32_t mode)
 
 bool IsValueType(uint32_t type)
 {
-    return type == V4L2_CTRL_TYPE_INTEGER || type == V4L2_CTRL_TYPE_BOOLEAN ||
-           type == V4L2_CTRL_TYPE_MENU || type == V4L2_CTRL_TYPE_INTEGER_MENU;
+    return type == V4L2_CTRL_TYPE_INTEGER || type == V4L2_CTRL_TYPE_BOOLEAN || type == V4L2_CTRL_TYPE_MENU ||
+           type == V4L2_CTRL_TYPE_INTEGER_MENU;
 }
 
 } // namespace
@@ -144,12 +144,11 @@ int32_t ToDeviceValue(ControlUnit unit, int32_t value, const Device::Control& co
     case ControlUnit::Same:
         return value;
     case ControlUnit::Degrees:
-        return ClampToInt32(static_cast<long long>(value) * kArcSecondsPerDegree, control.minimum,
-                            control.maximum);
+        return ClampToInt32(static_cast<long long>(value) * kArcSecondsPerDegree, control.minimum, control.maximum);
     case ControlUnit::Log2Seconds: {
         const int power = std::clamp(value, kLowestPower, kHighestPower);
-        return ClampToInt32(std::llround(std::ldexp(static_cast<double>(kUnitsPerSecond), power)),
-                            control.minimum, control.maximum);
+        return ClampToInt32(std::llround(std::ldexp(static_cast<double>(kUnitsPerSecond), power)), control.minimum,
+                            control.maximum);
     }
     }
     return value;
@@ -265,7 +264,7 @@ bool ControlGroup::Connected()
 bool ControlGroup::OffersAny()
 {
     const int count = FGroup == ControlGroupKind::VideoProcAmp ? static_cast<int>(VideoProcAmpPropertyCount)
-                                                                 : static_cast<int>(CameraControlPropertyCount);
+                                                               : static_cast<int>(CameraControlPropertyCount);
     for (int property = 0; property < count; ++property)
         if (GetRange(property))
             return true;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <functional>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <linux/videodev2.h>
 #include <sys/mman.h>
 
@@ -47,10 +47,7 @@ std::unique_ptr<Device> Device::Open(IIo& io, const std::string& path)
     return std::unique_ptr<Device>(new Device(io, fd, path));
 }
 
-Device::Device(IIo& io, int fd, std::string path)
-    : FIo(io), FFd(fd), FPath(std::move(path))
-{
-}
+Device::Device(IIo& io, int fd, std::string path) : FIo(io), FFd(fd), FPath(std::move(path)) { }
 
 Device::~Device()
 {
@@ -203,15 +200,15 @@ std::vector<CameraFormat> Device::CaptureFormats()
                 break;
             }
             if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
-                formats.push_back({static_cast<int>(size.discrete.width),
-                                   static_cast<int>(size.discrete.height), code});
+                formats.push_back(
+                    {static_cast<int>(size.discrete.width), static_cast<int>(size.discrete.height), code});
                 continue;
             }
             // Stepwise and continuous ranges come as one record: offer both ends.
-            formats.push_back({static_cast<int>(size.stepwise.max_width),
-                               static_cast<int>(size.stepwise.max_height), code});
-            formats.push_back({static_cast<int>(size.stepwise.min_width),
-                               static_cast<int>(size.stepwise.min_height), code});
+            formats.push_back(
+                {static_cast<int>(size.stepwise.max_width), static_cast<int>(size.stepwise.max_height), code});
+            formats.push_back(
+                {static_cast<int>(size.stepwise.min_width), static_cast<int>(size.stepwise.min_height), code});
             break;
         }
     }
@@ -315,8 +312,8 @@ std::vector<CameraFormat> Device::SizesWithoutEnumeration(uint32_t pixelFormat)
     if (Ioctl(VIDIOC_TRY_FMT, &trial) != 0 || trial.fmt.pix.pixelformat != pixelFormat || !trial.fmt.pix.width ||
         !trial.fmt.pix.height)
         return {};
-    return {{static_cast<int>(trial.fmt.pix.width), static_cast<int>(trial.fmt.pix.height),
-             PixelFormatText(pixelFormat)}};
+    return {
+        {static_cast<int>(trial.fmt.pix.width), static_cast<int>(trial.fmt.pix.height), PixelFormatText(pixelFormat)}};
 }
 
 std::vector<uint32_t> Device::PixelFormats()

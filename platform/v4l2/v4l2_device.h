@@ -42,7 +42,7 @@ public:
     // One control as the driver describes it (VIDIOC_QUERYCTRL).
     struct Control {
         uint32_t id = 0;
-        uint32_t type = 0;  // V4L2_CTRL_TYPE_*
+        uint32_t type = 0; // V4L2_CTRL_TYPE_*
         std::string name;
         int32_t minimum = 0;
         int32_t maximum = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -35,9 +35,8 @@ long NodeNumber(const std::string& path)
 std::vector<std::string> SortVideoNodes(std::vector<std::string> names)
 {
     std::erase_if(names, [](const std::string& n) { return NodeNumber(n) < 0; });
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return NodeNumber(a) < NodeNumber(b);
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return NodeNumber(a) < NodeNumber(b); });
     return names;
 }
 

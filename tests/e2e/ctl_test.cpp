@@ -33,7 +33,7 @@ TEST(LensorvaCtl, SendsOneRequestAndPrintsTheResponse)
 {
     RunningLensorva lensorva(kOneCamera);
     ASSERT_TRUE(lensorva.Started());
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::lstat(lensorva.SocketPath().c_str(), &info), 0) << "the socket lives in $XDG_RUNTIME_DIR";
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -49,7 +49,8 @@ TEST(LensorvaCtl, SendsOneRequestAndPrintsTheResponse)
     EXPECT_EQ(ResponseStatuses(result.out),
               (QStringList{QStringLiteral("Error: unknown command copy"), QStringLiteral("OK: Parameters updated")}));
 
-    result = lensorva.Ctl({QStringLiteral("--socket"), QString::fromStdString(lensorva.SocketPath()), QStringLiteral("[1,2]")});
+    result = lensorva.Ctl(
+        {QStringLiteral("--socket"), QString::fromStdString(lensorva.SocketPath()), QStringLiteral("[1,2]")});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(ResponseStatuses(result.out), QStringList{QStringLiteral("Exception: Invalid class typecast")});
 
@@ -142,7 +143,10 @@ TEST(LensorvaCtl, ShowsControlCharactersOfAResponseEscapedOnATerminal)
     EXPECT_EQ(shown.find('\x7f'), std::string::npos);
 
     const auto piped = lensorva.Ctl({request});
-    EXPECT_NE(piped.out.find("'\xc2\x9b" "2J\x7f\\u001b'"), std::string::npos) << "a script gets the bytes as sent: " << piped.out;
+    EXPECT_NE(piped.out.find("'\xc2\x9b"
+                             "2J\x7f\\u001b'"),
+              std::string::npos)
+        << "a script gets the bytes as sent: " << piped.out;
 }
 
 // A stand-in server in a private folder: it takes each request and answers a second
@@ -193,7 +197,8 @@ private:
 TEST(LensorvaCtl, WaitsNoLongerThanItsTimeOutPlusTheRequestedDelay)
 {
     const SlowServer silent(false);
-    CtlResult result = RunCtl(silent.Folder(), {QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("{}")});
+    CtlResult result =
+        RunCtl(silent.Folder(), {QStringLiteral("--timeout"), QStringLiteral("0.3"), QStringLiteral("{}")});
     EXPECT_EQ(result.exitCode, 1) << "used to wait for ever";
     EXPECT_NE(result.err.find("no response within"), std::string::npos) << result.err;
 
@@ -204,9 +209,9 @@ TEST(LensorvaCtl, WaitsNoLongerThanItsTimeOutPlusTheRequestedDelay)
         {R"({"Brightness": 3, "DELAY_SECONDS": "5"})", 0},
         {R"({"delay_seconds": 0.1, "delay_seconds": 5})", 0}, // the server waits for each
         {R"({"delay_seconds": 1e300})", 0},                   // beyond any clock: no limit
-        {R"({"nested": {"delay_seconds": 5}})", 1},            // only top-level members make it wait
+        {R"({"nested": {"delay_seconds": 5}})", 1},           // only top-level members make it wait
         {R"({"delay_seconds": -5})", 1},
-        {R"({"delay_seconds": 5)", 1},                        // not JSON: answered at once
+        {R"({"delay_seconds": 5)", 1}, // not JSON: answered at once
     };
     for (const auto& [request, status] : cases) {
         result = RunCtl(slow.Folder(), {QStringLiteral("--timeout=0.2"), QString::fromUtf8(request)});
@@ -265,8 +270,8 @@ TEST(LensorvaCtl, SendsNothingToAServerOfAnotherUser)
     }
     ASSERT_TRUE(test::PumpUntil([&] { return QFileInfo::exists(QString::fromStdString(path)); }));
 
-    const CtlResult result =
-        RunCtl({}, {QStringLiteral("--socket"), QString::fromStdString(path), QStringLiteral(R"({"save_path": "/tmp/x.png"})")});
+    const CtlResult result = RunCtl({}, {QStringLiteral("--socket"), QString::fromStdString(path),
+                                         QStringLiteral(R"({"save_path": "/tmp/x.png"})")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.empty()) << "the impostor's answer is not printed: " << result.out;
     EXPECT_NE(result.err.find("user id 65534"), std::string::npos) << result.err;
@@ -312,8 +317,8 @@ TEST(LensorvaCtl, ReadsControlsAndCamerasBackAsTablesOrJson)
                           "*  0      Cam A            Res: 640x480 | Format: YUY2 \n"
                           "                           Res: 320x240 | Format: MJPG \n");
 
-    for (const QStringList& wrong : {QStringList{"--get"}, QStringList{"--list-cameras", "{}"},
-                                     QStringList{"--json"}, QStringList{"--list-controls", "--list-cameras"}}) {
+    for (const QStringList& wrong : {QStringList{"--get"}, QStringList{"--list-cameras", "{}"}, QStringList{"--json"},
+                                     QStringList{"--list-controls", "--list-cameras"}}) {
         result = lensorva.Ctl(wrong);
         EXPECT_EQ(result.exitCode, 2) << wrong.join(' ').toStdString();
     }

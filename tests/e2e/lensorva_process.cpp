@@ -52,8 +52,7 @@ RunningLensorva::~RunningLensorva()
 bool RunningLensorva::TerminateCleanly()
 {
     process_.terminate();
-    return process_.waitForFinished(10000) && process_.exitStatus() == QProcess::NormalExit &&
-           process_.exitCode() == 0;
+    return process_.waitForFinished(10000) && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
 }
 
 void RunningLensorva::Kill()

@@ -49,7 +49,7 @@ private:
 
 ino_t Inode(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 

@@ -45,7 +45,8 @@ TEST(RemoteControl, SwitchesTheResolutionAndSavesTheFrame)
     ASSERT_TRUE(lensorva.Started());
     const QString path = lensorva.FilePath(QStringLiteral("shots/deeper/a.png"));
     const std::string save = QStringLiteral(R"("save_path": "%1", "save file": "TRUE")").arg(path).toStdString();
-    EXPECT_EQ(Statuses(lensorva, "{" + save + "}"), (QStringList{"Error: Frame Capture failed", "OK: Parameters updated"}))
+    EXPECT_EQ(Statuses(lensorva, "{" + save + "}"),
+              (QStringList{"Error: Frame Capture failed", "OK: Parameters updated"}))
         << "no capture runs yet";
     EXPECT_EQ(Statuses(lensorva, R"({"Resolution": "320x240", "delay_seconds": 0.5, )" + save + "}"),
               (QStringList{"OK: Batch process completed", "OK: Parameters updated"}));

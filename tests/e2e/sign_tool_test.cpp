@@ -42,8 +42,8 @@ TEST(SignTool, KeyAndSignatureItMakesVerifyAndTheSecretStaysPrivate)
     ASSERT_EQ(keygen.status, 0) << keygen.err.toStdString();
     const QString publicKey = keygen.out.trimmed();
     EXPECT_EQ(publicKey.size(), 64);
-    EXPECT_EQ(QFile::permissions(key) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                         QFileDevice::WriteOther),
+    EXPECT_EQ(QFile::permissions(key) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     // The secret is never printed.
     QFile secretFile(key);
@@ -76,12 +76,15 @@ TEST(SignTool, RefusesToLoseAKeyOrToSignWithoutOne)
     EXPECT_EQ(again.readAll(), before);
 
     const QString release = QString::fromStdString(WriteFile(dir, QStringLiteral("a.run"), "x"));
-    EXPECT_EQ(SignTool({QStringLiteral("--key"), dir.filePath(QStringLiteral("none.key")), QStringLiteral("sign"), release})
-                  .status,
-              1);
+    EXPECT_EQ(
+        SignTool({QStringLiteral("--key"), dir.filePath(QStringLiteral("none.key")), QStringLiteral("sign"), release})
+            .status,
+        1);
     EXPECT_FALSE(QFile::exists(release + QStringLiteral(".sig")));
     EXPECT_EQ(SignTool({QStringLiteral("sign")}).status, 2);
-    EXPECT_EQ(SignTool({QStringLiteral("--key"), key, QStringLiteral("sign"), dir.filePath(QStringLiteral("gone"))}).status, 1);
+    EXPECT_EQ(
+        SignTool({QStringLiteral("--key"), key, QStringLiteral("sign"), dir.filePath(QStringLiteral("gone"))}).status,
+        1);
 }
 
 std::string Local(const QString& path)
@@ -91,7 +94,7 @@ std::string Local(const QString& path)
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(Local(path).c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
@@ -129,7 +132,8 @@ TEST(SignTool, NeverWritesThroughALink)
     // A link at the key or signature itself is refused, not followed.
     const QString linkedKey = dir.filePath(QStringLiteral("linked.key"));
     ASSERT_TRUE(QFile::link(victim.path(), linkedKey));
-    const ToolRun keygen = SignTool({QStringLiteral("--key"), linkedKey, QStringLiteral("keygen"), QStringLiteral("--force")});
+    const ToolRun keygen =
+        SignTool({QStringLiteral("--key"), linkedKey, QStringLiteral("keygen"), QStringLiteral("--force")});
     EXPECT_EQ(keygen.status, 1);
     EXPECT_TRUE(keygen.err.contains(QStringLiteral("symbolic link"))) << keygen.err.toStdString();
 
@@ -162,10 +166,8 @@ TEST(SignTool, WritesAKeyOnlyWhereOtherUsersCannotReplaceIt)
         bool accepted;
     };
     const Case cases[] = {
-        {"private", 0700, false, true},
-        {"group-writable", 0770, false, false},
-        {"world-writable", 0777, false, false},
-        {"sticky-ours", 01777, false, true},
+        {"private", 0700, false, true},         {"group-writable", 0770, false, false},
+        {"world-writable", 0777, false, false}, {"sticky-ours", 01777, false, true},
         {"sticky-theirs", 01777, true, false},
     };
     for (const Case& c : cases) {

@@ -10,8 +10,7 @@ namespace lensorva::test {
 
 // Runs `work` on another thread while this (the GUI) thread keeps handling events, so
 // calls the server hands to the GUI thread get done. Bounded: a hang fails the test.
-template <class Work>
-auto WhilePumping(Work work, std::chrono::milliseconds limit = std::chrono::seconds(30))
+template <class Work> auto WhilePumping(Work work, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     auto future = std::async(std::launch::async, std::move(work));
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -26,8 +25,7 @@ auto WhilePumping(Work work, std::chrono::milliseconds limit = std::chrono::seco
 }
 
 // Handles events until `done()` holds or `limit` has passed; returns done().
-template <class Predicate>
-bool PumpUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(10))
+template <class Predicate> bool PumpUntil(Predicate done, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline) {

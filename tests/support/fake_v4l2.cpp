@@ -48,8 +48,8 @@ uint32_t bytesPerPixelRow(uint32_t pixelFormat, uint32_t width)
 
 bool isPlanar420(uint32_t pixelFormat)
 {
-    return pixelFormat == V4L2_PIX_FMT_NV12 || pixelFormat == V4L2_PIX_FMT_NV21 ||
-           pixelFormat == V4L2_PIX_FMT_YUV420 || pixelFormat == V4L2_PIX_FMT_YVU420;
+    return pixelFormat == V4L2_PIX_FMT_NV12 || pixelFormat == V4L2_PIX_FMT_NV21 || pixelFormat == V4L2_PIX_FMT_YUV420 ||
+           pixelFormat == V4L2_PIX_FMT_YVU420;
 }
 
 constexpr off_t kOffsetStep = 1 << 24; // buffer i is mapped at offset i * kOffsetStep
@@ -74,8 +74,8 @@ FakeV4l2::Node FakeV4l2::CaptureNode(std::string card, std::vector<Format> forma
     return node;
 }
 
-FakeV4l2::Control FakeV4l2::IntegerControl(uint32_t id, std::string name, int32_t min, int32_t max,
-                                           int32_t step, int32_t defaultValue)
+FakeV4l2::Control FakeV4l2::IntegerControl(uint32_t id, std::string name, int32_t min, int32_t max, int32_t step,
+                                           int32_t defaultValue)
 {
     Control control;
     control.id = id;
@@ -95,8 +95,8 @@ FakeV4l2::Control FakeV4l2::BooleanControl(uint32_t id, std::string name, int32_
     return control;
 }
 
-FakeV4l2::Control FakeV4l2::MenuControl(uint32_t id, std::string name, int32_t min, int32_t max,
-                                        int32_t defaultValue, std::map<uint32_t, std::string> entries)
+FakeV4l2::Control FakeV4l2::MenuControl(uint32_t id, std::string name, int32_t min, int32_t max, int32_t defaultValue,
+                                        std::map<uint32_t, std::string> entries)
 {
     Control control = IntegerControl(id, std::move(name), min, max, 1, defaultValue);
     control.type = V4L2_CTRL_TYPE_MENU;
@@ -223,7 +223,7 @@ int FakeV4l2::Ioctl(int fd, unsigned long request, void* arg)
                 size->discrete.width = entry.width;
                 size->discrete.height = entry.height;
             } else {
-                size->stepwise = {entry.minWidth, entry.maxWidth, entry.stepWidth,
+                size->stepwise = {entry.minWidth,  entry.maxWidth,  entry.stepWidth,
                                   entry.minHeight, entry.maxHeight, entry.stepHeight};
             }
             return 0;
@@ -418,7 +418,7 @@ int FakeV4l2::controlIoctl(int fd, Node& node, unsigned long request, void* arg)
             if (!dependant)
                 continue;
             const uint32_t flags = control->value == slave.manual ? dependant->flags & ~V4L2_CTRL_FLAG_INACTIVE
-                                                                   : dependant->flags | V4L2_CTRL_FLAG_INACTIVE;
+                                                                  : dependant->flags | V4L2_CTRL_FLAG_INACTIVE;
             if (flags != dependant->flags) {
                 dependant->flags = flags;
                 sendControlEvent(path, dependant->id, V4L2_EVENT_CTRL_CH_FLAGS, fd, true);
@@ -430,7 +430,6 @@ int FakeV4l2::controlIoctl(int fd, Node& node, unsigned long request, void* arg)
         return fail(ENOTTY);
     }
 }
-
 
 FakeV4l2::PixFormat FakeV4l2::adjust(const Node& node, uint32_t pixelFormat, uint32_t width, uint32_t height) const
 {
@@ -478,8 +477,9 @@ FakeV4l2::PixFormat& FakeV4l2::currentOf(Node& node)
     if (node.current.pixelFormat == 0 && !node.formats.empty()) {
         const Format& first = node.formats.front();
         const FrameSize size = first.sizes.empty() ? FrameSize{} : first.sizes.front();
-        node.current = adjust(node, first.pixelFormat, size.type == V4L2_FRMSIZE_TYPE_DISCRETE ? size.width : size.maxWidth,
-                              size.type == V4L2_FRMSIZE_TYPE_DISCRETE ? size.height : size.maxHeight);
+        node.current =
+            adjust(node, first.pixelFormat, size.type == V4L2_FRMSIZE_TYPE_DISCRETE ? size.width : size.maxWidth,
+                   size.type == V4L2_FRMSIZE_TYPE_DISCRETE ? size.height : size.maxHeight);
     }
     return node.current;
 }
@@ -759,8 +759,7 @@ void FakeV4l2::ring(const std::string& path)
         if (file.path != path)
             continue;
         uint64_t drained = 0;
-        while (::read(file.bell, &drained, sizeof drained) > 0) {
-        }
+        while (::read(file.bell, &drained, sizeof drained) > 0) { }
         if (pollEvents(fd) & (POLLIN | POLLPRI | POLLERR | POLLHUP)) {
             const uint64_t one = 1;
             [[maybe_unused]] const auto written = ::write(file.bell, &one, sizeof one);
@@ -789,9 +788,10 @@ int FakeV4l2::Poll(pollfd* fds, nfds_t count, int timeoutMs)
     ready = 0;
     for (nfds_t i = 0; i < count; ++i) {
         if (open_.count(fds[i].fd))
-            fds[i].revents = real[i].revents ? static_cast<short>(pollEvents(fds[i].fd) &
-                                                                  (fds[i].events | POLLERR | POLLHUP | POLLNVAL))
-                                             : 0;
+            fds[i].revents =
+                real[i].revents
+                    ? static_cast<short>(pollEvents(fds[i].fd) & (fds[i].events | POLLERR | POLLHUP | POLLNVAL))
+                    : 0;
         else
             fds[i].revents = real[i].revents;
         if (fds[i].revents)

@@ -25,9 +25,9 @@ namespace lensorva::test {
 class FakeV4l2 : public v4l2::IIo {
 public:
     struct FrameSize {
-        uint32_t type = 1; // V4L2_FRMSIZE_TYPE_*
-        uint32_t width = 0, height = 0;              // discrete
-        uint32_t minWidth = 0, maxWidth = 0, stepWidth = 0;    // stepwise / continuous
+        uint32_t type = 1;                                  // V4L2_FRMSIZE_TYPE_*
+        uint32_t width = 0, height = 0;                     // discrete
+        uint32_t minWidth = 0, maxWidth = 0, stepWidth = 0; // stepwise / continuous
         uint32_t minHeight = 0, maxHeight = 0, stepHeight = 0;
         std::vector<v4l2_fract> intervals; // discrete frame intervals (seconds per frame), as listed
     };
@@ -62,20 +62,20 @@ public:
         uint32_t capabilities = 0; // device_caps is used when V4L2_CAP_DEVICE_CAPS is set
         uint32_t deviceCaps = 0;
         std::vector<Format> formats;
-        int openError = 0; // errno open fails with (uvcvideo: EACCES, ENOENT, ENODEV; never EBUSY)
+        int openError = 0;                // errno open fails with (uvcvideo: EACCES, ENOENT, ENODEV; never EBUSY)
         bool enumeratesFrameSizes = true; // false: VIDIOC_ENUM_FRAMESIZES is ENOTTY
-        std::vector<Control> controls; // any order: the walk goes by id
+        std::vector<Control> controls;    // any order: the walk goes by id
         std::vector<ControlWrite> writes;
-        uint32_t rowPadding = 0;       // bytes added to each row of raw formats
-        uint32_t grantedBuffers = 0;   // 0: as many as asked (up to 32)
-        int frameRateError = 0;        // errno VIDIOC_S_PARM fails with; 0: accepted
+        uint32_t rowPadding = 0;     // bytes added to each row of raw formats
+        uint32_t grantedBuffers = 0; // 0: as many as asked (up to 32)
+        int frameRateError = 0;      // errno VIDIOC_S_PARM fails with; 0: accepted
 
         // Streaming state, kept by the fake.
-        PixFormat current;                  // zero until the first S_FMT/G_FMT: the first format's first size
-        std::vector<PixFormat> setFormats;  // every S_FMT answer
-        v4l2_fract timePerFrame{0, 0};      // set by S_PARM; {0, 0}: the size's first interval
+        PixFormat current;                    // zero until the first S_FMT/G_FMT: the first format's first size
+        std::vector<PixFormat> setFormats;    // every S_FMT answer
+        v4l2_fract timePerFrame{0, 0};        // set by S_PARM; {0, 0}: the size's first interval
         std::vector<v4l2_fract> setIntervals; // every S_PARM request that reached the camera
-        int owner = -1;                     // the descriptor that holds the stream (uvc: one per camera)
+        int owner = -1;                       // the descriptor that holds the stream (uvc: one per camera)
         bool streaming = false;
         bool unplugged = false;
         uint32_t sequence = 0;
@@ -84,8 +84,8 @@ public:
         // with EIO and poll says POLLERR, until STREAMOFF or REQBUFS.
         bool queueError = false;
         int failingStreamOns = 0; // the next this many STREAMON calls fail with EIO (no bandwidth)
-        int streamOns = 0;     // STREAMON calls that started the stream
-        int streamOffs = 0;    // STREAMOFF calls
+        int streamOns = 0;        // STREAMON calls that started the stream
+        int streamOffs = 0;       // STREAMOFF calls
     };
 
     // Controls with the value at their default.
@@ -169,7 +169,7 @@ private:
     };
     struct OpenFile {
         std::string path;
-        int bell = -1; // an eventfd that is readable while poll has something to report
+        int bell = -1;                              // an eventfd that is readable while poll has something to report
         std::map<uint32_t, uint32_t> subscriptions; // control id -> V4L2_EVENT_SUB_FL_*
         std::map<uint32_t, uint32_t> pending;       // control id -> V4L2_EVENT_CTRL_CH_* merged
     };
@@ -182,7 +182,7 @@ private:
     int frameRateIoctl(Node& node, unsigned long request, void* arg);
     // The intervals the node lists for a code and size.
     const std::vector<v4l2_fract>* intervalsOf(const Node& node, uint32_t pixelFormat, uint32_t width,
-                                              uint32_t height) const;
+                                               uint32_t height) const;
     PixFormat adjust(const Node& node, uint32_t pixelFormat, uint32_t width, uint32_t height) const;
     PixFormat& currentOf(Node& node);
     short pollEvents(int fd);

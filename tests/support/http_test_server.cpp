@@ -17,11 +17,16 @@ namespace {
 const char* Reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 404: return "Not Found";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    default:
+        return "Status";
     }
 }
 
@@ -171,8 +176,8 @@ void HttpTestServer::Answer(int fd)
             return;
     }
     std::string head = "HTTP/1.0 " + std::to_string(response.status) + " " + Reason(response.status) + "\r\n";
-    const long long length = response.declaredLength >= 0 ? response.declaredLength
-                                                           : static_cast<long long>(response.body.size());
+    const long long length =
+        response.declaredLength >= 0 ? response.declaredLength : static_cast<long long>(response.body.size());
     head += "Content-Length: " + std::to_string(length) + "\r\nConnection: close\r\n";
     if (!response.location.empty())
         head += "Location: " + response.location + "\r\n";
@@ -183,8 +188,7 @@ void HttpTestServer::Answer(int fd)
     }
     ::shutdown(fd, SHUT_WR);
     // Let the client read everything before the socket closes.
-    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-    }
+    while (::recv(fd, buffer, sizeof buffer, 0) > 0) { }
 }
 
 } // namespace lensorva::test

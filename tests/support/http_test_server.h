@@ -16,8 +16,8 @@ public:
     struct Response {
         int status = 200;
         std::string body;
-        std::string location; // sent as Location (redirects)
-        bool hold = false;     // answer only after Release()
+        std::string location;          // sent as Location (redirects)
+        bool hold = false;             // answer only after Release()
         long long declaredLength = -1; // sent as Content-Length instead of the body's size
         int dripMs = 0;                // sends the body one byte per this many milliseconds
     };

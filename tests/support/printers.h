@@ -17,8 +17,7 @@ namespace lensorva {
 
 inline void PrintTo(const ControlRange& r, std::ostream* os)
 {
-    *os << "{" << r.Min << ", " << r.Max << ", " << r.SteppingDelta << ", " << r.Default << ", " << r.CapsFlags
-        << "}";
+    *os << "{" << r.Min << ", " << r.Max << ", " << r.SteppingDelta << ", " << r.Default << ", " << r.CapsFlags << "}";
 }
 
 inline void PrintTo(const ControlState& s, std::ostream* os)

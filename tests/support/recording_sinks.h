@@ -16,7 +16,7 @@ namespace lensorva::test {
 // may be a list of the test's own, so that other events it notes there show in order.
 class RecordingLog : public ILogSink {
 public:
-    RecordingLog() : lines(ownLines_) {}
+    RecordingLog() : lines(ownLines_) { }
     // `rawPrefix` marks raw lines in the record (empty: the line as it stands).
     explicit RecordingLog(QStringList& record, QString rawPrefix = QStringLiteral("raw: "))
         : lines(record), rawPrefix_(std::move(rawPrefix))

@@ -7,8 +7,7 @@ namespace lensorva::test {
 
 // A named part of a window (a widget, an action, a controller), found the way Qt
 // finds children; fails the test when it is missing.
-template <class T>
-T& Part(const QObject& window, const char* name)
+template <class T> T& Part(const QObject& window, const char* name)
 {
     T* found = window.findChild<T*>(QString::fromLatin1(name));
     if (!found)
@@ -17,8 +16,7 @@ T& Part(const QObject& window, const char* name)
 }
 
 // The one part of that type (controllers are one per window).
-template <class T>
-T& Part(const QObject& window)
+template <class T> T& Part(const QObject& window)
 {
     T* found = window.findChild<T*>();
     if (!found)

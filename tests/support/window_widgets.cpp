@@ -8,8 +8,7 @@ namespace lensorva::test {
 
 namespace {
 
-template <class T>
-T* Row(const QObject& window, const char* prefix, const char* name)
+template <class T> T* Row(const QObject& window, const char* prefix, const char* name)
 {
     return Widget<T>(window, QString::fromLatin1(prefix) + QString::fromLatin1(name));
 }

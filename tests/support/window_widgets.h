@@ -15,8 +15,7 @@ namespace lensorva::test {
 
 // A window's widget, action, menu or timer by its object name, found the way Qt
 // finds children; a missing one throws, which fails the test that asked.
-template <class T>
-T* Widget(const QObject& window, const QString& name)
+template <class T> T* Widget(const QObject& window, const QString& name)
 {
     T* found = window.findChild<T*>(name);
     if (!found)

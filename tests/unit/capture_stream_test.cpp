@@ -1,9 +1,9 @@
 #include "camera/capture_request.h"
 #include "camera/format_item.h"
+#include "platform/frame_tap.h"
 #include "platform/simulated/simulated_backend.h"
 #include "platform/simulated/simulated_stream.h"
 #include "platform/v4l2/v4l2_backend.h"
-#include "platform/frame_tap.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"
@@ -28,7 +28,7 @@ using Result = ICaptureStream::FrameResult;
 // stream is closed.
 class InstantPacer : public FramePacer {
 public:
-    explicit InstantPacer(int budget) : budget_(budget) {}
+    explicit InstantPacer(int budget) : budget_(budget) { }
 
     Clock::time_point Now() override
     {

@@ -13,7 +13,7 @@ struct CommandLineCase {
     bool newInstance;
 };
 
-class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
+class CommandLineTest : public testing::TestWithParam<CommandLineCase> { };
 
 TEST_P(CommandLineTest, ReadsTheProgramsOwnOptions)
 {
@@ -31,13 +31,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CommandLineCase{"None", {}, Action::Run, false, false},
                     CommandLineCase{"NewInstance", {"--new-instance"}, Action::Run, false, true},
                     CommandLineCase{"BothOptions", {"--simulate", "--new-instance"}, Action::Run, true, true},
-                    CommandLineCase{"AfterQtOptions", {"-platform", "offscreen", "--new-instance"}, Action::Run,
-                                    false, true},
+                    CommandLineCase{
+                        "AfterQtOptions", {"-platform", "offscreen", "--new-instance"}, Action::Run, false, true},
                     CommandLineCase{"Misspelt", {"--new-instances"}, Action::UsageError, false, false},
                     CommandLineCase{"HelpFirst", {"--help", "--new-instance"}, Action::Help, false, false},
                     CommandLineCase{"ShortVersionBeforeHelp", {"-v", "--help"}, Action::Version, false, false},
-                    CommandLineCase{"QtOptionsInBothForms", {"-style=Fusion", "--simulate", "-qwindowtitle", "--help"},
-                                    Action::Run, true, false},
+                    CommandLineCase{"QtOptionsInBothForms",
+                                    {"-style=Fusion", "--simulate", "-qwindowtitle", "--help"},
+                                    Action::Run,
+                                    true,
+                                    false},
                     CommandLineCase{"FaultBeforeHelp", {"--bogus", "--help"}, Action::UsageError, false, false},
                     CommandLineCase{"FaultAfterHelp", {"-h", "--bogus"}, Action::UsageError, false, false},
                     CommandLineCase{"StrayArgument", {"--simulate", "camera"}, Action::UsageError, false, false}),

@@ -22,8 +22,8 @@ TEST(ControlCatalogue, NamesInPropertyIdOrder)
     for (const char* name : CameraControlNames)
         shortNames << ControlShortName(QString::fromLatin1(name));
     EXPECT_EQ(shortNames, (QStringList{"Brightness", "Contrast", "Hue", "Saturation", "Sharpness", "Gamma",
-                                       "ColorEnable", "WhiteBalance", "BacklightCompensation", "Gain", "Pan",
-                                       "Tilt", "Roll", "Zoom", "Exposure", "Iris", "Focus"}));
+                                       "ColorEnable", "WhiteBalance", "BacklightCompensation", "Gain", "Pan", "Tilt",
+                                       "Roll", "Zoom", "Exposure", "Iris", "Focus"}));
     EXPECT_EQ(ControlShortName(QStringLiteral("A_b_c")), QStringLiteral("b_c")) << "after the first _ only";
     EXPECT_EQ(ControlShortName(QStringLiteral("plain")), QStringLiteral("plain"));
     EXPECT_EQ(ControlShortName(QStringLiteral("x_") + QString(150, u'y')).size(), 100);
@@ -60,10 +60,24 @@ TEST(ControlCatalogue, SnapRoundsHalvesToTheEvenMultiple)
         int position, step, snapped;
     };
     const Case cases[] = {
-        {137, 5, 135},  {135, 2, 136},  {137, 2, 136},   {129, 2, 128},  {136, 2, 136},
-        {138, 5, 140},  {0, 5, 0},      {-137, 5, -135}, {-135, 2, -136}, {-137, 2, -136},
-        {-129, 2, -128}, {7, 1, 7},      {15, 10, 20},    {25, 10, 20},   {4, 0, 4},
-        {137, -5, 135}, {2147483647, 10, 2147483640},     {-2147483647 - 1, 10, -2147483640},
+        {137, 5, 135},
+        {135, 2, 136},
+        {137, 2, 136},
+        {129, 2, 128},
+        {136, 2, 136},
+        {138, 5, 140},
+        {0, 5, 0},
+        {-137, 5, -135},
+        {-135, 2, -136},
+        {-137, 2, -136},
+        {-129, 2, -128},
+        {7, 1, 7},
+        {15, 10, 20},
+        {25, 10, 20},
+        {4, 0, 4},
+        {137, -5, 135},
+        {2147483647, 10, 2147483640},
+        {-2147483647 - 1, 10, -2147483640},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SnapToStep(c.position, c.step), c.snapped) << c.position << " step " << c.step;

@@ -25,7 +25,7 @@ QByteArray Bytes(const char* text)
 // A control group that accepts values inside its ranges and records every write.
 class RecordingGroup : public IControlInterface {
 public:
-    explicit RecordingGroup(std::map<int, ControlRange> ranges) : ranges_(std::move(ranges)) {}
+    explicit RecordingGroup(std::map<int, ControlRange> ranges) : ranges_(std::move(ranges)) { }
     std::optional<ControlRange> GetRange(int property) override
     {
         const auto it = ranges_.find(property);
@@ -96,7 +96,7 @@ TEST(ControlValues, WritingKeepsOtherLinesAndReadsBackTheSame)
     values.cameraControl[CameraControl_Exposure] = KeptControl{-6, true};
     values.SetExtra(QStringLiteral("Power Line Frequency"), 2);
     values.SetExtra(QStringLiteral("power line frequency"), 1); // the same control
-    values.SetExtra(QStringLiteral("Evil=Key"), 7);            // cannot be a key: left out
+    values.SetExtra(QStringLiteral("Evil=Key"), 7);             // cannot be a key: left out
     IniFile ini = IniFile::Parse("; my camera\n[Controls]\nUnknown Control=4\n");
     WriteControlValues(values, ini);
 
@@ -110,8 +110,8 @@ TEST(ControlValues, WritingKeepsOtherLinesAndReadsBackTheSame)
     EXPECT_EQ(read->identity, values.identity);
     EXPECT_EQ(read->videoProcAmp, values.videoProcAmp);
     EXPECT_EQ(read->cameraControl, values.cameraControl);
-    EXPECT_EQ(read->extras, (std::vector<std::pair<QString, long long>>{{"Unknown Control", 4},
-                                                                         {"Power Line Frequency", 1}}));
+    EXPECT_EQ(read->extras,
+              (std::vector<std::pair<QString, long long>>{{"Unknown Control", 4}, {"Power Line Frequency", 1}}));
 }
 
 TEST(ControlValues, FileNamesAreSafeAndTellIdentitiesApart)
@@ -134,20 +134,22 @@ TEST(ControlValues, FileNamesAreSafeAndTellIdentitiesApart)
 
 TEST(ControlValues, ApplyingWritesEachControlOnceAutoModesFirst)
 {
-    RecordingGroup video({{VideoProcAmp_Brightness, {-64, 64, 1, 0, 2}}, {VideoProcAmp_WhiteBalance, {2800, 6500, 10, 4600, 3}}});
+    RecordingGroup video(
+        {{VideoProcAmp_Brightness, {-64, 64, 1, 0, 2}}, {VideoProcAmp_WhiteBalance, {2800, 6500, 10, 4600, 3}}});
     RecordingGroup camera({{CameraControl_Focus, {0, 255, 5, 0, 3}}, {CameraControl_Zoom, {100, 500, 1, 100, 2}}});
     ControlValues values;
     values.videoProcAmp[VideoProcAmp_Brightness] = KeptControl{10, false};
     values.videoProcAmp[VideoProcAmp_WhiteBalance] = KeptControl{4000, true};
-    values.videoProcAmp[VideoProcAmp_Hue] = KeptControl{1, false};        // not on this camera
+    values.videoProcAmp[VideoProcAmp_Hue] = KeptControl{1, false}; // not on this camera
     values.cameraControl[CameraControl_Focus] = KeptControl{135, false};
-    values.cameraControl[CameraControl_Zoom] = KeptControl{9999, false};  // out of range: refused
+    values.cameraControl[CameraControl_Zoom] = KeptControl{9999, false}; // out of range: refused
     int listed = 0;
-    const ApplyReport report = ApplyControlValues(values, &video, &camera, {[&] {
-                                                      ++listed;
-                                                      return std::vector<DeviceControlInfo>{};
-                                                  },
-                                                                            nullptr});
+    const ApplyReport report = ApplyControlValues(values, &video, &camera,
+                                                  {[&] {
+                                                       ++listed;
+                                                       return std::vector<DeviceControlInfo>{};
+                                                   },
+                                                   nullptr});
     EXPECT_EQ(video.writes, (QStringList{"7=4000/1", "0=10/2"}));
     EXPECT_EQ(camera.writes, (QStringList{"3=9999/2", "6=135/2"}));
     EXPECT_EQ(listed, 0) << "no value outside the catalogue: the device controls are not listed";
@@ -184,13 +186,12 @@ TEST(ControlValues, DeviceControlsAreWrittenSwitchesFirstByName)
     values.SetExtra("Backlight Switch", 1);
     values.SetExtra("Privacy", 1);
     QStringList writes;
-    const ApplyReport report = ApplyControlValues(
-        values, nullptr, nullptr,
-        {[&] { return device; },
-         [&](unsigned id, long long value) {
-             writes << QStringLiteral("%1=%2").arg(id).arg(value);
-             return id != 3;
-         }});
+    const ApplyReport report = ApplyControlValues(values, nullptr, nullptr,
+                                                  {[&] { return device; },
+                                                   [&](unsigned id, long long value) {
+                                                       writes << QStringLiteral("%1=%2").arg(id).arg(value);
+                                                       return id != 3;
+                                                   }});
     EXPECT_EQ(writes, (QStringList{"2=1", "3=1", "1=300"}));
     EXPECT_EQ(report.restored, 2);
     EXPECT_EQ(report.refused, (QStringList{"Backlight Switch"}));
@@ -224,13 +225,13 @@ TEST(ControlValues, ANumberWhoseAutoModeIsOnAfterTheSwitchesIsLeftToTheDevice)
         ControlValues values;
         values.SetExtra("Exposure Time, Absolute", 300);
         values.SetExtra("Auto Exposure", c.mode);
-        const ApplyReport report = ApplyControlValues(values, nullptr, nullptr,
-                                                      {list, [&](unsigned id, long long value) {
-                                                           writes << QStringLiteral("%1=%2").arg(id).arg(value);
-                                                           if (id == 2)
-                                                               mode = value;
-                                                           return id == 2 || mode == 1;
-                                                       }});
+        const ApplyReport report =
+            ApplyControlValues(values, nullptr, nullptr, {list, [&](unsigned id, long long value) {
+                                                              writes << QStringLiteral("%1=%2").arg(id).arg(value);
+                                                              if (id == 2)
+                                                                  mode = value;
+                                                              return id == 2 || mode == 1;
+                                                          }});
         EXPECT_EQ(writes, c.writes);
         EXPECT_TRUE(report.refused.isEmpty()) << report.refused.join(", ").toStdString();
         EXPECT_EQ(report.restored, 2);
@@ -316,7 +317,8 @@ TEST_F(ControlValueKeeperTest, TwoKeepersOfOneFileLoseNoneOfEachOthersValues)
     first.Record(true, CameraControl_Focus, {135, true});
     EXPECT_TRUE(first.Flush().isEmpty());
 
-    const auto saved = ParseControlValues(QByteArray::fromStdString(test::ReadFile(PathOf("Brio", "serial/A").toStdString())));
+    const auto saved =
+        ParseControlValues(QByteArray::fromStdString(test::ReadFile(PathOf("Brio", "serial/A").toStdString())));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->videoProcAmp[VideoProcAmp_Brightness], (KeptControl{20, false}));
     EXPECT_EQ(saved->videoProcAmp[VideoProcAmp_Contrast], (KeptControl{5, false}));
@@ -381,7 +383,8 @@ TEST_F(ControlValueKeeperTest, ANameWithANulIsCutThereAndReadsBack)
     ASSERT_TRUE(again.values);
     EXPECT_EQ(again.values->videoProcAmp[VideoProcAmp_Gain], (KeptControl{4, false}));
     EXPECT_TRUE(again.values->extras.empty()) << "a control name with a NUL is not kept";
-    const auto saved = ParseControlValues(QByteArray::fromStdString(test::ReadFile(PathOf(name, identity).toStdString())));
+    const auto saved =
+        ParseControlValues(QByteArray::fromStdString(test::ReadFile(PathOf(name, identity).toStdString())));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->cameraName, "Sim cam");
     EXPECT_EQ(saved->identity, "serial/7");

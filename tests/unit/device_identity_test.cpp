@@ -28,7 +28,10 @@ protected:
     {
         fs::create_symlink(fs::path("../..") / node, root / "v4l" / folder / name);
     }
-    std::string Identity(const std::string& node) { return v4l2::StableDeviceLink((root / node).string(), (root / "v4l").string()); }
+    std::string Identity(const std::string& node)
+    {
+        return v4l2::StableDeviceLink((root / node).string(), (root / "v4l").string());
+    }
 
     QTemporaryDir dir;
     fs::path root;

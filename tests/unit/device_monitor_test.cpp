@@ -50,8 +50,8 @@ TEST(CaptureInterfaceFilter, OneWebcamIsOneArrivalAndOneRemoval)
         {false, "/dev/video9", std::nullopt, true}, // never seen: counts
     };
     for (const Step& step : steps) {
-        const bool counts = step.arrival ? filter.Arrival(step.node, step.capabilities)
-                                         : filter.Removal(step.node, step.capabilities);
+        const bool counts =
+            step.arrival ? filter.Arrival(step.node, step.capabilities) : filter.Removal(step.node, step.capabilities);
         EXPECT_EQ(counts, step.counts) << (step.arrival ? "add " : "remove ") << step.node;
     }
     EXPECT_EQ(asked, 3) << "only kernel-only arrivals ask the node";
@@ -72,8 +72,8 @@ TEST(CompareCameraNames, CountsEachNameThatComesOrGoes)
     const Case cases[] = {
         {{"A"}, {"A", "B"}, {"B"}, {}},
         {{"A", "B"}, {"B"}, {}, {"A"}},
-        {{"A", "B"}, {"B", "A"}, {}, {}},            // order does not matter
-        {{"A"}, {"A", "A"}, {"A"}, {}},              // a second camera of the same name
+        {{"A", "B"}, {"B", "A"}, {}, {}}, // order does not matter
+        {{"A"}, {"A", "A"}, {"A"}, {}},   // a second camera of the same name
         {{"A", "A", "B"}, {"A", "C"}, {"C"}, {"A", "B"}},
         {{}, {"A", "B"}, {"A", "B"}, {}},
     };

@@ -18,7 +18,7 @@ struct ParseCase {
     ParsedFormat expected;
 };
 
-class ParseFormatItemTest : public testing::TestWithParam<ParseCase> {};
+class ParseFormatItemTest : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParseFormatItemTest, Parses)
 {
@@ -31,31 +31,29 @@ TEST_P(ParseFormatItemTest, Parses)
 
 INSTANTIATE_TEST_SUITE_P(
     Items, ParseFormatItemTest,
-    testing::Values(
-        ParseCase{"Res: 1920x1080 | Format: MJPG ", {1920, 1080, "MJPG"}},
-        ParseCase{"Res: 640x480 | Format: RGB24 ", {640, 480, "RGB2"}},
-        ParseCase{"Res: 640x-480 | Format: YUY2 ", {640, -480, "YUY2"}},
-        // No "Res: ": defaults for the size, the code is still read.
-        ParseCase{"1920x1080 | Format: MJPG ", {640, 480, "MJPG"}},
-        // No " |" after the "x": the width is read, the height falls back.
-        ParseCase{"Res: 1280x720 Format: MJPG ", {1280, 480, "MJPG"}},
-        // No "Format: ": empty code.
-        ParseCase{"Res: 800x600 | ", {800, 600, ""}},
-        // Blanks and control characters around the numbers are trimmed.
-        ParseCase{"Res:  \t320 x 240\t | Format: H264", {320, 240, "H264"}},
-        // An explicit sign is accepted.
-        ParseCase{"Res: +320x+240 | Format: ", {320, 240, ""}},
-        // Not numbers: defaults.
-        ParseCase{"Res: abcxdef | Format: MJ", {640, 480, "MJ"}},
-        ParseCase{"Res: 0x1F | Format: MJPG ", {0, 480, "MJPG"}},
-        // Out of 32-bit range: default.
-        ParseCase{"Res: 99999999999x2147483647 | Format: MJPG ", {640, 2147483647, "MJPG"}},
-        ParseCase{"Res: -2147483648x-2147483649 | Format: MJPG ", {-2147483648, 480, "MJPG"}},
-        // The first "x" anywhere counts, even before "Res: ".
-        ParseCase{"xRes: 1920x1080 | Format: MJPG ", {640, 480, "MJPG"}},
-        ParseCase{"", {640, 480, ""}},
-        // Codes are taken character by character, not byte by byte.
-        ParseCase{"Res: 10x20 | Format: é€ab ", {10, 20, "é€ab"}}));
+    testing::Values(ParseCase{"Res: 1920x1080 | Format: MJPG ", {1920, 1080, "MJPG"}},
+                    ParseCase{"Res: 640x480 | Format: RGB24 ", {640, 480, "RGB2"}},
+                    ParseCase{"Res: 640x-480 | Format: YUY2 ", {640, -480, "YUY2"}},
+                    // No "Res: ": defaults for the size, the code is still read.
+                    ParseCase{"1920x1080 | Format: MJPG ", {640, 480, "MJPG"}},
+                    // No " |" after the "x": the width is read, the height falls back.
+                    ParseCase{"Res: 1280x720 Format: MJPG ", {1280, 480, "MJPG"}},
+                    // No "Format: ": empty code.
+                    ParseCase{"Res: 800x600 | ", {800, 600, ""}},
+                    // Blanks and control characters around the numbers are trimmed.
+                    ParseCase{"Res:  \t320 x 240\t | Format: H264", {320, 240, "H264"}},
+                    // An explicit sign is accepted.
+                    ParseCase{"Res: +320x+240 | Format: ", {320, 240, ""}},
+                    // Not numbers: defaults.
+                    ParseCase{"Res: abcxdef | Format: MJ", {640, 480, "MJ"}},
+                    ParseCase{"Res: 0x1F | Format: MJPG ", {0, 480, "MJPG"}},
+                    // Out of 32-bit range: default.
+                    ParseCase{"Res: 99999999999x2147483647 | Format: MJPG ", {640, 2147483647, "MJPG"}},
+                    ParseCase{"Res: -2147483648x-2147483649 | Format: MJPG ", {-2147483648, 480, "MJPG"}},
+                    // The first "x" anywhere counts, even before "Res: ".
+                    ParseCase{"xRes: 1920x1080 | Format: MJPG ", {640, 480, "MJPG"}}, ParseCase{"", {640, 480, ""}},
+                    // Codes are taken character by character, not byte by byte.
+                    ParseCase{"Res: 10x20 | Format: é€ab ", {10, 20, "é€ab"}}));
 
 // The frame rates of a format are asked for by its whole code, never the parsed four characters.
 TEST(ItemFormatCode, IsTheWholeCodeWithoutTheItemsClosingBlank)

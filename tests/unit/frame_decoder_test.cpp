@@ -62,7 +62,8 @@ std::vector<uint8_t> WithoutHuffmanTables(const std::vector<uint8_t>& jpeg)
             break;
         }
         if (marker != 0xC4)
-            out.insert(out.end(), jpeg.begin() + static_cast<long>(at), jpeg.begin() + static_cast<long>(at + 2 + length));
+            out.insert(out.end(), jpeg.begin() + static_cast<long>(at),
+                       jpeg.begin() + static_cast<long>(at + 2 + length));
         at += 2 + length;
     }
     return out;
@@ -91,8 +92,10 @@ TEST(FrameDecoder, JpegGoesStraightInto32BitsWithTheDecoderFallbackPixels)
         bool stripTables;
     };
     const Case cases[] = {
-        {"4:2:0", TJSAMP_420, {320, 240}, false}, {"4:2:2", TJSAMP_422, {322, 183}, false},
-        {"4:4:4", TJSAMP_444, {64, 48}, false},   {"grey", TJSAMP_GRAY, {100, 60}, false},
+        {"4:2:0", TJSAMP_420, {320, 240}, false},
+        {"4:2:2", TJSAMP_422, {322, 183}, false},
+        {"4:4:4", TJSAMP_444, {64, 48}, false},
+        {"grey", TJSAMP_GRAY, {100, 60}, false},
         {"4:2:2 no tables", TJSAMP_422, {320, 240}, true},
     };
     FrameDecoder decoder;
@@ -134,7 +137,8 @@ TEST(FrameDecoder, ZoomedOutJpegDecodesSmallAndLooksLikeTheWhole)
     for (int denominator : {2, 4, 8}) {
         SCOPED_TRACE(denominator);
         const RawFrame frame = Jpeg(bytes, size);
-        const cv::Size small((size.width + denominator - 1) / denominator, (size.height + denominator - 1) / denominator);
+        const cv::Size small((size.width + denominator - 1) / denominator,
+                             (size.height + denominator - 1) / denominator);
         ASSERT_EQ(decoder.DecodedSize(frame, denominator), small);
         cv::Mat bgrx(small, CV_8UC4);
         ASSERT_TRUE(decoder.DecodeInto(frame, bgrx, denominator, false));
@@ -157,8 +161,8 @@ TEST(FrameDecoder, RawFormatsInto32BitsAreTheirBgrPixelsPlusAlpha)
         size_t padding;
     };
     const Case cases[] = {
-        {PixelFormat::Yuyv, 4, 0},   {PixelFormat::Uyvy, 4, 8},   {PixelFormat::Yvyu, 4, 0},
-        {PixelFormat::Nv12, 2, 0},   {PixelFormat::Nv21, 2, 16},  {PixelFormat::Yuv420, 2, 0},
+        {PixelFormat::Yuyv, 4, 0},    {PixelFormat::Uyvy, 4, 8},  {PixelFormat::Yvyu, 4, 0},
+        {PixelFormat::Nv12, 2, 0},    {PixelFormat::Nv21, 2, 16}, {PixelFormat::Yuv420, 2, 0},
         {PixelFormat::Yvu420, 2, 16}, {PixelFormat::Grey, 2, 4},  {PixelFormat::Rgb24, 6, 0},
         {PixelFormat::Bgr24, 6, 2},
     };
@@ -295,9 +299,9 @@ TEST(DecodeScale, TheLargestShrinkThatStillFillsTheView)
         int denominator;
     };
     const Case cases[] = {
-        {10.0, false, 1}, {1.0, false, 1},  {0.51, false, 1}, {0.5, false, 2},  {0.3, false, 2},
-        {0.25, false, 4}, {0.2, false, 4},  {0.125, false, 8}, {0.1, false, 8}, {0.1, true, 1},
-        {0.5, true, 1},   {0.0, false, 1},  {-1.0, false, 1},
+        {10.0, false, 1}, {1.0, false, 1}, {0.51, false, 1},  {0.5, false, 2}, {0.3, false, 2},
+        {0.25, false, 4}, {0.2, false, 4}, {0.125, false, 8}, {0.1, false, 8}, {0.1, true, 1},
+        {0.5, true, 1},   {0.0, false, 1}, {-1.0, false, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DecodeScale(c.zoom, c.fullSizeWanted), c.denominator) << c.zoom << " " << c.fullSizeWanted;

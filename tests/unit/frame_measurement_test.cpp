@@ -34,17 +34,16 @@ TEST(FrameMeasurementTest, HistogramOfTheSimulatedPatternIsExact)
         cv::Mat frame;
         simulated::FillTestPattern(frame, {width, height}, static_cast<unsigned long long>(frameNumber));
         const auto expected = PatternHistogram(width, height, frameNumber);
-        const double expectedMean =
-            [&] {
-                double sum = 0;
-                for (int i = 0; i < 256; ++i)
-                    sum += double(i) * expected[size_t(i)];
-                return sum / (double(width) * height);
-            }();
+        const double expectedMean = [&] {
+            double sum = 0;
+            for (int i = 0; i < 256; ++i)
+                sum += double(i) * expected[size_t(i)];
+            return sum / (double(width) * height);
+        }();
         for (const cv::Mat& picture : {frame, ToBgrx(frame)}) {
             const FrameMeasurement m = Measured(picture);
-            EXPECT_EQ(m.histogram, expected) << width << "x" << height << " n=" << frameNumber << " channels "
-                                             << picture.channels();
+            EXPECT_EQ(m.histogram, expected)
+                << width << "x" << height << " n=" << frameNumber << " channels " << picture.channels();
             EXPECT_EQ(m.width, width);
             EXPECT_EQ(m.height, height);
             EXPECT_DOUBLE_EQ(m.mean, expectedMean);
@@ -68,7 +67,11 @@ TEST(FrameMeasurementTest, ClippingMeanAndSharpnessOfSmallPictures)
         {"black", std::vector<uchar>(16, 0), 0, 1, 0, 0},
         {"white", std::vector<uchar>(16, 255), 255, 0, 1, 0},
         {"flat grey", std::vector<uchar>(16, 100), 100, 0, 0, 0},
-        {"one bright pixel", {0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 255.0 / 16, 15.0 / 16, 1.0 / 16,
+        {"one bright pixel",
+         {0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         255.0 / 16,
+         15.0 / 16,
+         1.0 / 16,
          276356.25},
         {"linear ramp", {10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40, 10, 20, 30, 40}, 25, 0, 0, 0},
         {"half white", {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255}, 127.5, 0.5, 0.5, 65025},
@@ -129,8 +132,10 @@ TEST(FrameMeasurementTest, FocusBlurRadiusFollowsTheDistanceFromTheBestFocus)
     struct Case {
         int value, flags, best, radius;
     };
-    for (const Case c : {Case{120, ControlFlagManual, 123, 3}, {130, ControlFlagManual, 123, 7},
-                         {123, ControlFlagManual, 123, 0}, {0, ControlFlagAuto, 200, 0},
+    for (const Case c : {Case{120, ControlFlagManual, 123, 3},
+                         {130, ControlFlagManual, 123, 7},
+                         {123, ControlFlagManual, 123, 0},
+                         {0, ControlFlagAuto, 200, 0},
                          {-1000, ControlFlagManual, 1000, 255}})
         EXPECT_EQ(simulated::FocusBlurRadius({c.value, c.flags}, c.best), c.radius) << c.value << " vs " << c.best;
 }

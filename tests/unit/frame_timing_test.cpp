@@ -37,14 +37,14 @@ TEST(FrameTiming, TheMeanIsTheCamerasPaceByItsOwnClockAndCount)
     // a view that shows every third frame of a camera still measures the camera.
     struct Case {
         double fps;
-        int shownEvery;   // the view shows every n-th frame
-        bool sequence;    // the stream numbers its frames
+        int shownEvery; // the view shows every n-th frame
+        bool sequence;  // the stream numbers its frames
         double expectedMs;
     };
     const Case cases[] = {
-        {5, 1, true, 200.0},    {10, 1, true, 100.0},   {15, 1, true, 1000.0 / 15}, {30, 1, true, 1000.0 / 30},
-        {60, 1, true, 1000.0 / 60}, {30, 3, true, 1000.0 / 30}, {60, 7, true, 1000.0 / 60},
-        {30, 3, false, 100.0}, // without numbers only the shown frames count
+        {5, 1, true, 200.0},        {10, 1, true, 100.0},       {15, 1, true, 1000.0 / 15},
+        {30, 1, true, 1000.0 / 30}, {60, 1, true, 1000.0 / 60}, {30, 3, true, 1000.0 / 30},
+        {60, 7, true, 1000.0 / 60}, {30, 3, false, 100.0}, // without numbers only the shown frames count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.fps) + " fps, every " + std::to_string(c.shownEvery));
@@ -102,8 +102,10 @@ TEST(FrameTiming, StatusTextAndZoomedSize)
     EXPECT_EQ(MeasuredRateText(0.0), QString()) << "no interval, no rate";
 
     const std::tuple<int, int, double, QSize> cases[] = {
-        {640, 480, 10.0, {6400, 4800}}, {1366, 768, 0.1, {137, 77}}, {5, 3, 0.5, {2, 2}}, // 2.5 -> 2, 1.5 -> 2
-        {7, 9, 0.5, {4, 4}},                                                                // 3.5 -> 4, 4.5 -> 4
+        {640, 480, 10.0, {6400, 4800}},
+        {1366, 768, 0.1, {137, 77}},
+        {5, 3, 0.5, {2, 2}}, // 2.5 -> 2, 1.5 -> 2
+        {7, 9, 0.5, {4, 4}}, // 3.5 -> 4, 4.5 -> 4
         {640, 480, 1.0, {640, 480}},
     };
     for (const auto& [width, height, zoom, expected] : cases)

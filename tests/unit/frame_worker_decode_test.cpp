@@ -23,9 +23,9 @@ using Outcome = FrameWorker::Outcome;
 // Lends the bytes of the newest frame it was given, once, like a capture stream.
 class LendingStream : public ICaptureStream {
 public:
-    void Configure(const StreamConfig&) override {}
+    void Configure(const StreamConfig&) override { }
     void SetFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
-    void Start() override {}
+    void Start() override { }
     using ICaptureStream::TakeFrame;
     FrameResult TakeFrame(cv::Mat&, FrameStamp&) override
     {
@@ -89,7 +89,8 @@ class FrameWorkerDecodeTest : public ::testing::Test {
 protected:
     void MakeWorker(Orientation flipMode, FilterKind filterMode, double zoom = 1.0)
     {
-        worker = std::make_unique<FrameWorker>(stream, [] {}, flipMode, filterMode);
+        worker = std::make_unique<FrameWorker>(
+            stream, [] {}, flipMode, filterMode);
         worker->SetViewZoom(zoom);
         worker->Start();
     }

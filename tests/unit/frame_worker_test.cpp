@@ -21,9 +21,9 @@ using Outcome = FrameWorker::Outcome;
 // the worker inside `takeFrame`, so the test can act while a frame is in work.
 class HandStream : public ICaptureStream {
 public:
-    void Configure(const StreamConfig&) override {}
+    void Configure(const StreamConfig&) override { }
     void SetFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
-    void Start() override {}
+    void Start() override { }
 
     using ICaptureStream::TakeFrame;
     FrameResult TakeFrame(cv::Mat& frame, FrameStamp&) override
@@ -103,7 +103,8 @@ class FrameWorkerTest : public ::testing::Test {
 protected:
     void MakeWorker(Orientation flipMode = FlipNone, FilterKind filterMode = FilterNormalColor)
     {
-        worker = std::make_unique<FrameWorker>(stream, [this] { ++notifications; }, flipMode, filterMode);
+        worker = std::make_unique<FrameWorker>(
+            stream, [this] { ++notifications; }, flipMode, filterMode);
         worker->Start();
     }
     // The value of the frame the window got (the camera's frame number).
@@ -198,7 +199,8 @@ TEST_F(FrameWorkerTest, ErrorsAreHandedOverAndTheNextFrameWorks)
     stream.Arrive(cv::Mat(2, 4, CV_8UC2, cv::Scalar::all(1))); // no colour conversion accepts it
     ASSERT_TRUE(worker->WaitForFinished(5s));
     ASSERT_EQ(worker->Take(), Outcome::Error);
-    EXPECT_EQ(worker->Taken().error, "Invalid number of channels in input image: 'VScn::contains(scn)' where 'scn' is 2");
+    EXPECT_EQ(worker->Taken().error,
+              "Invalid number of channels in input image: 'VScn::contains(scn)' where 'scn' is 2");
     EXPECT_EQ(worker->Taken().frame.type(), CV_8UC2) << "the frame itself is handed over";
     EXPECT_FALSE(worker->Taken().pictureWritten);
 

@@ -27,8 +27,9 @@ cv::Mat TestPicture(int width = 96, int height = 64)
     cv::Mat image(height, width, CV_8UC3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.at<cv::Vec3b>(y, x) = cv::Vec3b(static_cast<uchar>(x * 255 / width), static_cast<uchar>(y * 255 / height),
-                                                  static_cast<uchar>(x < width / 2 ? 30 : 220));
+            image.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(static_cast<uchar>(x * 255 / width), static_cast<uchar>(y * 255 / height),
+                          static_cast<uchar>(x < width / 2 ? 30 : 220));
     return image;
 }
 
@@ -70,9 +71,9 @@ TEST_F(ImageFileTest, ExtensionPicksTheFormatAndTheNameStaysExact)
 {
     TViewImage view;
     const cv::Mat picture = TestPicture();
-    QImage shown = QImage(picture.data, picture.cols, picture.rows, static_cast<qsizetype>(picture.step),
-                          QImage::Format_BGR888)
-                       .copy();
+    QImage shown =
+        QImage(picture.data, picture.cols, picture.rows, static_cast<qsizetype>(picture.step), QImage::Format_BGR888)
+            .copy();
     view.SwapPicture(shown);
     struct Case {
         const char* name;
@@ -80,10 +81,18 @@ TEST_F(ImageFileTest, ExtensionPicksTheFormatAndTheNameStaysExact)
         bool lossless;
     };
     const Case cases[] = {
-        {"a.jpg", "\xff\xd8\xff", false}, {"b.JPG", "\xff\xd8\xff", false}, {"c.png", "\x89PNG", true},
-        {"d.PNG", "\x89PNG", true},       {"e.tiff", "", true},             {"f.bmp", "BM", true},
-        {"g.jpeg", "BM", true},           {"h.tif", "BM", true},            {"noextension", "BM", true},
-        {"i.webp", "BM", true},           {"j.gif", "GIF8", false},         {"archive.tar.Gif", "GIF8", false},
+        {"a.jpg", "\xff\xd8\xff", false},
+        {"b.JPG", "\xff\xd8\xff", false},
+        {"c.png", "\x89PNG", true},
+        {"d.PNG", "\x89PNG", true},
+        {"e.tiff", "", true},
+        {"f.bmp", "BM", true},
+        {"g.jpeg", "BM", true},
+        {"h.tif", "BM", true},
+        {"noextension", "BM", true},
+        {"i.webp", "BM", true},
+        {"j.gif", "GIF8", false},
+        {"archive.tar.Gif", "GIF8", false},
     };
     for (const Case& c : cases) {
         const QString path = Path(QString::fromLatin1(c.name));
@@ -128,9 +137,9 @@ TEST_F(ImageFileTest, FramesGoToTheEncoderTheirExtensionNames)
         const char* name;
         const char* magic; // nullptr: nothing is written
     } cases[] = {
-        {"a.png", "\x89PNG"}, {"b.JPG", "\xff\xd8\xff"}, {"c.jpeg", "\xff\xd8\xff"}, {"d.Gif", "GIF8"},
-        {"e.bmp", "BM"},      {"f.tif", "II*"},             {"noextension", nullptr},   {"g.xyz", nullptr},
-        {"missing/h.png", nullptr},
+        {"a.png", "\x89PNG"},     {"b.JPG", "\xff\xd8\xff"}, {"c.jpeg", "\xff\xd8\xff"},
+        {"d.Gif", "GIF8"},        {"e.bmp", "BM"},           {"f.tif", "II*"},
+        {"noextension", nullptr}, {"g.xyz", nullptr},        {"missing/h.png", nullptr},
     };
     for (const auto& c : cases) {
         const QString path = Path(QString::fromLatin1(c.name));
@@ -176,13 +185,14 @@ TEST_F(ImageFileTest, ATargetThatIsNoRegularFileIsRefusedAtOnce)
             WriteImageFile(path, QByteArray("picture"));
             ADD_FAILURE() << path.toStdString() << " was written";
         } catch (const TImageFileError& error) {
-            EXPECT_STREQ(error.what(), QStringLiteral("Cannot save \"%1\": not a regular file").arg(path).toUtf8().constData());
+            EXPECT_STREQ(error.what(),
+                         QStringLiteral("Cannot save \"%1\": not a regular file").arg(path).toUtf8().constData());
         }
     }
     char byte = 0;
     EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing went into the FIFO";
     ::close(reader);
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO is still there";
     EXPECT_TRUE(QFileInfo(folder).isDir());
@@ -218,7 +228,8 @@ TEST_F(ImageFileTest, ErrorsNameTheFileAndTheCause)
             WriteImageFile(c.path, QByteArray("picture"));
             ADD_FAILURE() << c.path.toStdString();
         } catch (const TImageFileError& error) {
-            EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("Cannot save \"%1\": %2").arg(c.path, QLatin1String(c.cause)));
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      QStringLiteral("Cannot save \"%1\": %2").arg(c.path, QLatin1String(c.cause)));
         }
     }
 }
@@ -232,7 +243,7 @@ TEST_F(ImageFileTest, ANewFileGetsTheUmaskPermissionsAnOldOneKeepsItsOwn)
     const std::string kept = test::WriteFile(dir, QStringLiteral("kept.png"), "old");
     ::chmod(kept.c_str(), 0640);
     WriteImageFile(QString::fromStdString(kept), QByteArray("new"));
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);
     ASSERT_EQ(::stat(kept.c_str(), &status), 0);
@@ -243,9 +254,9 @@ TEST_F(ImageFileTest, ANewFileGetsTheUmaskPermissionsAnOldOneKeepsItsOwn)
 TEST_F(ImageFileTest, PicturesOfAnyFormatAreWrittenAsTheyLook)
 {
     const cv::Mat picture = TestPicture(33, 17); // odd width: padded rows
-    const QImage bgr = QImage(picture.data, picture.cols, picture.rows, static_cast<qsizetype>(picture.step),
-                              QImage::Format_BGR888)
-                           .copy();
+    const QImage bgr =
+        QImage(picture.data, picture.cols, picture.rows, static_cast<qsizetype>(picture.step), QImage::Format_BGR888)
+            .copy();
     for (const QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32, QImage::Format_RGB888}) {
         TViewImage view;
         QImage shown = bgr.convertToFormat(format);

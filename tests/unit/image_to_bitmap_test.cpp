@@ -61,8 +61,8 @@ TEST(IplImageToBitmap, PaddedRowsAreCopiedFromTheirOwnOffsets)
     QImage picture;
     IplImageToBitmap(&picture, &padded);
     ExpectSamePixels(picture, padded);
-    EXPECT_EQ(picture.pixelColor(0, 5), QColor(padded.at<cv::Vec3b>(5, 0)[2], padded.at<cv::Vec3b>(5, 0)[1],
-                                               padded.at<cv::Vec3b>(5, 0)[0]))
+    EXPECT_EQ(picture.pixelColor(0, 5),
+              QColor(padded.at<cv::Vec3b>(5, 0)[2], padded.at<cv::Vec3b>(5, 0)[1], padded.at<cv::Vec3b>(5, 0)[0]))
         << "first row of the picture is the first row of the image, blue first in memory";
 }
 
@@ -84,8 +84,7 @@ TEST(IplImageToBitmap, OtherLayoutsAreRejectedWithoutReading)
     picture.fill(Qt::blue);
     const QImage before = picture.copy();
     const cv::Mat others[] = {cv::Mat(4, 4, CV_8UC1, cv::Scalar(1)), cv::Mat(4, 4, CV_8UC4, cv::Scalar::all(1)),
-                              cv::Mat(4, 4, CV_16UC3, cv::Scalar::all(1)),
-                              cv::Mat(4, 4, CV_32FC3, cv::Scalar::all(1))};
+                              cv::Mat(4, 4, CV_16UC3, cv::Scalar::all(1)), cv::Mat(4, 4, CV_32FC3, cv::Scalar::all(1))};
     for (const cv::Mat& other : others) {
         IplImageToBitmap(&picture, &other);
         EXPECT_EQ(picture, before) << "type " << other.type();

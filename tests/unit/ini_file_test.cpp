@@ -44,9 +44,17 @@ TEST(IniFile, NamesMatchIgnoringCaseAndBlanks)
 TEST(IniFile, IntegersThatAreNotIntegersReadAsTheDefault)
 {
     const std::pair<const char*, int> cases[] = {
-        {"42", 42},       {" -3 ", -3},  {"+7", 7},           {"abc", -1},  {"", -1},
-        {"12abc", -1},    {"1.5", -1},   {"0x10", -1},        {"2147483647", 2147483647},
-        {"2147483648", -1}, {"-2147483649", -1},
+        {"42", 42},
+        {" -3 ", -3},
+        {"+7", 7},
+        {"abc", -1},
+        {"", -1},
+        {"12abc", -1},
+        {"1.5", -1},
+        {"0x10", -1},
+        {"2147483647", 2147483647},
+        {"2147483648", -1},
+        {"-2147483649", -1},
     };
     for (const auto& [text, expected] : cases) {
         const IniFile ini = ParseText(std::string("[S]\nK=") + text + "\n");
@@ -118,7 +126,8 @@ TEST(IniFile, ByteOrderMarkIsReadButNeverWrittenAndLineBreaksAreKept)
 
     IniFile empty;
     empty.WriteString(QStringLiteral("相機"), "CameraName", QStringLiteral("網路攝影機"));
-    EXPECT_EQ(TextOf(empty), "[\xE7\x9B\xB8\xE6\xA9\x9F]\nCameraName=\xE7\xB6\xB2\xE8\xB7\xAF\xE6\x94\x9D\xE5\xBD\xB1\xE6\xA9\x9F\n");
+    EXPECT_EQ(TextOf(empty),
+              "[\xE7\x9B\xB8\xE6\xA9\x9F]\nCameraName=\xE7\xB6\xB2\xE8\xB7\xAF\xE6\x94\x9D\xE5\xBD\xB1\xE6\xA9\x9F\n");
 }
 
 TEST(IniFile, LinesWeDoNotTouchKeepTheirBytes)
@@ -175,8 +184,8 @@ TEST(IniFile, SavingKeepsTheFileModeAndFollowsALink)
 {
     QTemporaryDir dir;
     const std::string real = test::WriteFile(dir, "real.ini", "[S]\nK=1\n");
-    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(real), QFile::ReadOwner | QFile::WriteOwner |
-                                                                         QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(QString::fromStdString(real),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString link = dir.filePath("Settings.ini");
     ASSERT_TRUE(QFile::link(QString::fromStdString(real), link));
     IniFile ini = *IniFile::Load(link);
@@ -184,7 +193,7 @@ TEST(IniFile, SavingKeepsTheFileModeAndFollowsALink)
     ASSERT_TRUE(ini.Save(link));
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
     EXPECT_EQ(test::ReadFile(real), "[S]\nK=2\n");
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(real.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
@@ -251,7 +260,7 @@ const OddFile kOddFiles[] = {
 
 mode_t TypeOf(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(path.c_str(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
 }
 
@@ -383,7 +392,7 @@ TEST(AtomicFile, APrivateWriteNeverFollowsALinkAndSetsItsMode)
     const std::string open = test::WriteFile(dir, "open.key", "old");
     ASSERT_EQ(::chmod(open.c_str(), 0644), 0);
     ASSERT_TRUE(WriteFileAtomically(QString::fromStdString(open), "secret", options));
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::lstat(open.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0600u);
     EXPECT_EQ(test::ReadFile(open), "secret");
@@ -393,7 +402,8 @@ TEST(IniFile, KeysListASectionInFileOrderOnceEach)
 {
     const IniFile ini = IniFile::Parse("top=0\n[Controls]\n; a comment\nB = 1\nnot a key\na=2\n[Other]\nc=3\n"
                                        "[controls]\nb=4\nZ=5\n");
-    EXPECT_EQ(ini.Keys("CONTROLS"), (std::vector<QString>{"B", "a", "Z"})) << "a repeated key is listed as first spelled";
+    EXPECT_EQ(ini.Keys("CONTROLS"), (std::vector<QString>{"B", "a", "Z"}))
+        << "a repeated key is listed as first spelled";
     EXPECT_EQ(ini.ReadString("Controls", "b", ""), "1") << "the occurrence listed is the one read";
     EXPECT_EQ(ini.Keys(""), std::vector<QString>{"top"});
     EXPECT_TRUE(ini.Keys("Missing").empty());

@@ -36,8 +36,8 @@ TEST(StrToInt, ReadsDecimalAndHexadecimal)
 
 TEST(StrToInt, RejectsEverythingElseWithTheExactText)
 {
-    for (const char* text : {"", " ", "-", "1.5", "1e3", "12 ", "1 2", "\t5", "2147483648", "-2147483649",
-                             "$", "0x", "$100000000", "0X10", "$G", "true", "null", "١٢", "--1", "+-1"}) {
+    for (const char* text : {"",  " ",  "-",          "1.5",  "1e3", "12 ",  "1 2",  "\t5", "2147483648", "-2147483649",
+                             "$", "0x", "$100000000", "0X10", "$G",  "true", "null", "١٢",  "--1",        "+-1"}) {
         EXPECT_FALSE(TryStrToInt(QString::fromUtf8(text))) << text;
         try {
             StrToInt(QString::fromUtf8(text));
@@ -52,15 +52,16 @@ TEST(StrToInt, RejectsEverythingElseWithTheExactText)
 TEST(StrToFloat, ReadsDecimalTextWithAPoint)
 {
     const std::pair<const char*, double> cases[] = {
-        {"2", 2.0}, {"0.25", 0.25}, {"-1.5", -1.5}, {"+3", 3.0}, {" 1.5 ", 1.5},
-        {".5", 0.5}, {"5.", 5.0}, {"1e3", 1000.0}, {"2.5E-1", 0.25}, {"1e-400", 0.0},
+        {"2", 2.0},  {"0.25", 0.25}, {"-1.5", -1.5},  {"+3", 3.0},      {" 1.5 ", 1.5},
+        {".5", 0.5}, {"5.", 5.0},    {"1e3", 1000.0}, {"2.5E-1", 0.25}, {"1e-400", 0.0},
     };
     for (const auto& [text, expected] : cases) {
         const auto value = TryStrToFloat(QString::fromUtf8(text));
         ASSERT_TRUE(value) << text;
         EXPECT_DOUBLE_EQ(*value, expected) << text;
     }
-    for (const char* text : {"", ".", "1,5", "inf", "nan", "Infinity", "0x10", "1e", "1e+", "1e999", "--1", "1.5s", "true"}) {
+    for (const char* text :
+         {"", ".", "1,5", "inf", "nan", "Infinity", "0x10", "1e", "1e+", "1e999", "--1", "1.5s", "true"}) {
         EXPECT_FALSE(TryStrToFloat(QString::fromUtf8(text))) << text;
         try {
             StrToFloat(QString::fromUtf8(text));

@@ -53,9 +53,18 @@ TEST(ParseJson, KeepsOrderDuplicatesAndNumberText)
     std::vector<std::pair<std::string, std::string>> seen;
     for (const TJsonMember& member : value->members)
         seen.emplace_back(member.name, member.value.text);
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"b", "1"}, {"a", "-0"}, {"b", "1.50"}, {"c", "1E+2"}, {"d", "12345678901234567890123"},
-        {"e", "-9223372036854775808"}, {"f", ""}, {"g", "\xC3\xA9\n\""}, {"h", ""}, {"i", ""}, {"j", ""}, {"k", ""}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"b", "1"},
+                                                                       {"a", "-0"},
+                                                                       {"b", "1.50"},
+                                                                       {"c", "1E+2"},
+                                                                       {"d", "12345678901234567890123"},
+                                                                       {"e", "-9223372036854775808"},
+                                                                       {"f", ""},
+                                                                       {"g", "\xC3\xA9\n\""},
+                                                                       {"h", ""},
+                                                                       {"i", ""},
+                                                                       {"j", ""},
+                                                                       {"k", ""}};
     EXPECT_EQ(seen, expected);
     const TJsonValue& array = value->members[6].value;
     ASSERT_EQ(array.items.size(), 3u);
@@ -106,7 +115,8 @@ TEST(JsonWriter, RequestTextRoundTrips)
     const auto value = ParseJson(text);
     ASSERT_TRUE(value);
     const std::string written = WriteJson(*value);
-    EXPECT_EQ(written, "{\"b\":1,\"b\":-0.5e3,\"s\":\"\\\"\\\\\\u0001\xC3\xA9\",\"a\":[true,false,null,{}],\"o\":{\"x\":[]}}");
+    EXPECT_EQ(written,
+              "{\"b\":1,\"b\":-0.5e3,\"s\":\"\\\"\\\\\\u0001\xC3\xA9\",\"a\":[true,false,null,{}],\"o\":{\"x\":[]}}");
     EXPECT_EQ(WriteJson(*ParseJson(written)), written);
 }
 
@@ -116,12 +126,16 @@ TEST(FlattenJSONObject, ListsEveryMemberAsText)
     FlattenJSONObject(QString::fromUtf8(R"({"Brightness":120,"Brightness":-5,"x":1.5,"s":"a\"é","t":true,"f":false,)"
                                         R"("n":null,"o":{"p":1},"a":[1,2],"":"empty key"})"),
                       result);
-    const TJsonArrayResult expected = {
-        {QStringLiteral("Brightness"), QStringLiteral("120")}, {QStringLiteral("Brightness"), QStringLiteral("-5")},
-        {QStringLiteral("x"), QStringLiteral("1.5")},          {QStringLiteral("s"), QStringLiteral("a\"é")},
-        {QStringLiteral("t"), QStringLiteral("true")},         {QStringLiteral("f"), QStringLiteral("false")},
-        {QStringLiteral("n"), QStringLiteral("null")},         {QStringLiteral("o"), QString()},
-        {QStringLiteral("a"), QString()},                      {QString(), QStringLiteral("empty key")}};
+    const TJsonArrayResult expected = {{QStringLiteral("Brightness"), QStringLiteral("120")},
+                                       {QStringLiteral("Brightness"), QStringLiteral("-5")},
+                                       {QStringLiteral("x"), QStringLiteral("1.5")},
+                                       {QStringLiteral("s"), QStringLiteral("a\"é")},
+                                       {QStringLiteral("t"), QStringLiteral("true")},
+                                       {QStringLiteral("f"), QStringLiteral("false")},
+                                       {QStringLiteral("n"), QStringLiteral("null")},
+                                       {QStringLiteral("o"), QString()},
+                                       {QStringLiteral("a"), QString()},
+                                       {QString(), QStringLiteral("empty key")}};
     EXPECT_EQ(result, expected);
 
     FlattenJSONObject(QStringLiteral("{\"\uFEFFkey\":\"\uFEFFvalue\"}"), result);
@@ -191,8 +205,9 @@ TEST(JsonWriter, AnswersCarryArraysObjectsAndNumbersAsJson)
     TJsonResponse response;
     response.AddPair(QStringLiteral("Status"), QStringLiteral("OK"));
     response.AddValue(QStringLiteral("Controls"), list);
-    EXPECT_EQ(response.ToJsonText(),
-              R"({"Status":"OK","Controls":[{"name":"Brightness","value":-64,"auto":null,"mean":0.25,"nan":null},true]})");
+    EXPECT_EQ(
+        response.ToJsonText(),
+        R"({"Status":"OK","Controls":[{"name":"Brightness","value":-64,"auto":null,"mean":0.25,"nan":null},true]})");
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include <QFile>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -104,7 +104,7 @@ TEST_F(IpcServerTest, AnswersOneRequestPerConnectionAndLogsIt)
                                  QStringLiteral("IPC In: {}"), QStringLiteral("handler")}))
         << "each request is logged before its handler runs";
 
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::lstat(server->Path().c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -190,9 +190,8 @@ TEST_F(IpcServerTest, ServesClientsOneAfterAnother)
     auto results = WhilePumping([&] {
         std::vector<std::future<std::optional<std::string>>> clients;
         for (int i = 0; i < 6; ++i)
-            clients.push_back(std::async(std::launch::async, [&, i] {
-                return Exchange(server->Path(), "{\"n\":" + std::to_string(i) + "}");
-            }));
+            clients.push_back(std::async(
+                std::launch::async, [&, i] { return Exchange(server->Path(), "{\"n\":" + std::to_string(i) + "}"); }));
         std::vector<std::optional<std::string>> answers;
         for (auto& client : clients)
             answers.push_back(client.get());
@@ -236,8 +235,8 @@ TEST_F(IpcServerTest, RetriesWhileAnotherServerHoldsTheSocketAndReplacesAStaleOn
     Start();
     QStringList secondLogs;
     auto second = std::make_unique<TIPCSrvThread>(
-        QStringLiteral("CameraControl_IPC_Server"), Command(),
-        [&](const QString& message) { secondLogs << message; }, &context, Options());
+        QStringLiteral("CameraControl_IPC_Server"), Command(), [&](const QString& message) { secondLogs << message; },
+        &context, Options());
     const QString failure = QStringLiteral("IPC Error: CreatePipe failed. Code: %1").arg(EADDRINUSE);
     ASSERT_TRUE(PumpUntil([&] { return secondLogs.count(failure) >= 3; })) << secondLogs.join(u'\n').toStdString();
     EXPECT_EQ(Send("{}"), Status("OK: Parameters updated")) << "the first server is undisturbed";
@@ -281,8 +280,8 @@ TEST_F(IpcServerTest, GivesUpOnceWhenThePathIsTakenByWhatIsNoSocket)
         options.GaveUp = [&](const QString& reason) { told << reason; };
         server = std::make_unique<TIPCSrvThread>(QStringLiteral("CameraControl_IPC_Server"), Command(), Log(), &context,
                                                  options);
-        const QString reason =
-            QString::fromStdString(path) + QStringLiteral(" is ") + QString::fromLatin1(c.kind) + QStringLiteral(", not a socket");
+        const QString reason = QString::fromStdString(path) + QStringLiteral(" is ") + QString::fromLatin1(c.kind) +
+                               QStringLiteral(", not a socket");
         ASSERT_TRUE(PumpUntil([&] { return !told.isEmpty(); }));
         // Twenty retry periods: a server that retried would have logged again by now.
         PumpUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -291,7 +290,7 @@ TEST_F(IpcServerTest, GivesUpOnceWhenThePathIsTakenByWhatIsNoSocket)
                   QStringList{QStringLiteral("IPC Error: ") + reason +
                               QStringLiteral("; it was left alone and the remote control is off")});
         server.reset();
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::lstat(path.c_str(), &info), 0);
         EXPECT_TRUE(c.unchanged(info)) << "left as it was";
         QFile::remove(QString::fromStdString(path));
@@ -317,10 +316,11 @@ TEST_F(IpcServerTest, AnAnswerTooLargeForOneMessageIsReplacedByTheReason)
             EXPECT_EQ(answer->size(), envelope + bytes) << "a long answer that fits arrives whole";
             continue;
         }
-        EXPECT_EQ(*answer, Status(QStringLiteral("Exception: response too large (%1 bytes)")
-                                      .arg(envelope + bytes)
-                                      .toStdString()));
-        const QString line = QStringLiteral("IPC Error: Response of %1 bytes too large for one message").arg(envelope + bytes);
+        EXPECT_EQ(
+            *answer,
+            Status(QStringLiteral("Exception: response too large (%1 bytes)").arg(envelope + bytes).toStdString()));
+        const QString line =
+            QStringLiteral("IPC Error: Response of %1 bytes too large for one message").arg(envelope + bytes);
         EXPECT_TRUE(PumpUntil([&] { return logs.contains(line); })) << line.toStdString();
     }
 }
@@ -331,16 +331,18 @@ TEST_F(IpcServerTest, StopsWhileARequestWaitsForTheGuiThread)
     QThread gui;
     QObject guiContext;
     guiContext.moveToThread(&gui);
-    server = std::make_unique<TIPCSrvThread>(QStringLiteral("CameraControl_IPC_Server"), Command(), Log(),
-                                             &guiContext, Options());
+    server = std::make_unique<TIPCSrvThread>(QStringLiteral("CameraControl_IPC_Server"), Command(), Log(), &guiContext,
+                                             Options());
     ASSERT_TRUE(test::WaitForSocket(server->Path(), 5000));
     auto client = std::async(std::launch::async, [&] { return Exchange(server->Path(), "{}"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the request is queued by now (either way it must not run)
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(200)); // the request is queued by now (either way it must not run)
     server->Terminate();
     EXPECT_EQ(client.get(), std::nullopt);
 
     gui.start();
-    QMetaObject::invokeMethod(&guiContext, [&] { gui.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &guiContext, [&] { gui.quit(); }, Qt::QueuedConnection);
     ASSERT_TRUE(gui.wait(10000));
     EXPECT_TRUE(requests.empty()) << "an abandoned request is not executed later";
     EXPECT_EQ(logs.filter(QStringLiteral("IPC In:")), QStringList{QStringLiteral("IPC In: {}")});
@@ -400,7 +402,8 @@ TEST_F(IpcServerTest, RefusesClientsOfAnotherUser)
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0); // as if someone loosened the file's mode
     EXPECT_EQ(AsNobody(client), 0);
     ASSERT_TRUE(PumpUntil([&] { return !logs.filter(QStringLiteral("Refused")).isEmpty(); }));
-    EXPECT_EQ(logs.filter(QStringLiteral("Refused")), QStringList{QStringLiteral("IPC Error: Refused a client of user id 65534")});
+    EXPECT_EQ(logs.filter(QStringLiteral("Refused")),
+              QStringList{QStringLiteral("IPC Error: Refused a client of user id 65534")});
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(Send("{}"), Status("OK: Parameters updated")) << "root and the same user are served";
 }
@@ -410,7 +413,7 @@ TEST(PrivateSocketFolder, IsCreatedPrivateAndOnlyTrustedWhenOurs)
     QTemporaryDir base;
     const std::string fresh = base.filePath(QStringLiteral("lensorva-fresh")).toStdString();
     ASSERT_EQ(platform::PreparePrivateFolder(fresh), 0);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::lstat(fresh.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
 
@@ -461,10 +464,10 @@ TEST(PrivateSocketFolder, TheClientTrustsOnlyAPrivateFolderOfItsOwn)
         cases.emplace_back(foreign, EPERM);
     }
     for (const auto& [path, expected] : cases) {
-        struct stat before {};
+        struct stat before { };
         ::lstat(path.c_str(), &before);
         EXPECT_EQ(platform::CheckPrivateFolder(path), expected) << path;
-        struct stat after {};
+        struct stat after { };
         ::lstat(path.c_str(), &after);
         EXPECT_EQ(after.st_mode, before.st_mode) << path << " must not be changed";
     }

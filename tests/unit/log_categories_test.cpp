@@ -9,8 +9,10 @@
 namespace lensorva {
 namespace {
 
-const std::pair<CategoryLogSink::Category, const char*> kCategories[] = {
-    {lcCamera, "lensorva.camera"}, {lcCapture, "lensorva.capture"}, {lcIpc, "lensorva.ipc"}, {lcUpdate, "lensorva.update"}};
+const std::pair<CategoryLogSink::Category, const char*> kCategories[] = {{lcCamera, "lensorva.camera"},
+                                                                         {lcCapture, "lensorva.capture"},
+                                                                         {lcIpc, "lensorva.ipc"},
+                                                                         {lcUpdate, "lensorva.update"}};
 
 TEST(LogCategories, AreOffUntilTheRulesTurnThemOn)
 {
@@ -40,7 +42,7 @@ TEST(LogCategories, EachLineAndMessageReachesTheWindowAndItsCategory)
         sink.AppendRawLog(QStringLiteral("# 0:           Brightness = 3"));
         sink.ShowMessage(QStringLiteral("two\nlines"));
         EXPECT_EQ(window.lines, (QStringList{"log: Cannot start camera: \"quoted\"",
-                                               "raw: # 0:           Brightness = 3", "message: two\nlines"}))
+                                             "raw: # 0:           Brightness = 3", "message: two\nlines"}))
             << name;
         ASSERT_EQ(recorded.All().size(), 3u) << name;
         EXPECT_EQ(recorded.Texts(QString::fromLatin1(name)),

@@ -126,12 +126,11 @@ TEST_F(RemoteControlTest, AnAutoModeChecksTheBoxThenLogsThenWritesCameraBeforeVi
 {
     Remote();
     Statuses(R"({"AUTO_ur":true,"auto_Focus":"TRUE","auto":true})");
-    EXPECT_EQ(Between("process auto property", "process remaining command"),
-              (QStringList{"process auto feature",
-                           "setting camera auto: CameraControl_Exposure = true", "auto camera 4 on",
-                           "setting video auto: VideoProcAmp_Saturation = true", "auto video 3 on",
-                           "process auto feature",
-                           "setting camera auto:  CameraControl_Focus = TRUE", "auto camera 6 off"}));
+    EXPECT_EQ(
+        Between("process auto property", "process remaining command"),
+        (QStringList{"process auto feature", "setting camera auto: CameraControl_Exposure = true", "auto camera 4 on",
+                     "setting video auto: VideoProcAmp_Saturation = true", "auto video 3 on", "process auto feature",
+                     "setting camera auto:  CameraControl_Focus = TRUE", "auto camera 6 off"}));
 }
 
 TEST_F(RemoteControlTest, TheResolutionRestartsTheCaptureBeforeAnythingElse)
@@ -157,9 +156,9 @@ TEST_F(RemoteControlTest, CommandsAnswerInRequestOrderWithTheProfilePathFromAnyw
               (QStringList{"save profile /p/one.ini", "reset", "load profile /p/one.ini"}));
 
     target.profileError = QStringLiteral("no camera");
-    EXPECT_EQ(Statuses(R"({"command":"LOAD_PROFILE","command":"copy","command":"SAVE_PROFILE"})"),
-              (QStringList{"Error: no camera", "Error: unknown command copy", "Error: no camera",
-                           "OK: Parameters updated"}));
+    EXPECT_EQ(
+        Statuses(R"({"command":"LOAD_PROFILE","command":"copy","command":"SAVE_PROFILE"})"),
+        (QStringList{"Error: no camera", "Error: unknown command copy", "Error: no camera", "OK: Parameters updated"}));
     EXPECT_EQ(target.journal.filter(QRegularExpression("^(save|load) profile")),
               (QStringList{"load profile ", "save profile "}));
 }
@@ -172,7 +171,8 @@ TEST_F(RemoteControlTest, AddedCommandsRunInRequestOrderWithTheWholeRequest)
         target.journal << QStringLiteral("echo %1").arg(names ? names->items.size() : 0);
         context.response.AddPair(QStringLiteral("Status"), QStringLiteral("OK: echoed"));
     });
-    control.AddCommand(QStringLiteral("FAIL"), [](RemoteCommandContext&) { throw TCommandError(QStringLiteral("no")); });
+    control.AddCommand(QStringLiteral("FAIL"),
+                       [](RemoteCommandContext&) { throw TCommandError(QStringLiteral("no")); });
     EXPECT_EQ(Statuses(R"({"command":"RESET_DEFAULT","command":"ECHO","names":["a","b"],"command":"echo"})"),
               (QStringList{"OK: Camera values reset to hardware defaults", "OK: echoed", "Error: unknown command echo",
                            "OK: Parameters updated"}))
@@ -220,17 +220,20 @@ TEST_F(RemoteControlTest, ARequestNamesAtMostSixteenCommands)
             Statuses(commands(count));
             ADD_FAILURE() << count << " commands were taken";
         } catch (const TCommandError& error) {
-            EXPECT_EQ(QString::fromUtf8(error.what()), QStringLiteral("too many commands: %1 (at most 16 per request)").arg(count));
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      QStringLiteral("too many commands: %1 (at most 16 per request)").arg(count));
         }
-        EXPECT_TRUE(target.journal.isEmpty()) << "refused before anything was done: " << target.journal.join(u'\n').toStdString();
+        EXPECT_TRUE(target.journal.isEmpty())
+            << "refused before anything was done: " << target.journal.join(u'\n').toStdString();
     }
 }
 
 TEST_F(RemoteControlTest, WithoutAFrameSavingAndCopyingAnswerWithTheirErrors)
 {
     Remote();
-    EXPECT_EQ(Statuses(R"({"save_path":"no-folder.png","save file":"TRUE","command":"COPY"})"),
-              (QStringList{"Error: Frame Capture failed", "Error: No frame captured to copy", "OK: Parameters updated"}));
+    EXPECT_EQ(
+        Statuses(R"({"save_path":"no-folder.png","save file":"TRUE","command":"COPY"})"),
+        (QStringList{"Error: Frame Capture failed", "Error: No frame captured to copy", "OK: Parameters updated"}));
     EXPECT_EQ(Between("process remaining command", "log: Command COPY Failed: FFrame is null."),
               (QStringList{"save file:TRUE", "Copy image to clipboard:"}));
 
@@ -260,12 +263,16 @@ TEST_F(RemoteControlTest, ServesTheSocketFromStartToStop)
 
     const auto response = test::WhilePumping([&] { return test::Exchange(path, R"({"command":"RESET_DEFAULT"})"); });
     ASSERT_TRUE(response);
-    EXPECT_EQ(response->rfind(R"({"Status":"OK: Camera values reset to hardware defaults","Status":"OK: Parameters updated","TickCount":)", 0), 0u)
+    EXPECT_EQ(
+        response->rfind(
+            R"({"Status":"OK: Camera values reset to hardware defaults","Status":"OK: Parameters updated","TickCount":)",
+            0),
+        0u)
         << *response;
     EXPECT_TRUE(target.journal.contains("reset"));
 
     control.Stop();
-    struct stat info {};
+    struct stat info { };
     EXPECT_NE(::lstat(path.c_str(), &info), 0) << "the socket file is gone with the server";
 }
 
@@ -281,8 +288,9 @@ TEST_F(RemoteControlTest, ASocketPathTakenByAFileTellsTheOperatorOnce)
     remote->Start();
     ASSERT_TRUE(test::PumpUntil([&] { return !target.log.shown.isEmpty(); }));
     test::PumpUntil([] { return false; }, std::chrono::milliseconds(200)); // twenty retry periods
-    EXPECT_EQ(target.log.shown, QStringList{QStringLiteral("The remote control is off: ") + QString::fromStdString(path) +
-                                            QStringLiteral(" is a regular file, not a socket.\nRemove it and start Lensorva again.")});
+    EXPECT_EQ(target.log.shown,
+              QStringList{QStringLiteral("The remote control is off: ") + QString::fromStdString(path) +
+                          QStringLiteral(" is a regular file, not a socket.\nRemove it and start Lensorva again.")});
 }
 
 TEST_F(RemoteControlTest, WithoutTheServerStartOnlyLogs)

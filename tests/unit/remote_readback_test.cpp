@@ -16,12 +16,12 @@ namespace {
 class NoTarget final : public IRemoteTarget {
 public:
     QStringList FormatItems() const override { return {}; }
-    void SelectFormat(int) override {}
-    void StopCapture() override {}
-    void StartCapture() override {}
-    void WriteValue(RemoteControlGroup, int, int) override {}
-    void WriteAutoMode(RemoteControlGroup, int, bool) override {}
-    void ResetToDefaults() override {}
+    void SelectFormat(int) override { }
+    void StopCapture() override { }
+    void StartCapture() override { }
+    void WriteValue(RemoteControlGroup, int, int) override { }
+    void WriteAutoMode(RemoteControlGroup, int, bool) override { }
+    void ResetToDefaults() override { }
     bool SaveControlValues(const QString&, QString&) override { return false; }
     bool LoadControlValues(const QString&, QString&) override { return false; }
     const cv::Mat& ShownFrame() const override { return frame; }
@@ -65,12 +65,13 @@ TEST(RemoteReadback, MenusCarryTheirLabelsAndUnknownValuesAreNull)
     TJsonValue request = JsonObject();
     AddMember(request, "command", JsonString(QStringLiteral("LIST_CONTROLS")));
     remote.HandleIPCCommand(request, response);
-    EXPECT_EQ(response.Values(QStringLiteral("Controls")),
-              QStringList{QStringLiteral(
-                  R"([{"name":"Power Line Frequency","type":"menu","min":0,"max":2,"step":1,"default":1,"value":2,"auto":null,"inactive":false,)"
-                  R"("menu":[{"value":0,"label":"Disabled"},{"value":1,"label":"50 Hz"},{"value":2,"label":"60 \"Hz\""}]},)"
-                  R"({"name":"Restore Defaults","type":"button","min":0,"max":0,"step":1,"default":0,"value":null,"auto":null,"inactive":true},)"
-                  R"({"name":"Privacy","type":"boolean","min":0,"max":1,"step":1,"default":0,"value":null,"auto":null,"inactive":false}])")});
+    EXPECT_EQ(
+        response.Values(QStringLiteral("Controls")),
+        QStringList{QStringLiteral(
+            R"([{"name":"Power Line Frequency","type":"menu","min":0,"max":2,"step":1,"default":1,"value":2,"auto":null,"inactive":false,)"
+            R"("menu":[{"value":0,"label":"Disabled"},{"value":1,"label":"50 Hz"},{"value":2,"label":"60 \"Hz\""}]},)"
+            R"({"name":"Restore Defaults","type":"button","min":0,"max":0,"step":1,"default":0,"value":null,"auto":null,"inactive":true},)"
+            R"({"name":"Privacy","type":"boolean","min":0,"max":1,"step":1,"default":0,"value":null,"auto":null,"inactive":false}])")});
     EXPECT_EQ(response.Values(QStringLiteral("Status")),
               (QStringList{QStringLiteral("OK: Controls listed"), QStringLiteral("OK: Parameters updated")}));
 }

@@ -14,15 +14,15 @@ TEST(ServerText, HiddenAndControlCharactersAreShownAsEscapes)
         const char16_t* shown;
     } cases[] = {
         {u"lensorva-2.run", u"lensorva-2.run"},
-        {u"\u202egnp.sh", u"\\u202Egnp.sh"},              // right-to-left override
-        {u"a\u2066b\u2069c", u"a\\u2066b\\u2069c"},       // isolates
-        {u"x\u200by\u200fz", u"x\\u200By\\u200Fz"},       // zero width space, right-to-left mark
+        {u"\u202egnp.sh", u"\\u202Egnp.sh"},        // right-to-left override
+        {u"a\u2066b\u2069c", u"a\\u2066b\\u2069c"}, // isolates
+        {u"x\u200by\u200fz", u"x\\u200By\\u200Fz"}, // zero width space, right-to-left mark
         {u"one\r\ntwo", u"one\\u000D\\u000Atwo"},
         {u"tab\tbell\u0007", u"tab\\u0009bell\\u0007"},
         {u"del\u007f c1\u0085", u"del\\u007F c1\\u0085"},
         {u"line\u2028para\u2029", u"line\\u2028para\\u2029"},
         {u"b\ufeffom", u"b\\uFEFFom"},
-        {u"版本 1.0 – ü", u"版本 1.0 – ü"},               // ordinary text stays as it is
+        {u"版本 1.0 – ü", u"版本 1.0 – ü"}, // ordinary text stays as it is
     };
     for (const auto& c : cases)
         EXPECT_EQ(DisplayText(QString::fromUtf16(c.text)), QString::fromUtf16(c.shown))

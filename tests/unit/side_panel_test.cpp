@@ -48,14 +48,17 @@ Step Tick(QPoint global, QPoint client, int width, int expected, bool dragging =
 {
     return {global, client, width, dragging, expected, false};
 }
-Step Key() { return {{}, {}, 0, false, 0, true}; }
+Step Key()
+{
+    return {{}, {}, 0, false, 0, true};
+}
 
 struct IntentCase {
     const char* name;
     std::vector<Step> steps;
 };
 
-class SidePanelIntentTest : public testing::TestWithParam<IntentCase> {};
+class SidePanelIntentTest : public testing::TestWithParam<IntentCase> { };
 
 TEST_P(SidePanelIntentTest, TargetsFollowThePointerOnlyOnceItMoved)
 {
@@ -72,8 +75,7 @@ TEST_P(SidePanelIntentTest, TargetsFollowThePointerOnlyOnceItMoved)
             asked = true;
             return step.dragging;
         };
-        EXPECT_EQ(intent.Target(step.global, step.client, step.width, 900, dragging), step.expected)
-            << "step " << i;
+        EXPECT_EQ(intent.Target(step.global, step.client, step.width, 900, dragging), step.expected) << "step " << i;
         // Finding out about a drag walks the panel's widgets: never for a closed panel.
         if (step.width == 0) {
             EXPECT_FALSE(asked) << "step " << i;
@@ -91,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Tick({6, 300}, {6, 300}, 0, kOpen), Tick({6, 300}, {6, 300}, 100, kOpen)}},
         IntentCase{"RestingOverTheStartingPanelLetsItClose",
                    {Tick({300, 300}, {300, 300}, 590, 0), Tick({300, 300}, {300, 300}, 490, 0)}},
-        IntentCase{"TheWindowMovingUnderAStillPointerIsNoMove",
-                   {Tick({100, 300}, {-20, 300}, 0, 0), Tick({100, 300}, {5, 300}, 0, 0),
-                    Tick({100, 300}, {5, 300}, 0, 0)}},
+        IntentCase{
+            "TheWindowMovingUnderAStillPointerIsNoMove",
+            {Tick({100, 300}, {-20, 300}, 0, 0), Tick({100, 300}, {5, 300}, 0, 0), Tick({100, 300}, {5, 300}, 0, 0)}},
         IntentCase{"APointerComingFromTheViewOpensAndLeavingCloses",
                    {Tick({900, 300}, {900, 300}, 0, 0), Tick({11, 300}, {11, 300}, 0, 0),
                     Tick({10, 300}, {10, 300}, 0, kOpen), Tick({610, 300}, {610, 300}, 600, kOpen),

@@ -69,16 +69,14 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
         {R"({"cameras": [{"name": "A", "formats": [{"width": 1, "height": 2}]}]})", "cameras[0].formats[0]"},
         {R"({"cameras": [{"name": "A", "formats": [{"width": "1", "height": 2, "fourcc": "X"}]}]})",
          "cameras[0].formats[0].width"},
-        {R"({"cameras": [{"name": "A", "camera_control": {"Focus": {"min": 0}}}]})",
-         "cameras[0].camera_control.Focus"},
+        {R"({"cameras": [{"name": "A", "camera_control": {"Focus": {"min": 0}}}]})", "cameras[0].camera_control.Focus"},
         {R"({"cameras": [{"name": "A", "busy": "yes"}]})", "cameras[0].busy"},
         {R"({"cameras": [{"name": "A", "fps": -1}]})", "cameras[0].fps"},
         {R"({"cameras": [{"name": "A", "fps": 0}]})", "cameras[0].fps"},
         {R"({"cameras": [{"name": "A", "fps": 1000.5}]})", "cameras[0].fps"},
         // Beyond a double's range: the parser's out_of_range, not only its parse_error.
         {R"({"cameras": [{"name": "A", "fps": 1e500}]})", "1e500"},
-        {R"({"cameras": [{"name": "A", "formats": [{"width": -1e999, "height": 2, "fourcc": "X"}]}]})",
-         "-1e999"},
+        {R"({"cameras": [{"name": "A", "formats": [{"width": -1e999, "height": 2, "fourcc": "X"}]}]})", "-1e999"},
         // Above the signed 64-bit range: must not wrap into -1.
         {R"({"cameras": [{"name": "A", "camera_control": {"Focus": {"min": 18446744073709551615,
             "max": 1, "step": 1, "default": 0, "caps": 2}}}]})",
@@ -108,8 +106,7 @@ TEST(SimulatedConfig, ErrorsNameWhatIsWrong)
             simulated::ParseConfig(text);
             ADD_FAILURE() << "accepted: " << text;
         } catch (const simulated::ConfigError& error) {
-            EXPECT_NE(std::string(error.what()).find(where), std::string::npos)
-                << text << " -> " << error.what();
+            EXPECT_NE(std::string(error.what()).find(where), std::string::npos) << text << " -> " << error.what();
         }
     }
 }

@@ -24,13 +24,10 @@ TEST(StreamReport, DamagedFramesMakeOneLinePerBurstAtMostOneIn10Seconds)
     };
     const QString twelve = QStringLiteral("log: Camera Cam: 12 damaged frames dropped in the last 10 s");
     const Step steps[] = {
-        {0ms, 0, {}},
-        {1000ms, 3, {}},  // the first damaged frames open a window
-        {5000ms, 12, {}}, // the same burst
-        {10999ms, 12, {}},
-        {11000ms, 12, {twelve}}, // 10 s after it opened
-        {12000ms, 12, {}},
-        {30000ms, 13, {}}, // a new burst opens a new window
+        {0ms, 0, {}},      {1000ms, 3, {}},         // the first damaged frames open a window
+        {5000ms, 12, {}},                           // the same burst
+        {10999ms, 12, {}}, {11000ms, 12, {twelve}}, // 10 s after it opened
+        {12000ms, 12, {}}, {30000ms, 13, {}},       // a new burst opens a new window
         {39000ms, 20, {}},
     };
     const auto start = now;
@@ -51,7 +48,8 @@ TEST(StreamReport, DamagedFramesMakeOneLinePerBurstAtMostOneIn10Seconds)
     report.Begin(QStringLiteral("Other Cam"));
     report.Update(2, {});
     report.Finish();
-    EXPECT_EQ(log.lines, QStringList{QStringLiteral("log: Camera Other Cam: 2 damaged frames dropped in the last 10 s")});
+    EXPECT_EQ(log.lines,
+              QStringList{QStringLiteral("log: Camera Other Cam: 2 damaged frames dropped in the last 10 s")});
 }
 
 TEST(StreamReport, RestartsAreLoggedAtOnceWithTheCamerasName)

@@ -19,7 +19,7 @@ namespace {
 struct TsEntry {
     QString translation;
     QStringList pluralForms; // a text with %n: one translation per plural form
-    QString type; // "", "unfinished", "vanished", "obsolete"
+    QString type;            // "", "unfinished", "vanished", "obsolete"
 };
 using TsKey = std::pair<QString, QString>; // context, source
 using TsFile = std::map<TsKey, TsEntry>;
@@ -106,8 +106,9 @@ TEST(TranslationTest, EveryVisibleTextOfTheSourcesHasAFinishedEnglishText)
     lupdate.setWorkingDirectory(QStringLiteral(LENSORVA_SOURCE_DIR));
     lupdate.start(QStringLiteral(LENSORVA_LUPDATE),
                   {QStringLiteral("-silent"), QStringLiteral("-I"), QStringLiteral("."), QStringLiteral("platform"),
-                   QStringLiteral("processing"), QStringLiteral("camera"), QStringLiteral("view"), QStringLiteral("ipc"),
-                   QStringLiteral("about"), QStringLiteral("app"), QStringLiteral("-ts"), fresh});
+                   QStringLiteral("processing"), QStringLiteral("camera"), QStringLiteral("view"),
+                   QStringLiteral("ipc"), QStringLiteral("about"), QStringLiteral("app"), QStringLiteral("-ts"),
+                   fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000)) << "lupdate did not finish";
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
 

@@ -15,7 +15,7 @@ namespace {
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 07777;
 }
@@ -69,8 +69,8 @@ TEST_F(UpdateFolderTest, OnlyAFreeNameOrARegularFileMayBeTaken)
     const struct {
         const char* name;
         bool free;
-    } cases[] = {{"absent", true}, {"file", true}, {"folder", false}, {"link", false}, {"dangling", false},
-                 {"fifo", false}};
+    } cases[] = {{"absent", true}, {"file", true},      {"folder", false},
+                 {"link", false},  {"dangling", false}, {"fifo", false}};
     for (const auto& c : cases)
         EXPECT_EQ(MayTakeName(Path(c.name)), c.free) << c.name;
 }

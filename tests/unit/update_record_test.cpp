@@ -44,8 +44,8 @@ TEST(VersionComparison, DifferenceAndCaptionFollowTheCharacterRule)
 
 TEST(UpdateRecord, MembersAreReadAsText)
 {
-    const auto record = ParseUpdateRecord(
-        R"({"website": null, "version": 26.040, "file_name": "setup.run", "extra": {"a": 1}})");
+    const auto record =
+        ParseUpdateRecord(R"({"website": null, "version": 26.040, "file_name": "setup.run", "extra": {"a": 1}})");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->FileName, QStringLiteral("setup.run"));
     EXPECT_EQ(record->Version, QStringLiteral("26.040")); // a number as written
@@ -77,10 +77,11 @@ TEST(UpdateRecord, ByteOrderMarksSelectTheEncoding)
 
 TEST(UpdateRecord, AnythingButAnObjectWithAllThreeMembersIsRefused)
 {
-    for (const char* text : {"", "null", "[]", R"(["file_name", "version", "website"])",
-                             R"({"file_name": "a", "version": "1"})", R"({"file_name": "a", "website": "w"})",
-                             R"({"version": "1", "website": "w"})", R"({"file_name": "a", "version": "1", "website": "w"} x)",
-                             R"({"File_Name": "a", "version": "1", "website": "w"})"})
+    for (const char* text :
+         {"", "null", "[]", R"(["file_name", "version", "website"])", R"({"file_name": "a", "version": "1"})",
+          R"({"file_name": "a", "website": "w"})", R"({"version": "1", "website": "w"})",
+          R"({"file_name": "a", "version": "1", "website": "w"} x)",
+          R"({"File_Name": "a", "version": "1", "website": "w"})"})
         EXPECT_FALSE(ParseUpdateRecord(QByteArray(text))) << text;
 }
 
@@ -112,8 +113,7 @@ TEST(UpdateRecord, AddressesAndTheCacheBuster)
     // The wall-clock reading, not the UTC instant: 1970-01-01 01:00 at UTC+1 is 3600.
     const QDateTime oneOClock(QDate(1970, 1, 1), QTime(1, 0), QTimeZone(3600));
     const QDateTime local = oneOClock.toLocalTime();
-    EXPECT_EQ(LocalWallClockSeconds(oneOClock),
-              QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch());
+    EXPECT_EQ(LocalWallClockSeconds(oneOClock), QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch());
 }
 
 class SignatureTest : public testing::Test {

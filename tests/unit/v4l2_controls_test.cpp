@@ -1,8 +1,8 @@
-#include "platform/v4l2/v4l2_backend.h"
 #include "platform/device_settings.h"
+#include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_controls.h"
-#include "support/printers.h"
 #include "support/fake_v4l2.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
@@ -44,8 +44,8 @@ FakeV4l2::Node Webcam()
     c.push_back(cameraClass);
     c.push_back(FakeV4l2::MenuControl(V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", 0, 3, 3,
                                       {{1, "Manual Mode"}, {3, "Aperture Priority Mode"}}));
-    FakeV4l2::Control exposure = FakeV4l2::IntegerControl(V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure Time, Absolute",
-                                                          3, 2047, 1, 250);
+    FakeV4l2::Control exposure =
+        FakeV4l2::IntegerControl(V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure Time, Absolute", 3, 2047, 1, 250);
     exposure.flags = V4L2_CTRL_FLAG_INACTIVE;
     c.push_back(exposure);
     c.push_back(FakeV4l2::IntegerControl(V4L2_CID_PAN_ABSOLUTE, "Pan, Absolute", -36000, 36000, 3600, 0));
@@ -218,8 +218,7 @@ TEST(V4l2Controls, ExposureAutoWithoutAperturePriorityIsPlainAuto)
     FakeV4l2::Node node = FakeV4l2::CaptureNode("Exposure only");
     node.controls.push_back(FakeV4l2::MenuControl(V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", 0, 1, 0,
                                                   {{0, "Auto Mode"}, {1, "Manual Mode"}}));
-    node.controls.push_back(
-        FakeV4l2::IntegerControl(V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure", 1, 10000, 1, 10000));
+    node.controls.push_back(FakeV4l2::IntegerControl(V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure", 1, 10000, 1, 10000));
     Bound camera(std::move(node));
     EXPECT_FALSE(camera.interfaces.videoProcAmp) << "no control of that group: no interface";
     ASSERT_TRUE(camera.interfaces.cameraControl);
@@ -285,10 +284,10 @@ TEST(V4l2Controls, UnitConversions)
     const RangeCase ranges[] = {
         {ControlUnit::Same, control(-5, 7, 3, 2), {-5, 7, 3, 2, 0}},
         {ControlUnit::Log2Seconds, control(1, 10000, 1, 10000), {-13, 0, 1, 0, 0}},
-        {ControlUnit::Log2Seconds, control(0, 5000, 1, 5000), {-13, -1, 1, -1, 0}}, // 0 units: from 1
+        {ControlUnit::Log2Seconds, control(0, 5000, 1, 5000), {-13, -1, 1, -1, 0}},   // 0 units: from 1
         {ControlUnit::Log2Seconds, control(1250, 2500, 7, 1800), {-3, -2, 1, -2, 0}}, // powers exactly
-        {ControlUnit::Log2Seconds, control(170, 250, 1, 200), {-6, -6, 1, -6, 0}}, // no power inside
-        {ControlUnit::Degrees, control(-5400, 5400, 1, 1800), {-1, 1, 1, 1, 0}},  // inwards; half away
+        {ControlUnit::Log2Seconds, control(170, 250, 1, 200), {-6, -6, 1, -6, 0}},    // no power inside
+        {ControlUnit::Degrees, control(-5400, 5400, 1, 1800), {-1, 1, 1, 1, 0}},      // inwards; half away
         {ControlUnit::Degrees, control(-1000, 1000, 1, 0), {0, 0, 1, 0, 0}},
         {ControlUnit::Degrees, control(-648000, 648000, 7200, -3600), {-180, 180, 2, -1, 0}},
     };
@@ -303,10 +302,14 @@ TEST(V4l2Controls, UnitConversions)
     const auto exposure = control(3, 2047, 1, 250);
     const auto pan = control(-36000, 36000, 3600, 0);
     const ValueCase values[] = {
-        {ControlUnit::Log2Seconds, -5, 313},   {ControlUnit::Log2Seconds, -3, 1250},
-        {ControlUnit::Log2Seconds, -13, 3},    {ControlUnit::Log2Seconds, 0, 2047},
-        {ControlUnit::Log2Seconds, 2000000000, 2047}, {ControlUnit::Log2Seconds, -2000000000, 3},
-        {ControlUnit::Degrees, -3, -10800},    {ControlUnit::Degrees, 1000000, 36000},
+        {ControlUnit::Log2Seconds, -5, 313},
+        {ControlUnit::Log2Seconds, -3, 1250},
+        {ControlUnit::Log2Seconds, -13, 3},
+        {ControlUnit::Log2Seconds, 0, 2047},
+        {ControlUnit::Log2Seconds, 2000000000, 2047},
+        {ControlUnit::Log2Seconds, -2000000000, 3},
+        {ControlUnit::Degrees, -3, -10800},
+        {ControlUnit::Degrees, 1000000, 36000},
         {ControlUnit::Same, 99999, 99999},
     };
     for (const ValueCase& c : values)
@@ -349,13 +352,12 @@ TEST(V4l2Controls, EveryControlForTheSettingsDialog)
     std::vector<unsigned> ids;
     for (const auto& control : controls)
         ids.push_back(control.id);
-    EXPECT_EQ(ids, (std::vector<unsigned>{V4L2_CID_BRIGHTNESS, V4L2_CID_CONTRAST, V4L2_CID_SATURATION, V4L2_CID_HUE,
-                                          V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CID_GAMMA, V4L2_CID_GAIN,
-                                          V4L2_CID_POWER_LINE_FREQUENCY, V4L2_CID_WHITE_BALANCE_TEMPERATURE,
-                                          V4L2_CID_SHARPNESS, V4L2_CID_BACKLIGHT_COMPENSATION,
-                                          V4L2_CID_EXPOSURE_AUTO, V4L2_CID_EXPOSURE_ABSOLUTE, V4L2_CID_PAN_RESET,
-                                          V4L2_CID_PAN_ABSOLUTE, V4L2_CID_TILT_ABSOLUTE,
-                                          V4L2_CID_FOCUS_ABSOLUTE, V4L2_CID_FOCUS_AUTO, V4L2_CID_ZOOM_ABSOLUTE}))
+    EXPECT_EQ(ids, (std::vector<unsigned>{
+                       V4L2_CID_BRIGHTNESS, V4L2_CID_CONTRAST, V4L2_CID_SATURATION, V4L2_CID_HUE,
+                       V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CID_GAMMA, V4L2_CID_GAIN, V4L2_CID_POWER_LINE_FREQUENCY,
+                       V4L2_CID_WHITE_BALANCE_TEMPERATURE, V4L2_CID_SHARPNESS, V4L2_CID_BACKLIGHT_COMPENSATION,
+                       V4L2_CID_EXPOSURE_AUTO, V4L2_CID_EXPOSURE_ABSOLUTE, V4L2_CID_PAN_RESET, V4L2_CID_PAN_ABSOLUTE,
+                       V4L2_CID_TILT_ABSOLUTE, V4L2_CID_FOCUS_ABSOLUTE, V4L2_CID_FOCUS_AUTO, V4L2_CID_ZOOM_ABSOLUTE}))
         << "in id order; the class header and the disabled auto brightness left out";
     const auto find = [&](unsigned id) {
         for (const auto& control : controls)
@@ -374,8 +376,8 @@ TEST(V4l2Controls, EveryControlForTheSettingsDialog)
     EXPECT_FALSE(contrast.inactive);
     const auto exposureAuto = find(V4L2_CID_EXPOSURE_AUTO);
     EXPECT_EQ(exposureAuto.kind, DeviceControlInfo::Kind::Menu);
-    EXPECT_EQ(exposureAuto.menuItems, (std::vector<std::pair<long long, std::string>>{
-                                          {1, "Manual Mode"}, {3, "Aperture Priority Mode"}}))
+    EXPECT_EQ(exposureAuto.menuItems,
+              (std::vector<std::pair<long long, std::string>>{{1, "Manual Mode"}, {3, "Aperture Priority Mode"}}))
         << "holes in the menu are skipped";
     EXPECT_EQ(exposureAuto.value, 3);
     EXPECT_EQ(find(V4L2_CID_PAN_RESET).kind, DeviceControlInfo::Kind::Button);

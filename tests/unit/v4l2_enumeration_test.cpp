@@ -51,8 +51,7 @@ TEST(V4l2Enumeration, ListsNamedCaptureNodesInNumericOrder)
     kernel->Add("/dev/videofoo", FakeV4l2::CaptureNode("Not a node"));
 
     v4l2::Backend backend(kernel);
-    EXPECT_EQ(backend.CameraNames(),
-              (std::vector<std::string>{"Zeroth", "Second", "Zeroth", "Tenth"}));
+    EXPECT_EQ(backend.CameraNames(), (std::vector<std::string>{"Zeroth", "Second", "Zeroth", "Tenth"}));
     EXPECT_EQ(kernel->openCount, kernel->closeCount) << "every node opened is closed";
 }
 
@@ -95,12 +94,13 @@ TEST(V4l2Enumeration, NodesThatCannotBeOpenedAreReportedOnceAVanishedOneQuietly)
 TEST(V4l2Enumeration, FormatsOfEachPositionInDeviceOrder)
 {
     auto kernel = std::make_shared<FakeV4l2>();
-    kernel->Add("/dev/video0", FakeV4l2::CaptureNode(
-        "First", {{V4L2_PIX_FMT_MJPEG, {Discrete(1920, 1080), Discrete(640, 480)}},
-                  {V4L2_PIX_FMT_YUYV, {Discrete(640, 480)}},
-                  {V4L2_PIX_FMT_BGR24, {Range(V4L2_FRMSIZE_TYPE_STEPWISE, 160, 120, 1280, 960)}},
-                  {V4L2_PIX_FMT_RGB24, {Range(V4L2_FRMSIZE_TYPE_CONTINUOUS, 2, 2, 4096, 2160)}},
-                  {V4L2_PIX_FMT_H264, {Discrete(1280, 720)}}}));
+    kernel->Add(
+        "/dev/video0",
+        FakeV4l2::CaptureNode("First", {{V4L2_PIX_FMT_MJPEG, {Discrete(1920, 1080), Discrete(640, 480)}},
+                                        {V4L2_PIX_FMT_YUYV, {Discrete(640, 480)}},
+                                        {V4L2_PIX_FMT_BGR24, {Range(V4L2_FRMSIZE_TYPE_STEPWISE, 160, 120, 1280, 960)}},
+                                        {V4L2_PIX_FMT_RGB24, {Range(V4L2_FRMSIZE_TYPE_CONTINUOUS, 2, 2, 4096, 2160)}},
+                                        {V4L2_PIX_FMT_H264, {Discrete(1280, 720)}}}));
     kernel->Add("/dev/video1", FakeV4l2::CaptureNode("", {{V4L2_PIX_FMT_MJPEG, {Discrete(1, 1)}}}));
     kernel->Add("/dev/video2", FakeV4l2::CaptureNode("Second", {{V4L2_PIX_FMT_NV12, {Discrete(320, 240)}}}));
 

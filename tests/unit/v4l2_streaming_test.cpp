@@ -197,8 +197,8 @@ TEST(V4l2Streaming, EveryFormatIsShownInItsColours)
         const int bar = c.fourcc == V4L2_PIX_FMT_MJPEG ? 16 : 4;
         const int width = bar * 4, height = c.fourcc == V4L2_PIX_FMT_MJPEG ? 16 : 4;
         // Another format listed first: the camera's default must not be what is captured.
-        FakeV4l2::Node node = Webcam({{V4L2_PIX_FMT_H264, {Discrete(width, height)}},
-                                      {c.fourcc, {Discrete(width, height)}}});
+        FakeV4l2::Node node =
+            Webcam({{V4L2_PIX_FMT_H264, {Discrete(width, height)}}, {c.fourcc, {Discrete(width, height)}}});
         node.rowPadding = c.padding;
         Camera camera(std::move(node));
         camera.Start(width, height, FourccName(c.fourcc));
@@ -343,7 +343,8 @@ TEST(V4l2Streaming, TheTapGetsTheExactBytesOfEveryWholeMjpgBuffer)
     std::vector<std::vector<uint8_t>> pictures;
     for (int n = 0; n < 3; ++n)
         pictures.push_back(Encode(ColourBars(8, 16) + cv::Scalar::all(10 * n), V4L2_PIX_FMT_MJPEG, 0));
-    const std::chrono::nanoseconds times[] = {1000000000ns, 1033333000ns, 1066667000ns, 1100000000ns}; // a buffer time has microseconds
+    const std::chrono::nanoseconds times[] = {1000000000ns, 1033333000ns, 1066667000ns,
+                                              1100000000ns}; // a buffer time has microseconds
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[0], 0, times[0]));
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[1], V4L2_BUF_FLAG_ERROR, times[1]));
     ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, pictures[1], 0, times[2]));
@@ -626,10 +627,15 @@ TEST(V4l2Stall, AStalledStreamIsRestartedAndRunsAgain)
              for (int i = 0; i < 4; ++i)
                  kernel.DeliverFrame(kNode, std::vector<uint8_t>(8, 99), V4L2_BUF_FLAG_ERROR);
          },
-         {"no frame for 0.25 s"}, 4, 0},
+         {"no frame for 0.25 s"},
+         4,
+         0},
         // poll says POLLERR; DQBUF says EIO when the stream was still reading buffers
-        {"the queue in its error state", [](FakeV4l2& kernel) { kernel.BreakQueue(kNode); },
-         {"the driver reports an error", "frames cannot be read: Input/output error"}, 0, 0},
+        {"the queue in its error state",
+         [](FakeV4l2& kernel) { kernel.BreakQueue(kNode); },
+         {"the driver reports an error", "frames cannot be read: Input/output error"},
+         0,
+         0},
         {"no frame, and STREAMON fails at the restart", [](FakeV4l2&) {}, {"no frame for 0.25 s"}, 0, 1},
     };
     for (const Case& c : cases) {
@@ -658,8 +664,7 @@ TEST(V4l2Stall, AStalledStreamIsRestartedAndRunsAgain)
         ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, std::vector<uint8_t>(8, 77)));
         ASSERT_EQ(camera.Take(frame), Result::Frame);
         EXPECT_EQ(frame.at<cv::Vec3b>(1, 3), cv::Vec3b::all(77));
-        EXPECT_EQ(camera.stream->TakeNotices(),
-                  (std::vector<StreamNotice>{{StreamNotice::Kind::RunsAgain, {}, 1, 3}}));
+        EXPECT_EQ(camera.stream->TakeNotices(), (std::vector<StreamNotice>{{StreamNotice::Kind::RunsAgain, {}, 1, 3}}));
         EXPECT_EQ(camera.stream->TakeFrame(frame), Result::NoNewFrame);
         EXPECT_TRUE(camera.Log().empty()) << "the window reports it, with the camera's name";
         camera.stream.reset();
@@ -754,8 +759,8 @@ TEST(V4l2Stall, TheLimitIsTwoSecondsOrTenFrameIntervalsAndThePausesGrow)
         std::chrono::milliseconds limit;
     };
     const Case cases[] = {
-        {30.0, false, 2000ms}, {5.0, false, 2000ms},  {1.0, false, 10000ms}, {0.5, false, 20000ms},
-        {std::nullopt, false, 2000ms}, {0.0, false, 2000ms}, {30.0, true, 5000ms}, {0.2, true, 50000ms},
+        {30.0, false, 2000ms},         {5.0, false, 2000ms}, {1.0, false, 10000ms}, {0.5, false, 20000ms},
+        {std::nullopt, false, 2000ms}, {0.0, false, 2000ms}, {30.0, true, 5000ms},  {0.2, true, 50000ms},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rule.Limit(c.fps, c.firstFrame), c.limit) << c.fps.value_or(-1) << " " << c.firstFrame;

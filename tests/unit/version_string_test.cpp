@@ -80,11 +80,9 @@ TEST(VersionTexts, ShortNameDropsOnlyTheExtension)
         const char* path;
         const char* name;
     } cases[] = {
-        {"/usr/bin/lensorva", "lensorva"},     // no extension: nothing is cut
-        {"C:/Tools/Lensorva.exe", "Lensorva"},
-        {"/opt/x/lensorva.bin.exe", "lensorva.bin"},
-        {"/opt/x/.hidden", ".hidden"},
-        {"ab", "ab"},
+        {"/usr/bin/lensorva", "lensorva"}, // no extension: nothing is cut
+        {"C:/Tools/Lensorva.exe", "Lensorva"}, {"/opt/x/lensorva.bin.exe", "lensorva.bin"},
+        {"/opt/x/.hidden", ".hidden"},         {"ab", "ab"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppShortNameOf(QString::fromLatin1(c.path)), QString::fromLatin1(c.name)) << c.path;

@@ -43,8 +43,8 @@ TEST(Zoom, ClientAreaIncludesTheRightAndBottomEdges)
 {
     const QSize size(100, 50);
     const std::pair<QPoint, bool> cases[] = {
-        {{0, 0}, true},    {{100, 50}, true},  {{100, 0}, true}, {{0, 50}, true}, {{50, 25}, true},
-        {{-1, 10}, false}, {{10, -1}, false},  {{101, 10}, false}, {{10, 51}, false},
+        {{0, 0}, true},    {{100, 50}, true}, {{100, 0}, true},   {{0, 50}, true},   {{50, 25}, true},
+        {{-1, 10}, false}, {{10, -1}, false}, {{101, 10}, false}, {{10, 51}, false},
     };
     for (const auto& [point, inside] : cases)
         EXPECT_EQ(InClientArea(point, size), inside) << point.x() << "," << point.y();
@@ -59,11 +59,11 @@ TEST(Zoom, ScrollPositionBringsThePointBackUnderTheMouse)
         int expected;
     };
     const Case cases[] = {
-        {2112, 0.5, 300, 756},          // 1056 - 300
-        {1001, 0.5, 0, 500},            // 500.5: half to even
-        {1003, 0.5, 0, 502},            // 501.5: half to even
-        {192, 0.1, 700, -681},          // a small picture: negative, the scroll bar clamps it
-        {19200, 1e9, 0, INT_MAX},       // held within an int
+        {2112, 0.5, 300, 756},    // 1056 - 300
+        {1001, 0.5, 0, 500},      // 500.5: half to even
+        {1003, 0.5, 0, 502},      // 501.5: half to even
+        {192, 0.1, 700, -681},    // a small picture: negative, the scroll bar clamps it
+        {19200, 1e9, 0, INT_MAX}, // held within an int
         {19200, -1e9, 0, INT_MIN},
     };
     for (const Case& c : cases)
@@ -82,7 +82,9 @@ TEST(Zoom, WheelDeltasBecomeWholeNotches)
     const Case cases[] = {
         {"mouse notches", {120, 120, -120}, {1, 1, -1}},
         {"a fast wheel", {240, -360}, {2, -3}},
-        {"touchpad: eight small deltas make one notch", {15, 15, 15, 15, 15, 15, 15, 15, 15}, {0, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {"touchpad: eight small deltas make one notch",
+         {15, 15, 15, 15, 15, 15, 15, 15, 15},
+         {0, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"begin and end phases carry nothing", {0, 60, 0, 60, 0}, {0, 0, 0, 1, 0}},
         {"turning back drops the other direction", {100, -30, -90}, {0, 0, -1}},
         {"a remainder carries over", {130, 110}, {1, 1}},
@@ -106,12 +108,23 @@ TEST(PixelReadout, MulDivRoundsLikeWindows)
         int a, b, c, expected;
     };
     const Case cases[] = {
-        {5, 1920, 19200, 1},     {4, 1920, 19200, 0},       {14, 1920, 19200, 1},  {15, 1920, 19200, 2},
-        {-4, 1920, 19200, 0},    {-5, 1920, 19200, -1},     {-15, 1920, 19200, -2}, // halves away from zero
-        {5, -1920, 19200, -1},   {5, 1920, -19200, -1},     {-5, 1920, -19200, 1},
-        {1, 1, 3, 0},            {2, 1, 3, 1},              {7, 0, 5, 0},
-        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},               // the 64-bit product does not overflow
-        {INT_MAX, 2, 1, -1},     {INT_MIN, 1, 1, -1},       {1, 1, 0, -1},          // out of range, no divisor
+        {5, 1920, 19200, 1},
+        {4, 1920, 19200, 0},
+        {14, 1920, 19200, 1},
+        {15, 1920, 19200, 2},
+        {-4, 1920, 19200, 0},
+        {-5, 1920, 19200, -1},
+        {-15, 1920, 19200, -2}, // halves away from zero
+        {5, -1920, 19200, -1},
+        {5, 1920, -19200, -1},
+        {-5, 1920, -19200, 1},
+        {1, 1, 3, 0},
+        {2, 1, 3, 1},
+        {7, 0, 5, 0},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, // the 64-bit product does not overflow
+        {INT_MAX, 2, 1, -1},
+        {INT_MIN, 1, 1, -1},
+        {1, 1, 0, -1}, // out of range, no divisor
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
@@ -128,7 +141,7 @@ TEST(PixelReadout, AtZoomTenTheLastMagnifiedPixelStopsShortOfItsEdges)
     const Case cases[] = {
         {0, 0, true, 0, 0},
         {4, 4, true, 0, 0},
-        {5, 5, true, 1, 1},            // changes in the middle of a magnified pixel
+        {5, 5, true, 1, 1}, // changes in the middle of a magnified pixel
         {19194, 10794, true, 1919, 1079},
         {19195, 10000, false, 1920, 1000}, // rounds to the picture's width: fails, outputs still written
         {10000, 10795, false, 1000, 1080},
@@ -145,8 +158,9 @@ TEST(PixelReadout, AtZoomTenTheLastMagnifiedPixelStopsShortOfItsEdges)
 
 TEST(PixelReadout, NothingToMapWithoutAPictureOrAControlSize)
 {
-    for (const auto& [control, picture] : {std::pair{QSize(0, 100), QSize(10, 10)}, std::pair{QSize(100, 0), QSize(10, 10)},
-                                           std::pair{QSize(100, 100), QSize()}}) {
+    for (const auto& [control, picture] :
+         {std::pair{QSize(0, 100), QSize(10, 10)}, std::pair{QSize(100, 0), QSize(10, 10)},
+          std::pair{QSize(100, 100), QSize()}}) {
         int px = 7, py = 7;
         EXPECT_FALSE(PointToPixel(control, picture, 5, 5, px, py));
         EXPECT_EQ(px, 7) << "nothing written";

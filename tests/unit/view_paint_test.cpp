@@ -41,10 +41,10 @@ TEST(ViewPaint, SourceRectCoversTheExposedPartInWholePixels)
     const Case cases[] = {
         {{1920, 1080}, {100, 50, 640, 480}, {100, 50, 640, 480}},
         {{19200, 10800}, {9005, 4000, 1280, 720}, {900, 400, 129, 72}}, // partial pixels at both ends
-        {{192, 108}, {0, 0, 1280, 720}, {0, 0, 1920, 1080}},           // larger than the view: clipped
+        {{192, 108}, {0, 0, 1280, 720}, {0, 0, 1920, 1080}},            // larger than the view: clipped
         {{192, 108}, {190, 100, 10, 10}, {1900, 1000, 20, 80}},
         {{19200, 10800}, {-50, -50, 60, 60}, {0, 0, 1, 1}},
-        {{1920, 1080}, {2000, 0, 10, 10}, {}},                          // outside the view
+        {{1920, 1080}, {2000, 0, 10, 10}, {}}, // outside the view
     };
     for (const Case& c : cases)
         EXPECT_EQ(SourceRectFor(c.exposed, c.control, picture), c.source)
@@ -77,8 +77,8 @@ TEST(ViewPaint, AnExposedPartLooksAsInTheWholeView)
         for (const QRect& part : {QRect(1, 1, 5, 7), QRect(control.width() / 3, control.height() / 2, 13, 9),
                                   QRect(control.width() - 4, control.height() - 3, 4, 3)}) {
             const QImage alone = PaintAlone(picture, control, part);
-            EXPECT_EQ(alone, full.copy(part)) << control.width() << "x" << control.height() << " part at "
-                                              << part.x() << "," << part.y();
+            EXPECT_EQ(alone, full.copy(part))
+                << control.width() << "x" << control.height() << " part at " << part.x() << "," << part.y();
         }
     }
 }
@@ -122,19 +122,19 @@ TEST(ViewPaint, MagnifierPaintsWhatThePainterPaints)
         QSize picture;
         double zoom;
         QSize viewport;
-        QPoint scroll;    // the viewport's place in the view
-        QRect exposed;    // relative to the viewport; empty: all of it
+        QPoint scroll; // the viewport's place in the view
+        QRect exposed; // relative to the viewport; empty: all of it
     };
     std::vector<Case> cases = {
-        {{64, 48}, 10.0, {200, 150}, {123, 77}, {}},               // starts inside a magnified pixel
-        {{64, 48}, 2.0, {128, 96}, {0, 0}, {}},                    // the whole view
-        {{97, 61}, 3.7, {120, 90}, {239, 135}, {}},                // against the right and bottom edges
+        {{64, 48}, 10.0, {200, 150}, {123, 77}, {}},                // starts inside a magnified pixel
+        {{64, 48}, 2.0, {128, 96}, {0, 0}, {}},                     // the whole view
+        {{97, 61}, 3.7, {120, 90}, {239, 135}, {}},                 // against the right and bottom edges
         {{97, 61}, 3.7, {120, 90}, {239, 135}, {40, 30, 200, 200}}, // exposed beyond the view
         {{97, 61}, 17.3, {300, 200}, {1000, 500}, {13, 7, 101, 59}},
-        {{97, 61}, 1.02, {98, 62}, {0, 0}, {}},                     // one doubled row and column
-        {{1920, 1080}, 10.0, {1280, 720}, {9320, 5040}, {}},        // as in a 1080p camera's view
+        {{97, 61}, 1.02, {98, 62}, {0, 0}, {}},              // one doubled row and column
+        {{1920, 1080}, 10.0, {1280, 720}, {9320, 5040}, {}}, // as in a 1080p camera's view
         {{1920, 1080}, 2.5, {640, 480}, {4160, 2220}, {3, 5, 600, 470}},
-        {{5, 3}, 40.0, {160, 90}, {30, 20}, {}},                    // a tiny picture, huge pixels
+        {{5, 3}, 40.0, {160, 90}, {30, 20}, {}}, // a tiny picture, huge pixels
         {{7, 2}, 1.5, {11, 3}, {0, 0}, {}},
     };
     // Zooms that do not land on whole pixels: every power of 1.1 a user can step to.
@@ -142,7 +142,8 @@ TEST(ViewPaint, MagnifierPaintsWhatThePainterPaints)
         cases.push_back({{97, 61}, std::pow(1.1, k), {80, 50}, {k * 3, k}, {k % 5, k % 3, 70, 41}});
     for (const Case& c : cases) {
         const QImage picture = Pattern(c.picture, QImage::Format_RGB32);
-        const QSize control(static_cast<int>(c.picture.width() * c.zoom), static_cast<int>(c.picture.height() * c.zoom));
+        const QSize control(static_cast<int>(c.picture.width() * c.zoom),
+                            static_cast<int>(c.picture.height() * c.zoom));
         const QRect exposed = (c.exposed.isEmpty() ? QRect(QPoint(0, 0), c.viewport) : c.exposed).translated(c.scroll);
         QImage expected, shown;
         PaintViewport(picture, control, c.viewport, c.scroll, exposed, expected, nullptr);

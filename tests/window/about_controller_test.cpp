@@ -31,8 +31,8 @@ protected:
 
     AboutController& Controller()
     {
-        controller = std::make_unique<AboutController>(window, options,
-                                                       [this](const QString& text) { reported << text; });
+        controller =
+            std::make_unique<AboutController>(window, options, [this](const QString& text) { reported << text; });
         return *controller;
     }
 
@@ -65,8 +65,8 @@ TEST_F(AboutControllerTest, UserGuidePrefersTheCurrentFolderThenTheInstalledCopy
     about.OpenUserGuide();
     WriteFile(dir, QStringLiteral("work/readme.html"), "own");
     about.OpenUserGuide();
-    EXPECT_EQ(opened, (QList<QUrl>{QUrl::fromLocalFile(beside), QUrl::fromLocalFile(installed),
-                                   QUrl::fromLocalFile(inWork)}))
+    EXPECT_EQ(opened,
+              (QList<QUrl>{QUrl::fromLocalFile(beside), QUrl::fromLocalFile(installed), QUrl::fromLocalFile(inWork)}))
         << QUrl::toStringList(opened).join(u' ').toStdString();
     EXPECT_TRUE(reported.isEmpty());
 }

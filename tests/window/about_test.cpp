@@ -1,12 +1,12 @@
 // The About box and its update check against a loopback HTTP server.
 #include "about/About.h"
-#include "lensorva_version.h"
 #include "about/about_unit.h"
-#include "support/printers.h"
+#include "lensorva_version.h"
 #include "support/category_messages.h"
 #include "support/event_wait.h"
 #include "support/http_test_server.h"
 #include "support/modal_watcher.h"
+#include "support/printers.h"
 #include "support/signing_key.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
@@ -42,7 +42,7 @@ const QString kLocalVersion = QStringLiteral("%1.%2.%3.%4")
 
 mode_t ModeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 07777;
 }
@@ -50,7 +50,8 @@ mode_t ModeOf(const QString& path)
 // Threads of this process, as the kernel counts them.
 int ThreadCount()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 std::string Record(const std::string& fileName, const std::string& version, const std::string& website)
@@ -105,8 +106,8 @@ protected:
     // Everything in the update folder, hidden temporary files included.
     QStringList UpdatesEntries() const
     {
-        return QDir(UpdatesPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Name);
+        return QDir(UpdatesPath())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     static QString Caption(const TAboutBox& box) { return box.SpeedButton_download->text(); }
@@ -203,8 +204,8 @@ TEST_F(AboutTest, CaptionFollowsTheCharacterComparisonOfVersions)
         EXPECT_EQ(Caption(*box), c.caption);
         EXPECT_TRUE(box->SpeedButton_download->isEnabled());
         EXPECT_TRUE(box->LSuccess());
-        EXPECT_EQ(box->SpeedButton_download->toolTip(),
-                  QStringLiteral("Version: ") + QString::fromStdString(c.online) + QStringLiteral("\r\navailable online"));
+        EXPECT_EQ(box->SpeedButton_download->toolTip(), QStringLiteral("Version: ") + QString::fromStdString(c.online) +
+                                                            QStringLiteral("\r\navailable online"));
         EXPECT_EQ(box->SpeedButton_web->text(), QStringLiteral("https://example.org/lensorva"));
         EXPECT_EQ(unit.Texts.UpdateFileName, QStringLiteral("lensorva-2.run"));
     }
@@ -369,8 +370,7 @@ TEST_F(AboutTest, BuildThatDoesNotVerifyIsNotOpened)
         SCOPED_TRACE(c.name);
         messages.clear();
         opened.clear();
-        const QString key = c.key.isEmpty() ? PublicKeyHex()
-                                            : (c.key == QStringLiteral("none") ? QString() : c.key);
+        const QString key = c.key.isEmpty() ? PublicKeyHex() : (c.key == QStringLiteral("none") ? QString() : c.key);
         WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), key);
         PublishBuild("b.run", c.served, c.signature);
         const auto box = OpenAndCheck();
@@ -534,10 +534,10 @@ TEST_F(AboutTest, ServerTextIsShownWithHiddenCharactersVisibleAndANameWithALineB
     box = OpenAndCheck();
     box->Action_check_for_updateExecute();
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0],
-              QStringLiteral("File: b.run\\u000D\\u000AVersion: 01.00.00.00\r\nVersion: 99.00.00.00\r\ndownload online?"));
-    EXPECT_EQ(messages,
-              QStringList{QStringLiteral("Error while downloading b.run\\u000D\\u000AVersion: 01.00.00.00")});
+    EXPECT_EQ(
+        questions[0],
+        QStringLiteral("File: b.run\\u000D\\u000AVersion: 01.00.00.00\r\nVersion: 99.00.00.00\r\ndownload online?"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Error while downloading b.run\\u000D\\u000AVersion: 01.00.00.00")});
     EXPECT_EQ(UpdatesEntries(), QStringList{QStringLiteral("index.json")});
     EXPECT_EQ(static_cast<int>(server.Requests().size()), 2); // the two records only
 }
@@ -553,10 +553,14 @@ TEST_F(AboutTest, OversizedOrEndlessAnswersAreRefused)
         int deadlineMs;
         bool copied; // the whole record arrived, so its copy is kept
     } cases[] = {
-        {"record over 1 MiB", {200, Record("b.run", "1", "w") + std::string(kMaxRecordBytes, ' '), {}, false}, 60000,
+        {"record over 1 MiB",
+         {200, Record("b.run", "1", "w") + std::string(kMaxRecordBytes, ' '), {}, false},
+         60000,
          false},
         // Refused from its announced length, before its slow bytes would have come.
-        {"record announced over 1 MiB", {200, Record("b.run", "1", "w"), {}, false, kMaxRecordBytes + 1, 1000}, 60000,
+        {"record announced over 1 MiB",
+         {200, Record("b.run", "1", "w"), {}, false, kMaxRecordBytes + 1, 1000},
+         60000,
          false},
         {"a member over 4 KiB", {200, Record("b.run", "1", member), {}, false}, 60000, true},
         // One byte now and then never times out by inactivity; the deadline ends it.
@@ -586,14 +590,26 @@ TEST_F(AboutTest, OversizedBuildsAndSignaturesAreRefusedAsTheyArrive)
         int deadlineMs;
         QString message;
     } cases[] = {
-        {"build over the setting", {200, std::string((1 << 20) + 1, 'x'), {}, false}, {200, signature, {}, false},
-         60000, QStringLiteral("Error while downloading b.run\r\nThe file is larger than 1 MiB")},
+        {"build over the setting",
+         {200, std::string((1 << 20) + 1, 'x'), {}, false},
+         {200, signature, {}, false},
+         60000,
+         QStringLiteral("Error while downloading b.run\r\nThe file is larger than 1 MiB")},
         // Refused from its announced length, long before its slow bytes would have come.
-        {"signature announced huge", {200, build, {}, false}, {200, signature, {}, false, 1LL << 30, 1000}, 60000,
+        {"signature announced huge",
+         {200, build, {}, false},
+         {200, signature, {}, false, 1LL << 30, 1000},
+         60000,
          QStringLiteral("did not verify")},
-        {"signature longer than 64 bytes", {200, build, {}, false}, {200, signature + "x", {}, false}, 60000,
+        {"signature longer than 64 bytes",
+         {200, build, {}, false},
+         {200, signature + "x", {}, false},
+         60000,
          QStringLiteral("did not verify")},
-        {"signature that trickles", {200, build, {}, false}, {200, signature, {}, false, -1, 1000}, 300,
+        {"signature that trickles",
+         {200, build, {}, false},
+         {200, signature, {}, false, -1, 1000},
+         300,
          QStringLiteral("did not verify")},
     };
     for (const auto& c : cases) {
@@ -626,7 +642,10 @@ TEST_F(AboutTest, AnErrorPageIsReadNoFurtherThan64KiB)
     } cases[] = {
         {"a short error page", small, small, 0, {}},
         {"an endless record error page", endless, small, 1, {}},
-        {"an endless build error page", {200, Record("b.run", "99.00.00.00", "w"), {}, false}, endless, 1,
+        {"an endless build error page",
+         {200, Record("b.run", "99.00.00.00", "w"), {}, false},
+         endless,
+         1,
          QStringLiteral("Error while downloading b.run")},
     };
     for (const auto& c : cases) {
@@ -688,8 +707,8 @@ TEST_F(AboutTest, ClosingTheBoxEndsItsCheckAndItsThread)
         box.reset();
     }
     ASSERT_TRUE(WaitUntil([&] { return unit.RunningChecks() == 0; }));
-    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before + 1; })) << ThreadCount() << " threads, " << before
-                                                                          << " before";
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before + 1; }))
+        << ThreadCount() << " threads, " << before << " before";
     EXPECT_TRUE(WaitUntil([&] { return server.AbandonedAnswers() == 5; }));
     EXPECT_TRUE(unit.Texts.OnlineVersion.isEmpty());
 }
@@ -714,8 +733,8 @@ TEST_F(AboutTest, TheQuestionAndItsMessageOpenAboveTheBoxAndTakeAMouseClick)
             return; // the box itself
         seen.push_back({message->text(), message->parentWidget(),
                         message->windowHandle() && message->windowHandle()->transientParent() == box->windowHandle()});
-        QAbstractButton* button = message->button(QMessageBox::Yes) ? message->button(QMessageBox::Yes)
-                                                                     : message->button(QMessageBox::Ok);
+        QAbstractButton* button =
+            message->button(QMessageBox::Yes) ? message->button(QMessageBox::Yes) : message->button(QMessageBox::Ok);
         ClickThroughWindow(*button);
     });
     box->Action_check_for_updateExecute();

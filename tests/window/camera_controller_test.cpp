@@ -51,8 +51,8 @@ class CameraControllerTest : public testing::Test,
 protected:
     CameraController& Create()
     {
-        controller = std::make_unique<CameraController>(backend, log, cameras, formats, CameraDelays{0, 0}, *this,
-                                                        *this, *this);
+        controller =
+            std::make_unique<CameraController>(backend, log, cameras, formats, CameraDelays{0, 0}, *this, *this, *this);
         return *controller;
     }
 
@@ -173,8 +173,8 @@ TEST_F(CameraControllerTest, AnArrivalListsTheCamerasAgainAndRestoresTheSession)
     WriteFile(dir, QStringLiteral("cameras.json"),
               R"({"cameras": [{"name": "Front"}, {"name": "Side"}, {"name": "Top"}]})");
     emit backend.monitor->DeviceArrived();
-    EXPECT_EQ(log.added.mid(1), (QStringList{"USB Event: Device Plugged In (DBT_DEVICEARRIVAL)",
-                                             "Scheduling re-scan in 2 seconds..."}));
+    EXPECT_EQ(log.added.mid(1),
+              (QStringList{"USB Event: Device Plugged In (DBT_DEVICEARRIVAL)", "Scheduling re-scan in 2 seconds..."}));
     EXPECT_TRUE(calls.isEmpty()) << "the re-scan waits for its worker";
     ASSERT_TRUE(WaitUntil([&] { return calls.contains("settings"); }));
     EXPECT_EQ(calls, (QStringList{"stop", "controls 0", "settings"}));

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,7 +17,7 @@
 namespace lensorva::test {
 namespace {
 
-class CameraListTest : public WindowTest {};
+class CameraListTest : public WindowTest { };
 
 TEST_F(CameraListTest, StartListsCamerasAndTheFirstCamerasFormats)
 {
@@ -65,11 +65,12 @@ TEST_F(CameraListTest, StatusBarAndComponents)
     EXPECT_EQ(Widget<QMenu>(window, "Image2")->defaultAction(), Widget<QAction>(window, "Normal1"));
     EXPECT_TRUE(Widget<QAction>(window, "Normal1")->isChecked());
     EXPECT_TRUE(Widget<QAction>(window, "NormalColor1")->isChecked());
-    const std::pair<QAction*, int> tags[] = {{Widget<QAction>(window, "Normal1"), -2}, {Widget<QAction>(window, "Mirror1"), 1}, {Widget<QAction>(window, "Upsidedown1"), 0},
-                                             {Widget<QAction>(window, "Rotate180"), -1}, {Widget<QAction>(window, "NormalColor1"), 0},
-                                             {Widget<QAction>(window, "GaussianBlur1"), 1}, {Widget<QAction>(window, "BilateralFilter1"), 2},
-                                             {Widget<QAction>(window, "Binarization1"), 3}, {Widget<QAction>(window, "EdgeEnhancements1"), 4},
-                                             {Widget<QAction>(window, "EdgeEnhancement1"), 5}};
+    const std::pair<QAction*, int> tags[] = {
+        {Widget<QAction>(window, "Normal1"), -2},          {Widget<QAction>(window, "Mirror1"), 1},
+        {Widget<QAction>(window, "Upsidedown1"), 0},       {Widget<QAction>(window, "Rotate180"), -1},
+        {Widget<QAction>(window, "NormalColor1"), 0},      {Widget<QAction>(window, "GaussianBlur1"), 1},
+        {Widget<QAction>(window, "BilateralFilter1"), 2},  {Widget<QAction>(window, "Binarization1"), 3},
+        {Widget<QAction>(window, "EdgeEnhancements1"), 4}, {Widget<QAction>(window, "EdgeEnhancement1"), 5}};
     for (const auto& [item, tag] : tags)
         EXPECT_EQ(Tag(item), tag) << item->text().toStdString();
     Widget<QAction>(window, "Mirror1")->trigger();
@@ -152,9 +153,9 @@ TEST_F(CameraListTest, NoTextCanBeTypedALetterJumpsToACamera)
         int index;   // the camera chosen afterwards
         int changes; // operator's picks so far
     } steps[] = {
-        {"x", 0, 0},  // no name begins with it: nothing happens
-        {"H", 1, 1},  // "HD Webcam C270"
-        {"l", 0, 2},  // "Logitech Brio", case ignored
+        {"x", 0, 0}, // no name begins with it: nothing happens
+        {"H", 1, 1}, // "HD Webcam C270"
+        {"l", 0, 2}, // "Logitech Brio", case ignored
     };
     for (const auto& step : steps) {
         QTest::qWait(30);

@@ -1,14 +1,14 @@
 #include "camera/camera_settings_dialog.h"
 #include "support/printers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QApplication>
-#include <QFocusEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -118,8 +118,8 @@ TEST(CameraSettingsDialog, WritesEachChangeAtOnce)
     dialog.RowOf(3)->spinBox->setValue(3000);
     dialog.RowOf(4)->comboBox->setCurrentIndex(2);
     dialog.RowOf(5)->button->click();
-    EXPECT_EQ(device.writes, (std::vector<std::pair<unsigned, long long>>{
-                                 {1, 140}, {1, 90}, {2, 0}, {3, 3000}, {4, 2}, {5, 1}}));
+    EXPECT_EQ(device.writes,
+              (std::vector<std::pair<unsigned, long long>>{{1, 140}, {1, 90}, {2, 0}, {3, 3000}, {4, 2}, {5, 1}}));
     EXPECT_TRUE(dialog.StatusText().isEmpty());
 }
 
@@ -165,9 +165,8 @@ TEST(CameraSettingsDialog, ARefusedWriteShowsWhatTheDeviceHolds)
     EXPECT_EQ(dialog.RowOf(1)->slider->value(), 128);
     EXPECT_EQ(dialog.StatusText(), QStringLiteral("Brightness: the device did not accept 250."));
 
-    TCameraSettingsDialog failing(device.controls,
-                                  [](unsigned, long long) -> bool { throw std::runtime_error("device gone"); },
-                                  nullptr);
+    TCameraSettingsDialog failing(
+        device.controls, [](unsigned, long long) -> bool { throw std::runtime_error("device gone"); }, nullptr);
     failing.RowOf(2)->checkBox->setChecked(false);
     EXPECT_EQ(failing.StatusText(), QStringLiteral("device gone")) << "the error stays inside the dialog";
 }
@@ -197,7 +196,9 @@ TEST(CameraSettingsDialog, ShowsTheDevicesReasonAndItsOwnChanges)
     std::vector<DeviceControlInfo> changes;
     TCameraSettingsDialog dialog(
         device.controls,
-        [](unsigned, long long) { return ControlWriteResult(false, "Permission denied (inactive: its automatic mode is on)"); },
+        [](unsigned, long long) {
+            return ControlWriteResult(false, "Permission denied (inactive: its automatic mode is on)");
+        },
         device.Reader(), nullptr, [&changes] { return std::exchange(changes, {}); });
     dialog.RowOf(1)->spinBox->setValue(99);
     EXPECT_EQ(dialog.StatusText(),

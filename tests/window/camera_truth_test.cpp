@@ -92,7 +92,8 @@ TEST_F(CameraTruthTest, EachMemberWritesEachControlOnceClampedAndSnapped)
         // uvcvideo compares unsigned controls as u32: -5 must never reach the camera.
         {R"({"Contrast": -5})", {"Cam A\tVideoProcAmp\t1\t0\t2"}, R"({"VideoProcAmp_Contrast":0})"},
         {R"({"Focus": 137})", {"Cam A\tCameraControl\t6\t135\t2"}, R"({"CameraControl_Focus":135})"},
-        {R"({"auto_WhiteBalance": true})", {"Cam A\tVideoProcAmp\t7\t3000\t1"},
+        {R"({"auto_WhiteBalance": true})",
+         {"Cam A\tVideoProcAmp\t7\t3000\t1"},
          R"({"auto_VideoProcAmp_WhiteBalance":true})"},
         // Out of auto mode and to the value in one write.
         {R"({"WhiteBalance": 5003})", {"Cam A\tVideoProcAmp\t7\t5000\t2"}, R"({"VideoProcAmp_WhiteBalance":5000})"},
@@ -125,7 +126,8 @@ TEST_F(CameraTruthTest, ACameraPluggedInAheadIsNeverWritten)
     EXPECT_EQ(Statuses(R"({"Focus": 100, "auto_Focus": true})"), QStringList{kUpdated});
     EXPECT_EQ(TakeTrace(), (QStringList{"Cam A\tCameraControl\t6\t100\t2", "Cam A\tCameraControl\t6\t100\t1"}));
     const std::string listed = Member(Run(R"({"command": "LIST_CAMERAS"})"), "Cameras");
-    EXPECT_NE(listed.find(R"("index":1,"name":"Cam A","identity":"","formats":["Res: 32x24 | Format: YUY2 "],"selected":true)"),
+    EXPECT_NE(listed.find(
+                  R"("index":1,"name":"Cam A","identity":"","formats":["Res: 32x24 | Format: YUY2 "],"selected":true)"),
               std::string::npos)
         << listed;
 }

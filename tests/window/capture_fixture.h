@@ -60,9 +60,9 @@ public:
     };
     Script script;
 
-    void Configure(const StreamConfig&) override {}
+    void Configure(const StreamConfig&) override { }
     void SetFrameReadyCallback(std::function<void()> callback) override { ready_ = std::move(callback); }
-    void Start() override {}
+    void Start() override { }
     // What a capture thread does when a frame arrives.
     void Announce()
     {

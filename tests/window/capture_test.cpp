@@ -14,7 +14,7 @@ namespace {
 
 using Configs = std::vector<StreamConfig>;
 
-class CaptureTest : public CaptureWindowTest {};
+class CaptureTest : public CaptureWindowTest { };
 
 TEST_F(CaptureTest, StartWithoutAFormatAsksForOneAndChangesNothing)
 {
@@ -46,7 +46,8 @@ TEST_F(CaptureTest, StartRequestsTheFormatThenRuns)
         ASSERT_TRUE(Part<CaptureController>(window).Capture()) << row;
         EXPECT_EQ(Stream().Configurations(), configs) << row;
         EXPECT_TRUE(Widget<QTimer>(window, "Timer1")->isActive());
-        EXPECT_TRUE(Part<FrameLoop>(window).Worker()) << "finished frames wake the window; the timer only says capture runs";
+        EXPECT_TRUE(Part<FrameLoop>(window).Worker())
+            << "finished frames wake the window; the timer only says capture runs";
         EXPECT_FALSE(Widget<QPushButton>(window, "btnStart")->isEnabled());
         EXPECT_TRUE(Widget<QPushButton>(window, "btnStop")->isEnabled());
         FrameTick();
@@ -93,8 +94,7 @@ TEST_F(CaptureTest, ABusyCameraLeavesNoSelectionAndLogsWhy)
     EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled()) << "buttons as they were";
     EXPECT_TRUE(Widget<QPushButton>(window, "btnStop")->isEnabled());
     EXPECT_EQ(LogLines().mid(0, log.size()), log);
-    EXPECT_EQ(LoggedMessages().mid(LoggedMessages().size() - 1),
-              QStringList{"Cannot start camera: Busy Cam (busy)"})
+    EXPECT_EQ(LoggedMessages().mid(LoggedMessages().size() - 1), QStringList{"Cannot start camera: Busy Cam (busy)"})
         << "one line naming the camera and the reason";
     EXPECT_EQ(LogLines().size(), log.size() + 1);
     EXPECT_TRUE(messages.isEmpty());

@@ -46,7 +46,8 @@ protected:
                               "WhiteBalance": {"min": 2800, "max": 6500, "step": 10, "default": 4600, "caps": 3}},
            "camera_control": {"Focus": {"min": 0, "max": 255, "step": 5, "default": 0, "caps": 3}}},
           {"name": "Desk"}
-        ], "trace": ")" + tracePath + R"("})";
+        ], "trace": ")" + tracePath +
+                                    R"("})";
         backend = std::make_unique<simulated::Backend>(WriteFile(dir, QStringLiteral("cameras.json"), cameras));
         cameraNames = {QStringLiteral("Studio"), QStringLiteral("Desk")};
     }
@@ -103,8 +104,7 @@ TEST_F(ControlPanelControllerTest, OperatorChangesReachTheDeviceAndTheStatusPane
     ASSERT_TRUE(controls.VideoProcAmp());
     ASSERT_TRUE(controls.CameraControl());
     EXPECT_EQ(params.count(), 18); // the header, ten and seven lines
-    EXPECT_EQ(params.item(1)->text(),
-              QStringLiteral("VideoProcAmp_Brightness: -64 到 64 (步進 1) default 0 flag:2"));
+    EXPECT_EQ(params.item(1)->text(), QStringLiteral("VideoProcAmp_Brightness: -64 到 64 (步進 1) default 0 flag:2"));
     QSlider* focus = controls.Rows().cameraControlSliders[6];
     QCheckBox* autoFocus = controls.Rows().cameraControlBoxes[6];
     EXPECT_TRUE(autoFocus->isChecked());
@@ -204,8 +204,8 @@ TEST_F(PresetControllerTest, OnSwitchesToTheCameraThenMirrorsAndFocuses)
     toggle.setChecked(true);
     TakeTrace();
     on.Run();
-    EXPECT_EQ(calls, (QStringList{"find camera Logitech Brio", "switch 1", "pause 1000", "pause 1000", "start 4",
-                                  "mirror"}));
+    EXPECT_EQ(calls,
+              (QStringList{"find camera Logitech Brio", "switch 1", "pause 1000", "pause 1000", "start 4", "mirror"}));
     EXPECT_EQ(log.raw, (QStringList{"Bingo Logitech Brio found !! resolution idx_r->4"}));
     EXPECT_EQ(panel->Rows().cameraControlSliders[6]->value(), 135);
     EXPECT_EQ(TakeTrace().last(), QStringLiteral("Studio\tCameraControl\t6\t135\t2"));

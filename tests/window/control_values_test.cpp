@@ -42,10 +42,7 @@ class ControlValuesTest : public IpcWindowTest {
 protected:
     void SetUp() override { UseCameras(kCameras); }
 
-    void UseCameras(std::string json)
-    {
-        WriteTracedCameras(std::move(json));
-    }
+    void UseCameras(std::string json) { WriteTracedCameras(std::move(json)); }
 
     // "Keep Control Values" as stored in the settings before the window starts.
     void StoreKeepSetting(bool keep)
@@ -290,9 +287,8 @@ TEST_F(ControlValuesTest, ExportedValuesImportOnAnotherModelWhereTheyFit)
     Widget<QAction>(*form, "ImportControlValues1")->trigger();
     EXPECT_EQ(TakeTrace(), QStringList{"Amp only\tVideoProcAmp\t0\t10\t2"});
     EXPECT_EQ(Amp(VideoProcAmp_Brightness)->value(), 10);
-    EXPECT_EQ(ControlValueLines().last(),
-              "Control values: imported 1 of 3 from " + chosenFile +
-                  "; not on this camera: VideoProcAmp_WhiteBalance, CameraControl_Focus");
+    EXPECT_EQ(ControlValueLines().last(), "Control values: imported 1 of 3 from " + chosenFile +
+                                              "; not on this camera: VideoProcAmp_WhiteBalance, CameraControl_Focus");
     EXPECT_FALSE(QDir(CamerasFolder()).exists()) << "importing keeps nothing while the item is off";
 
     // Cancelling the dialog does nothing; a file that is not one is reported.

@@ -14,9 +14,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace lensorva::test {
@@ -77,10 +77,22 @@ protected:
     QStringList messages;
 };
 
-QSlider* Amp(TForm1& w, int i) { return VideoProcAmpSlider(w, static_cast<size_t>(i)); }
-QCheckBox* AmpBox(TForm1& w, int i) { return VideoProcAmpBox(w, static_cast<size_t>(i)); }
-QSlider* Cam(TForm1& w, int i) { return CameraControlSlider(w, static_cast<size_t>(i)); }
-QCheckBox* CamBox(TForm1& w, int i) { return CameraControlBox(w, static_cast<size_t>(i)); }
+QSlider* Amp(TForm1& w, int i)
+{
+    return VideoProcAmpSlider(w, static_cast<size_t>(i));
+}
+QCheckBox* AmpBox(TForm1& w, int i)
+{
+    return VideoProcAmpBox(w, static_cast<size_t>(i));
+}
+QSlider* Cam(TForm1& w, int i)
+{
+    return CameraControlSlider(w, static_cast<size_t>(i));
+}
+QCheckBox* CamBox(TForm1& w, int i)
+{
+    return CameraControlBox(w, static_cast<size_t>(i));
+}
 
 TEST_F(ControlsTest, PanelRowsBeforeAnyCamera)
 {
@@ -89,11 +101,13 @@ TEST_F(ControlsTest, PanelRowsBeforeAnyCamera)
     EXPECT_EQ(Widget<QLabel>(window, "Label1")->pos(), QPoint(240, 60));
     EXPECT_EQ(Widget<QLabel>(window, "Label2")->pos(), QPoint(530, 60));
     EXPECT_EQ(Widget<QToolButton>(window, "BitBtn_Pin")->pos(), QPoint(530, 10));
-    const QStringList ampLabels = {"Brightness", "Contrast", "Hue", "Saturation", "Sharpness", "Gamma",
-                                   "ColorEnable", "WhiteBalance", "BacklightCompensation", "Gain"};
+    const QStringList ampLabels = {"Brightness",  "Contrast",     "Hue",
+                                   "Saturation",  "Sharpness",    "Gamma",
+                                   "ColorEnable", "WhiteBalance", "BacklightCompensation",
+                                   "Gain"};
     const QStringList camLabels = {"Pan", "Tilt", "Roll", "Zoom", "Exposure", "Iris", "Focus"};
-    const auto checkRow = [&](QSlider* slider, QCheckBox* box, QLabel* label, int left, int row,
-                              const QString& caption, const QString& name) {
+    const auto checkRow = [&](QSlider* slider, QCheckBox* box, QLabel* label, int left, int row, const QString& caption,
+                              const QString& name) {
         SCOPED_TRACE(name.toStdString());
         const int top = 80 + 66 * row;
         EXPECT_EQ(slider->parentWidget(), Widget<QFrame>(window, "pnlSide"));
@@ -225,12 +239,10 @@ TEST_F(ControlsTest, DeviceWritesOfLoadMovesAndResets)
 
     // The reset: each control once, with its default in the mode it ends in.
     const QStringList reset{
-        "Brio\tVideoProcAmp\t0\t0\t2",
-        "Brio\tVideoProcAmp\t7\t4600\t1",
-        "Brio\tVideoProcAmp\t9\t129\t2", // the device's default, off the step grid
+        "Brio\tVideoProcAmp\t0\t0\t2",    "Brio\tVideoProcAmp\t7\t4600\t1",
+        "Brio\tVideoProcAmp\t9\t129\t2",  // the device's default, off the step grid
         "Brio\tCameraControl\t3\t100\t2", // auto only: the device refuses manual
-        "Brio\tCameraControl\t4\t-6\t1",
-        "Brio\tCameraControl\t6\t0\t1",
+        "Brio\tCameraControl\t4\t-6\t1",  "Brio\tCameraControl\t6\t0\t1",
     };
     window.Action_Reset_to_DefaultExecute(nullptr);
     EXPECT_EQ(TakeTrace(), reset);
@@ -381,10 +393,10 @@ TEST_F(ControlsTest, ClosingTheSettingsDialogWritesNothingAndThePanelShowsTheDev
 {
     TForm1Options options = DefaultOptions();
     options.RunCameraSettingsDialog = [&](TCameraSettingsDialog& dialog) {
-        dialog.RowOf(0x00)->spinBox->setValue(50);           // brightness
-        dialog.RowOf(0x87)->checkBox->setChecked(false);     // white balance's auto off...
-        dialog.RowOf(0x07)->spinBox->setValue(3000);         // ...and a temperature
-        dialog.RowOf(0x184)->checkBox->setChecked(false);    // exposure manual, at its default -6
+        dialog.RowOf(0x00)->spinBox->setValue(50);        // brightness
+        dialog.RowOf(0x87)->checkBox->setChecked(false);  // white balance's auto off...
+        dialog.RowOf(0x07)->spinBox->setValue(3000);      // ...and a temperature
+        dialog.RowOf(0x184)->checkBox->setChecked(false); // exposure manual, at its default -6
     };
     TForm1& window = Start(options);
     // Set earlier without the panel (as a remote command's setter does): focus manual at 135.
@@ -403,17 +415,17 @@ TEST_F(ControlsTest, ClosingTheSettingsDialogWritesNothingAndThePanelShowsTheDev
         bool boxEnabled, checked;
     };
     const Row rows[] = {
-        {"brightness: manual only", Amp(window, VideoProcAmp_Brightness), AmpBox(window, VideoProcAmp_Brightness),
-         50, false, false},
-        {"white balance: manual now", Amp(window, VideoProcAmp_WhiteBalance),
-         AmpBox(window, VideoProcAmp_WhiteBalance), 3000, true, false},
+        {"brightness: manual only", Amp(window, VideoProcAmp_Brightness), AmpBox(window, VideoProcAmp_Brightness), 50,
+         false, false},
+        {"white balance: manual now", Amp(window, VideoProcAmp_WhiteBalance), AmpBox(window, VideoProcAmp_WhiteBalance),
+         3000, true, false},
         {"gain: the default the camera holds, never written", Amp(window, VideoProcAmp_Gain),
          AmpBox(window, VideoProcAmp_Gain), 129, false, false},
         {"zoom: auto only", Cam(window, CameraControl_Zoom), CamBox(window, CameraControl_Zoom), 100, false, false},
-        {"exposure: manual now", Cam(window, CameraControl_Exposure), CamBox(window, CameraControl_Exposure), -6,
+        {"exposure: manual now", Cam(window, CameraControl_Exposure), CamBox(window, CameraControl_Exposure), -6, true,
+         false},
+        {"focus: as set before the dialog", Cam(window, CameraControl_Focus), CamBox(window, CameraControl_Focus), 135,
          true, false},
-        {"focus: as set before the dialog", Cam(window, CameraControl_Focus), CamBox(window, CameraControl_Focus),
-         135, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

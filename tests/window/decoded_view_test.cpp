@@ -11,9 +11,9 @@
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
+#include "view/measurements_controller.h"
 #include "view/pixel_readout.h"
 #include "view/view_controller.h"
-#include "view/measurements_controller.h"
 #include "view/view_image.h"
 
 #include <QPushButton>
@@ -90,7 +90,7 @@ TEST_F(DecodedViewTest, TheShownFrameIsTheDecodersWholeFrameAtEveryZoomAndOrient
         QSize picture; // the display picture the view paints
     };
     const Case cases[] = {
-        {1.0, FlipNone, {320, 240}},      {0.5, FlipNone, {160, 120}},       {0.5, FlipMirror, {160, 120}},
+        {1.0, FlipNone, {320, 240}},     {0.5, FlipNone, {160, 120}},       {0.5, FlipMirror, {160, 120}},
         {0.25, FlipRotate180, {80, 60}}, {1.0, FlipUpsideDown, {320, 240}}, {0.125, FlipUpsideDown, {40, 30}},
     };
     TViewImage& view = Part<TViewImage>(*form);

@@ -48,7 +48,10 @@ protected:
     }
     // The window's log as the controllers write to it (raw lines are not the window's own calls).
     static ILogSink& LogOf(TForm1& window) { return window; }
-    static TLogMemo& Log(TForm1& window) { return *qobject_cast<TLogMemo*>(Widget<QPlainTextEdit>(window, "Memo_log")); }
+    static TLogMemo& Log(TForm1& window)
+    {
+        return *qobject_cast<TLogMemo*>(Widget<QPlainTextEdit>(window, "Memo_log"));
+    }
 };
 
 TEST_F(DesktopLayoutTest, TheLastStatusSectionTakesTheRestOfTheBar)
@@ -84,7 +87,8 @@ TEST_F(DesktopLayoutTest, TheViewKeepsTheWindowsRightEdgeBesideThePanel)
         EXPECT_EQ(view.right(), client->width() - 1) << "the right edge stays at the window's";
         const int panelRight = sideScroll->geometry().right() + 1;
         EXPECT_GE(panelRight, Widget<QFrame>(window, "pnlSide")->width());
-        EXPECT_EQ(view.left(), std::max(Widget<TFormatListBox>(window, "lbDetail")->geometry().right() + 1 + 10, panelRight + 10));
+        EXPECT_EQ(view.left(),
+                  std::max(Widget<TFormatListBox>(window, "lbDetail")->geometry().right() + 1 + 10, panelRight + 10));
         EXPECT_EQ(view.height(), client->height());
     }
 }
@@ -100,7 +104,8 @@ TEST_F(DesktopLayoutTest, TheListsKeepReadableHeightsAndTheShortPanelScrolls)
     EXPECT_GE(Widget<QPlainTextEdit>(window, "Memo_log")->viewport()->height(), 6 * line);
     EXPECT_GE(Widget<QListWidget>(window, "lbParams")->height(), 3 * line);
     EXPECT_EQ(Widget<QFrame>(window, "pnlSide")->height(), window.centralWidget()->height())
-        << "lists " << Widget<QListWidget>(window, "lbParams")->height() << " + " << Widget<QPlainTextEdit>(window, "Memo_log")->height() << ", least "
+        << "lists " << Widget<QListWidget>(window, "lbParams")->height() << " + "
+        << Widget<QPlainTextEdit>(window, "Memo_log")->height() << ", least "
         << Widget<QFrame>(window, "pnlSide")->minimumSizeHint().height() << ", line " << line;
     EXPECT_FALSE(sideScroll->verticalScrollBar()->isVisible());
     EXPECT_EQ(VideoProcAmpSlider(window, 9)->y(), 80 + 66 * 9) << "the rows keep their places";
@@ -216,14 +221,14 @@ TEST_F(DesktopLayoutTest, AnUnsupportedRowIsGreyedWhole)
         const char* what;
     };
     const Row rows[] = {
-        {VideoProcAmpSlider(window, 0), VideoProcAmpBox(window, 0), VideoProcAmpLabel(window, 0), true,
-         false, "Brightness: manual only"},
-        {VideoProcAmpSlider(window, 1), VideoProcAmpBox(window, 1), VideoProcAmpLabel(window, 1), false,
-         false, "Contrast: not supported"},
-        {CameraControlSlider(window, 6), CameraControlBox(window, 6), CameraControlLabel(window, 6), true,
-         true, "Focus: both modes"},
-        {CameraControlSlider(window, 0), CameraControlBox(window, 0), CameraControlLabel(window, 0), false,
-         false, "Pan: not supported"},
+        {VideoProcAmpSlider(window, 0), VideoProcAmpBox(window, 0), VideoProcAmpLabel(window, 0), true, false,
+         "Brightness: manual only"},
+        {VideoProcAmpSlider(window, 1), VideoProcAmpBox(window, 1), VideoProcAmpLabel(window, 1), false, false,
+         "Contrast: not supported"},
+        {CameraControlSlider(window, 6), CameraControlBox(window, 6), CameraControlLabel(window, 6), true, true,
+         "Focus: both modes"},
+        {CameraControlSlider(window, 0), CameraControlBox(window, 0), CameraControlLabel(window, 0), false, false,
+         "Pan: not supported"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -242,7 +247,8 @@ TEST_F(DesktopLayoutTest, NoWindowHintOverThePicture)
 {
     TForm1& window = CreateWindow();
     for (const QWidget* widget : {static_cast<QWidget*>(&window), window.centralWidget(),
-                                  static_cast<QWidget*>(Widget<QScrollArea>(window, "ScrollBox1")), Widget<QScrollArea>(window, "ScrollBox1")->viewport()})
+                                  static_cast<QWidget*>(Widget<QScrollArea>(window, "ScrollBox1")),
+                                  Widget<QScrollArea>(window, "ScrollBox1")->viewport()})
         EXPECT_TRUE(widget->toolTip().isEmpty()) << widget->objectName().toStdString();
     EXPECT_EQ(VideoProcAmpSlider(window, 1)->toolTip(), QStringLiteral("VideoProcAmp_Contrast"))
         << "the sliders keep their hints";

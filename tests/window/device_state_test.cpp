@@ -44,14 +44,14 @@ FakeV4l2::FrameSize Size(uint32_t width, uint32_t height)
 // aperture priority with its time inactive, and two formats, one that cannot be shown.
 FakeV4l2::Node Webcam()
 {
-    FakeV4l2::Node node = FakeV4l2::CaptureNode(
-        "Webcam", {{V4L2_PIX_FMT_GREY, {Size(4, 2)}}, {V4L2_PIX_FMT_H264, {Size(1280, 720)}}});
+    FakeV4l2::Node node =
+        FakeV4l2::CaptureNode("Webcam", {{V4L2_PIX_FMT_GREY, {Size(4, 2)}}, {V4L2_PIX_FMT_H264, {Size(1280, 720)}}});
     auto& c = node.controls;
     c.push_back(FakeV4l2::IntegerControl(V4L2_CID_BRIGHTNESS, "Brightness", -64, 64, 1, 0));
     c.push_back(FakeV4l2::MenuControl(V4L2_CID_EXPOSURE_AUTO, "Auto Exposure", 0, 3, 3,
                                       {{1, "Manual Mode"}, {3, "Aperture Priority Mode"}}));
-    FakeV4l2::Control time = FakeV4l2::IntegerControl(V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure Time, Absolute", 3,
-                                                      2047, 1, 250);
+    FakeV4l2::Control time =
+        FakeV4l2::IntegerControl(V4L2_CID_EXPOSURE_ABSOLUTE, "Exposure Time, Absolute", 3, 2047, 1, 250);
     time.flags = V4L2_CTRL_FLAG_INACTIVE;
     c.push_back(time);
     return node;
@@ -203,7 +203,9 @@ TEST_F(DeviceStateTest, KeptExposureIsRestoredWithoutARefusalTheProgramCaused)
     const Case cases[] = {
         // Kept in both forms by an earlier version: the device's own, exact form counts.
         {"CameraControl_Exposure=-8 auto\nAuto Exposure=1\nExposure Time, Absolute=300\n",
-         {manual, {V4L2_CID_EXPOSURE_ABSOLUTE, 300}}, -5, false},
+         {manual, {V4L2_CID_EXPOSURE_ABSOLUTE, 300}},
+         -5,
+         false},
         // The time kept while the mode is auto: the device sets it; the camera is in that
         // mode already, so nothing is written at all.
         {"Auto Exposure=3\nExposure Time, Absolute=300\n", {}, -5, true},
@@ -243,8 +245,8 @@ TEST_F(DeviceStateTest, ExposureSetInTheDialogIsKeptOnceAndComesBackAsSet)
     };
     kernel->nodes[kNode].writes.clear();
     form->Action_ShowNativePropertyDialogExecute(nullptr);
-    EXPECT_EQ(ExposureWrites(), (std::vector<Write>{{V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL},
-                                                    {V4L2_CID_EXPOSURE_ABSOLUTE, 300}}))
+    EXPECT_EQ(ExposureWrites(),
+              (std::vector<Write>{{V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL}, {V4L2_CID_EXPOSURE_ABSOLUTE, 300}}))
         << "the dialog's writes, nothing from closing it";
     EXPECT_EQ(kernel->nodes[kNode].writes.size(), 2u);
     EXPECT_FALSE(ExposureAuto()->isChecked()) << "the camera is in manual now";

@@ -11,7 +11,7 @@
 namespace lensorva::test {
 namespace {
 
-class FeatureLogsTest : public IpcWindowTest {};
+class FeatureLogsTest : public IpcWindowTest { };
 
 TEST_F(FeatureLogsTest, EachFeaturesLinesReachItsCategory)
 {

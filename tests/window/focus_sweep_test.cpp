@@ -54,9 +54,7 @@ double sharpnessAt(int focus)
 // the Focus the camera holds now.
 class LaggingCamera {
 public:
-    explicit LaggingCamera(FakeV4l2& kernel) : kernel_(kernel), thread_([this](std::stop_token stop) { run(stop); })
-    {
-    }
+    explicit LaggingCamera(FakeV4l2& kernel) : kernel_(kernel), thread_([this](std::stop_token stop) { run(stop); }) { }
 
 private:
     void run(std::stop_token stop)

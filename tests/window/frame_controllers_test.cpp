@@ -228,7 +228,8 @@ TEST_F(FrameControllersTest, AFrameIsShownInTheChosenOrientationAfterTheStreamsM
     const cv::Mat frame = Numbered(6, 4);
     Deliver(frame.clone());
 
-    EXPECT_EQ(recorder.lines, (QStringList{QStringLiteral("log: camera changed the format"), QStringLiteral("picture")}));
+    EXPECT_EQ(recorder.lines,
+              (QStringList{QStringLiteral("log: camera changed the format"), QStringLiteral("picture")}));
     EXPECT_EQ(recorder.shownSize, cv::Size(6, 4));
     cv::Mat mirrored;
     cv::flip(frame, mirrored, 1);

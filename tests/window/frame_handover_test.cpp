@@ -25,14 +25,18 @@ protected:
         ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
     // The camera's frame number, carried in the red channel.
-    int ShownNumber() const { return Part<FrameLoop>(*form).Frame().empty() ? -1 : Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2]; }
+    int ShownNumber() const
+    {
+        return Part<FrameLoop>(*form).Frame().empty() ? -1 : Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2];
+    }
 };
 
 TEST_F(FrameHandOverTest, FramesAreShownWhenTheyArriveAndThePictureIsPaintedAs32Bits)
 {
     StartSmallCamera();
     TForm1& window = *form;
-    ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); })) << "no tick called: the worker woke the window";
+    ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); }))
+        << "no tick called: the worker woke the window";
     const int first = ShownNumber();
     ASSERT_TRUE(WaitUntil([&] { return ShownNumber() != first; })) << "and keeps waking it";
 

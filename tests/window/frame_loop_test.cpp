@@ -8,9 +8,9 @@
 
 #include <QAction>
 #include <QDir>
-#include <QPushButton>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <opencv2/imgproc.hpp>
 
@@ -124,7 +124,8 @@ TEST_F(FrameLoopTest, EveryOrientationAndFilterMatchesOpenCV)
         c.filter->trigger();
         FrameTick();
         const cv::Mat oriented = c.orient(CameraFrame(Part<FrameLoop>(window).Frame()));
-        EXPECT_TRUE(SameImage(Part<FrameLoop>(window).Frame(), oriented)) << name << ": the frame itself is oriented, not filtered";
+        EXPECT_TRUE(SameImage(Part<FrameLoop>(window).Frame(), oriented))
+            << name << ": the frame itself is oriented, not filtered";
         const cv::Mat expected = c.show(oriented);
         EXPECT_TRUE(SameImage(PictureAsMat(Widget<TViewImage>(window, "image1")->Picture()), expected)) << name;
         EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), QSize(160, 120)) << name;
@@ -150,8 +151,10 @@ TEST_F(FrameLoopTest, MenuItemsSetTheModesAndTheBoldDefault)
     Widget<QAction>(window, "EdgeEnhancement1")->trigger();
     EXPECT_EQ(Part<FrameLoop>(window).FilterMode(), 5);
     EXPECT_TRUE(Widget<QAction>(window, "EdgeEnhancement1")->isChecked());
-    EXPECT_EQ(Widget<QMenu>(window, "Image2")->defaultAction(), Widget<QAction>(window, "Upsidedown1")) << "filters leave the default alone";
-    EXPECT_THROW(window.NormalColor1Click(Widget<QPushButton>(window, "btnStart")), std::bad_cast) << "only menu items choose filters";
+    EXPECT_EQ(Widget<QMenu>(window, "Image2")->defaultAction(), Widget<QAction>(window, "Upsidedown1"))
+        << "filters leave the default alone";
+    EXPECT_THROW(window.NormalColor1Click(Widget<QPushButton>(window, "btnStart")), std::bad_cast)
+        << "only menu items choose filters";
     EXPECT_EQ(Part<FrameLoop>(window).FilterMode(), 5);
 }
 
@@ -189,7 +192,7 @@ TEST_F(FrameLoopTest, ATickWithoutAStreamBehavesAsOneWithoutAFrame)
     FrameTick();
     window.btnStopClick(Widget<QPushButton>(window, "btnStop"));
     Widget<TStatusBar>(window, "StatusBar1")->SetPanelText(1, QStringLiteral("5.0mS")); // a mean shown earlier
-    Widget<QTimer>(window, "Timer1")->start(); // as after the save dialog
+    Widget<QTimer>(window, "Timer1")->start();                                          // as after the save dialog
     window.Timer1Timer();
     EXPECT_FALSE(Widget<QTimer>(window, "Timer1")->isActive());
     EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(1), QString()) << "no interval without frames";
@@ -265,8 +268,10 @@ TEST_F(FrameLoopTest, ViewIsSizedToTheFrameTimesTheZoom)
         Part<ViewController>(window).SetZoomFactor(zoom);
         stream.script.push_back(cv::Mat(size, CV_8UC3, cv::Scalar(1, 2, 3)));
         Tick();
-        EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), expected) << size.width << "x" << size.height << " * " << zoom;
-        EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().size(), QSize(size.width, size.height)) << "the picture keeps the frame's size";
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), expected)
+            << size.width << "x" << size.height << " * " << zoom;
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().size(), QSize(size.width, size.height))
+            << "the picture keeps the frame's size";
     }
 }
 
@@ -289,7 +294,8 @@ TEST_F(FrameLoopTest, AnOpenCVErrorIsLoggedOnceAndTheLoopGoesOn)
 
     stream.script.push_back(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(200)));
     Tick();
-    EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().pixelColor(0, 0), QColor(255, 255, 255)) << "the next good frame is shown";
+    EXPECT_EQ(Widget<TViewImage>(window, "image1")->Picture().pixelColor(0, 0), QColor(255, 255, 255))
+        << "the next good frame is shown";
     stream.script.push_back(twoChannels.clone());
     Tick();
     EXPECT_EQ(LoggedMessages().filter(QStringLiteral("Frame processing error: ")).size(), 2)

@@ -1,8 +1,8 @@
 // The Help menu of the main window: the user guide and the About box.
 #include "about/About.h"
 #include "app/termination.h"
-#include "support/printers.h"
 #include "support/modal_watcher.h"
+#include "support/printers.h"
 #include "support/test_support.h"
 #include "support/window_fixture.h"
 
@@ -65,7 +65,8 @@ TEST_F(HelpMenuTest, AboutShowsTheBoxNamedAfterTheExecutable)
     MenuItem("Help2").trigger();
     EXPECT_EQ(shownTitle, QStringLiteral("About lensorva"));
     // This executable does not exist: no version, no date to read.
-    EXPECT_TRUE(shownVersionLine.startsWith(QStringLiteral("Ver: ?.?.?.?, Released on "))) << shownVersionLine.toStdString();
+    EXPECT_TRUE(shownVersionLine.startsWith(QStringLiteral("Ver: ?.?.?.?, Released on ")))
+        << shownVersionLine.toStdString();
     EXPECT_TRUE(form->findChildren<TAboutBox*>().isEmpty()); // freed once it closed
 }
 

@@ -65,7 +65,10 @@ protected:
         return options;
     }
     int Count(const QString& message) const { return static_cast<int>(LoggedMessages().count(message)); }
-    bool Capturing() const { return Part<CaptureController>(*form).Capture() && Widget<QTimer>(*form, "Timer1")->isActive(); }
+    bool Capturing() const
+    {
+        return Part<CaptureController>(*form).Capture() && Widget<QTimer>(*form, "Timer1")->isActive();
+    }
     bool WaitForCount(const QString& message, int count, int timeoutMs = 5000)
     {
         return WaitUntil([&] { return Count(message) >= count; }, timeoutMs);
@@ -137,8 +140,8 @@ TEST_F(HotplugTest, TwoArrivalsWithinTheDelayRescanTwiceOneAfterTheOther)
     EXPECT_EQ(Count(kAutoStarted), 3) << "one re-scan per arrival";
     QStringList messages = LoggedMessages();
     messages = messages.mid(messages.indexOf(kArrivalLine));
-    EXPECT_EQ(messages, (QStringList{kArrivalLine, kSchedulingLine, kArrivalLine, kSchedulingLine, kAutoStarted,
-                                     kAutoStarted}));
+    EXPECT_EQ(messages,
+              (QStringList{kArrivalLine, kSchedulingLine, kArrivalLine, kSchedulingLine, kAutoStarted, kAutoStarted}));
     EXPECT_EQ(CameraEntries().size(), 4);
 }
 

@@ -60,7 +60,8 @@ TEST_F(IpcCommandTest, EmptyObjectLogsThePassHeadersOnly)
 {
     const int mark = MarkLog();
     EXPECT_EQ(Statuses("{}"), QStringList{kUpdated});
-    EXPECT_EQ(LinesSince(mark), (QStringList{"process property", "process auto property", "process remaining command"}));
+    EXPECT_EQ(LinesSince(mark),
+              (QStringList{"process property", "process auto property", "process remaining command"}));
 }
 
 TEST_F(IpcCommandTest, ListsEveryMemberWithPaddedIndexAndKey)
@@ -71,18 +72,12 @@ TEST_F(IpcCommandTest, ListsEveryMemberWithPaddedIndexAndKey)
               QStringList{kUpdated});
     const QStringList lines = LinesSince(mark);
     const QStringList expected = {
-        "list array", "# 0:           Brightness = 120",
-        "list array", "# 1: a key longer than twenty = x y",
-        "list array", "# 2:                   #2 = null",
-        "list array", "# 3:                   #3 = ",
-        "list array", "# 4:           Brightness = -5",
-        "list array", "# 5:                   #5 = true",
-        "list array", "# 6:                   #6 = 1.50",
-        "list array", "# 7:                   #7 = ",
-        "list array", "# 8:                   #8 = ",
-        "list array", "# 9:                   #9 = false",
-        "list array", "#10:                  #10 = é",
-        "process property",
+        "list array", "# 0:           Brightness = 120",  "list array",       "# 1: a key longer than twenty = x y",
+        "list array", "# 2:                   #2 = null", "list array",       "# 3:                   #3 = ",
+        "list array", "# 4:           Brightness = -5",   "list array",       "# 5:                   #5 = true",
+        "list array", "# 6:                   #6 = 1.50", "list array",       "# 7:                   #7 = ",
+        "list array", "# 8:                   #8 = ",     "list array",       "# 9:                   #9 = false",
+        "list array", "#10:                  #10 = é",    "process property",
     };
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(lines.mid(0, expected.size()), expected);
@@ -91,13 +86,14 @@ TEST_F(IpcCommandTest, ListsEveryMemberWithPaddedIndexAndKey)
 TEST_F(IpcCommandTest, ValuesThatAreNoIntegerEndTheRequest)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {R"("abc")", "abc"}, {"1.5", "1.5"}, {"true", "true"}, {"null", "null"}, {R"("")", ""},
-        {"{}", ""}, {R"(" 12 ")", " 12 "}, {"2147483648", "2147483648"},
+        {R"("abc")", "abc"}, {"1.5", "1.5"}, {"true", "true"},      {"null", "null"},
+        {R"("")", ""},       {"{}", ""},     {R"(" 12 ")", " 12 "}, {"2147483648", "2147483648"},
     };
     for (const auto& [json, text] : cases) {
         const int mark = MarkLog();
-        EXPECT_EQ(Statuses(std::string(R"({"Brightness":)") + json + R"(,"save_path":"/x/a.png","command":"COPY"})"),
-                  QStringList{QStringLiteral("Exception: '%1' is not a valid integer value").arg(QString::fromUtf8(text))})
+        EXPECT_EQ(
+            Statuses(std::string(R"({"Brightness":)") + json + R"(,"save_path":"/x/a.png","command":"COPY"})"),
+            QStringList{QStringLiteral("Exception: '%1' is not a valid integer value").arg(QString::fromUtf8(text))})
             << json;
         const QStringList lines = LinesSince(mark);
         EXPECT_EQ(lines.last(), QStringLiteral("setting video: VideoProcAmp_Brightness = ") + QString::fromUtf8(text))
@@ -112,7 +108,8 @@ TEST_F(IpcCommandTest, KeysMatchCatalogueNamesCaseSensitively)
     EXPECT_EQ(Statuses(R"({"brightness":5,"":5,"auto_":"true","nothing":1})"), QStringList{kUpdated});
     for (const QString& line : LinesSince(mark))
         EXPECT_FALSE(line.startsWith(QStringLiteral("setting"))) << line.toStdString();
-    EXPECT_EQ(LinesSince(mark).count(QStringLiteral("process auto feature")), 1) << "\"auto_\" is an auto key matching nothing";
+    EXPECT_EQ(LinesSince(mark).count(QStringLiteral("process auto feature")), 1)
+        << "\"auto_\" is an auto key matching nothing";
 }
 
 TEST_F(IpcCommandTest, SaveFileReportsAMissingFrame)
@@ -196,9 +193,8 @@ TEST_F(IpcCommandTest, ACutSaveKeepsTheOldFileAndReportsTheError)
     QStringList statuses;
     {
         const FailingWrites diskFull(4096);
-        statuses = Statuses(QStringLiteral(R"({"save_path":"%1","save file":true})")
-                                .arg(QString::fromStdString(path))
-                                .toStdString());
+        statuses = Statuses(
+            QStringLiteral(R"({"save_path":"%1","save file":true})").arg(QString::fromStdString(path)).toStdString());
     }
     EXPECT_EQ(statuses, (QStringList{"Error: Image save failed", kUpdated}));
     EXPECT_EQ(ReadFile(path), "the old picture");
@@ -242,7 +238,8 @@ TEST_F(IpcCommandTest, CopyNeedsTheExactCommandAndAFrame)
     const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_BGR888);
     ASSERT_EQ(copied.size(), QSize(40, 30));
     for (int y = 0; y < 30; ++y)
-        ASSERT_EQ(std::memcmp(copied.constScanLine(y), Part<FrameLoop>(*form).Frame().ptr(y), 40 * 3), 0) << "row " << y;
+        ASSERT_EQ(std::memcmp(copied.constScanLine(y), Part<FrameLoop>(*form).Frame().ptr(y), 40 * 3), 0)
+            << "row " << y;
 }
 
 TEST_F(IpcCommandTest, DelayKeepsTheWindowAliveAndRejectsNonNumbers)
@@ -275,12 +272,14 @@ TEST_F(IpcCommandTest, ResolutionSelectsTheFirstMatchingFormatItem)
     EXPECT_EQ(Statuses(R"({"Resolution":"1280x720"})"), QStringList{kUpdated});
     EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), -1) << "a text found in no item changes nothing";
     EXPECT_EQ(Statuses(R"({"Resolution":{"w":640},"resolution":"640x480"})"), QStringList{kUpdated});
-    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), -1) << "an object is no resolution; the name is case-sensitive";
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), -1)
+        << "an object is no resolution; the name is case-sensitive";
     EXPECT_EQ(LinesSince(mark).count(QStringLiteral("process property")), 2);
 
     EXPECT_EQ(Statuses(R"({"Brightness":"bad","Resolution":"640x480"})"),
               QStringList{"Exception: 'bad' is not a valid integer value"});
-    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 1) << "the resolution is taken first, wherever it stands";
+    EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 1)
+        << "the resolution is taken first, wherever it stands";
     EXPECT_EQ(Statuses(R"({"Resolution":"YUY2"})"), QStringList{kUpdated});
     EXPECT_EQ(Widget<TFormatListBox>(*form, "lbDetail")->ItemIndex(), 2);
 }
@@ -291,9 +290,12 @@ TEST_F(IpcCommandTest, TheWindowServesItsSocketUntilItCloses)
     ASSERT_FALSE(path.empty());
     const auto response = WhilePumping([&] { return Exchange(path, R"({"command":"COPY"})"); });
     ASSERT_TRUE(response);
-    EXPECT_EQ(response->rfind(R"({"Status":"Error: No frame captured to copy","Status":"OK: Parameters updated","TickCount":)", 0), 0u)
+    EXPECT_EQ(response->rfind(
+                  R"({"Status":"Error: No frame captured to copy","Status":"OK: Parameters updated","TickCount":)", 0),
+              0u)
         << *response;
-    EXPECT_TRUE(LoggedMessages().contains(QStringLiteral("IPC Server: Thread started on ") + QString::fromStdString(path)));
+    EXPECT_TRUE(
+        LoggedMessages().contains(QStringLiteral("IPC Server: Thread started on ") + QString::fromStdString(path)));
     EXPECT_TRUE(LoggedMessages().contains(QStringLiteral(R"(IPC In: {"command":"COPY"})")));
 
     // Closing the window in the middle of a long wait ends the wait and the server.
@@ -303,7 +305,7 @@ TEST_F(IpcCommandTest, TheWindowServesItsSocketUntilItCloses)
     clock.start();
     EXPECT_EQ(WhilePumping([&] { return client.get(); }), std::nullopt);
     EXPECT_LT(clock.elapsed(), 20000);
-    struct stat info {};
+    struct stat info { };
     EXPECT_NE(::lstat(path.c_str(), &info), 0) << "the socket file is gone with the server";
 }
 
@@ -333,9 +335,11 @@ TEST_F(IpcCommandTest, AClientThatHangsUpEndsItsWaitAndOthersAreServed)
     QTimer::singleShot(25000, form.get(), [&] { form->close(); });
     const auto response = WhilePumping([&] { return Exchange(path, R"({"command":"COPY"})"); });
     ASSERT_TRUE(response) << "the vanished client's wait held the server";
-    EXPECT_EQ(response->rfind(R"({"Status":"Error: No frame captured to copy","Status":"OK: Parameters updated")", 0), 0u)
+    EXPECT_EQ(response->rfind(R"({"Status":"Error: No frame captured to copy","Status":"OK: Parameters updated")", 0),
+              0u)
         << *response;
-    EXPECT_EQ(LoggedMessages().filter(QStringLiteral("hung up")).size(), 1) << LoggedMessages().join(u'\n').toStdString();
+    EXPECT_EQ(LoggedMessages().filter(QStringLiteral("hung up")).size(), 1)
+        << LoggedMessages().join(u'\n').toStdString();
 
     // One that only stopped sending still reads its response, after its whole wait.
     QElapsedTimer clock;

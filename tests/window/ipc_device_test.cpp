@@ -108,7 +108,8 @@ TEST_F(IpcDeviceTest, ResetRestoresTheDefaults)
     EXPECT_EQ(VideoProcAmpSlider(*form, 0)->value(), 0);
     EXPECT_EQ(CameraControlSlider(*form, 6)->value(), 0);
     EXPECT_TRUE(LoggedMessages().contains(QStringLiteral("System: All camera parameters reset to hardware defaults.")));
-    EXPECT_EQ(Statuses(R"({"command": "reset_default"})"), (QStringList{"Error: unknown command reset_default", kUpdated}))
+    EXPECT_EQ(Statuses(R"({"command": "reset_default"})"),
+              (QStringList{"Error: unknown command reset_default", kUpdated}))
         << "the value's case counts";
 }
 
@@ -136,7 +137,8 @@ TEST_F(IpcDeviceTest, FramesKeepComingDuringADelayAndSavesAreMirroredWithTheView
     ASSERT_FALSE(Part<FrameLoop>(*form).Frame().empty());
     const uchar before = Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2];
     ASSERT_EQ(Statuses(R"({"delay_seconds": 0.2})"), QStringList{kUpdated});
-    EXPECT_NE(Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2], before) << "new frames arrived while the client waited";
+    EXPECT_NE(Part<FrameLoop>(*form).Frame().at<cv::Vec3b>(0, 0)[2], before)
+        << "new frames arrived while the client waited";
 
     Widget<QAction>(*form, "Mirror1")->trigger();
     const QString first = dir.filePath(QStringLiteral("mirrored/a.png"));

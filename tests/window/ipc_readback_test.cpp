@@ -83,10 +83,11 @@ TEST_F(IpcReadbackTest, ListControlsReadsEveryControlFromTheDevice)
     ASSERT_EQ(Statuses(R"({"Brightness": 12, "auto_WhiteBalance": true})"), QStringList{kUpdated});
     EXPECT_EQ(Statuses(R"({"command": "LIST_CONTROLS"})"), (QStringList{kListed, kUpdated}));
     const std::string controls = Member(R"({"command": "LIST_CONTROLS"})", "Controls");
-    EXPECT_EQ(controls,
-              std::string("[") + Brightness(12) +
-                  R"(,{"name":"VideoProcAmp_WhiteBalance","type":"integer","min":2800,"max":6500,"step":10,"default":4600,"value":4600,"auto":true,"inactive":true})"
-                  R"(,{"name":"CameraControl_Focus","type":"integer","min":0,"max":255,"step":5,"default":30,"value":30,"auto":true,"inactive":true}])")
+    EXPECT_EQ(
+        controls,
+        std::string("[") + Brightness(12) +
+            R"(,{"name":"VideoProcAmp_WhiteBalance","type":"integer","min":2800,"max":6500,"step":10,"default":4600,"value":4600,"auto":true,"inactive":true})"
+            R"(,{"name":"CameraControl_Focus","type":"integer","min":0,"max":255,"step":5,"default":30,"value":30,"auto":true,"inactive":true}])")
         << "a value is inactive while its auto mode is on";
 }
 
@@ -117,7 +118,8 @@ TEST_F(IpcReadbackTest, GetControlsTakesNameFragments)
             EXPECT_EQ(controls, "") << c.names;
         }
     }
-    const std::string two = Member(R"({"command": "GET_CONTROLS", "names": ["Focus", "Brightness", "Bright"]})", "Controls");
+    const std::string two =
+        Member(R"({"command": "GET_CONTROLS", "names": ["Focus", "Brightness", "Bright"]})", "Controls");
     EXPECT_EQ(two.find(R"("name":"VideoProcAmp_Brightness")"), 2u);
     EXPECT_NE(two.find(R"("name":"CameraControl_Focus")"), std::string::npos);
     EXPECT_EQ(two.find("VideoProcAmp_Brightness", 30), std::string::npos);
@@ -126,9 +128,10 @@ TEST_F(IpcReadbackTest, GetControlsTakesNameFragments)
 TEST_F(IpcReadbackTest, ListCamerasShowsIdentitiesFormatsAndTheChoice)
 {
     EXPECT_EQ(Statuses(R"({"command": "LIST_CAMERAS"})"), (QStringList{"OK: Cameras listed", kUpdated}));
-    EXPECT_EQ(Member(R"({"command": "LIST_CAMERAS"})", "Cameras"),
-              R"([{"index":0,"name":"Brio","identity":"serial/B-17","formats":["Res: 64x48 | Format: MJPG ","Res: 32x24 | Format: YUY2 "],"selected":true},)"
-              R"({"index":1,"name":"Plain","identity":"","formats":["Res: 32x24 | Format: YUY2 "],"selected":false}])");
+    EXPECT_EQ(
+        Member(R"({"command": "LIST_CAMERAS"})", "Cameras"),
+        R"([{"index":0,"name":"Brio","identity":"serial/B-17","formats":["Res: 64x48 | Format: MJPG ","Res: 32x24 | Format: YUY2 "],"selected":true},)"
+        R"({"index":1,"name":"Plain","identity":"","formats":["Res: 32x24 | Format: YUY2 "],"selected":false}])");
     EXPECT_EQ(FormatEntries(), (QStringList{"Res: 64x48 | Format: MJPG ", "Res: 32x24 | Format: YUY2 "}))
         << "the same texts as the format list";
 }

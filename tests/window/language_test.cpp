@@ -78,7 +78,8 @@ TEST_F(LanguageTest, CaptionsSpelledAsNamesReadAsEnglish)
     const std::tuple<const char*, QString, QString> cases[] = {
         {"Device2", QStringLiteral("&Enumlation"), QStringLiteral("&Enumerate")},
         {"ResettoDefault1", QStringLiteral("Reset_to_Default"), QStringLiteral("&Reset to Defaults")},
-        {"ShowNativePropertyDialog1", QStringLiteral("Camera Settings DialogBox"), QStringLiteral("Camera Se&ttings...")},
+        {"ShowNativePropertyDialog1", QStringLiteral("Camera Settings DialogBox"),
+         QStringLiteral("Camera Se&ttings...")},
         {"N7", QStringLiteral("One_click_Pimple (一鍵擠痘痘)"), QStringLiteral("&One-Click Skin Close-up")},
         {"Upsidedown1", QStringLiteral("upsidedown"), QStringLiteral("&Upside Down")},
         {"NormalColor1", QStringLiteral("NormalColor"), QStringLiteral("No &Filter")},

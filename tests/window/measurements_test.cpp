@@ -1,5 +1,6 @@
 // Measurements of the shown picture: MEASURE and FOCUS_SWEEP on simulated cameras, the
 // histogram panel and focus peaking over the view.
+#include "ipc/remote_control.h"
 #include "processing/focus_peaking.h"
 #include "support/event_wait.h"
 #include "support/ipc_window.h"
@@ -10,13 +11,12 @@
 #include "view/measurement_panel.h"
 #include "view/measurements_controller.h"
 #include "view/view_image.h"
-#include "ipc/remote_control.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSlider>
-#include <QCheckBox>
 #include <QTimer>
 
 #include <array>
@@ -58,7 +58,6 @@ protected:
     }
 
     MeasurementsController& Measurements() { return Part<MeasurementsController>(*form); }
-
 };
 
 TEST_F(MeasurementsTest, MeasureAnswersTheNextFramesExactHistogram)
@@ -139,7 +138,9 @@ TEST_F(MeasurementsTest, ASweepThatEndsEarlyPutsFocusBack)
         const char* line;
     } cases[] = {
         {R"({"Focus": 40})", {40, ControlFlagManual}, "Command FOCUS_SWEEP: Focus set back to 40 (manual)"},
-        {R"({"Focus": 65, "auto_Focus": true})", {65, ControlFlagAuto}, "Command FOCUS_SWEEP: Focus set back to 65 (auto)"},
+        {R"({"Focus": 65, "auto_Focus": true})",
+         {65, ControlFlagAuto},
+         "Command FOCUS_SWEEP: Focus set back to 65 (auto)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
@@ -156,7 +157,8 @@ TEST_F(MeasurementsTest, ASweepThatEndsEarlyPutsFocusBack)
         const auto writes = FocusWrites();
         ASSERT_GE(writes.size(), 2u);
         EXPECT_EQ(writes.back(), c.restored);
-        EXPECT_TRUE(LoggedMessages().contains(QString::fromLatin1(c.line))) << LoggedMessages().join(u'\n').toStdString();
+        EXPECT_TRUE(LoggedMessages().contains(QString::fromLatin1(c.line)))
+            << LoggedMessages().join(u'\n').toStdString();
         EXPECT_EQ(CameraControlSlider(*form, CameraControl_Focus)->value(), c.restored.first);
         EXPECT_EQ(CameraControlBox(*form, CameraControl_Focus)->isChecked(), c.restored.second == ControlFlagAuto);
         // A fresh window for the next case: this one's server is stopped.
@@ -186,7 +188,8 @@ TEST_F(MeasurementsTest, FocusSweepRefusesRequestsItCannotCarryOut)
             << members;
     EXPECT_TRUE(FocusWrites().empty()) << "nothing was written";
 
-    EXPECT_EQ(Statuses(R"({"Resolution": "160x120", "command": "FOCUS_SWEEP"})"), (QStringList{"Error: too many focus positions (1001, at most 256)", kUpdated}))
+    EXPECT_EQ(Statuses(R"({"Resolution": "160x120", "command": "FOCUS_SWEEP"})"),
+              (QStringList{"Error: too many focus positions (1001, at most 256)", kUpdated}))
         << "by default the whole range in the control's steps";
 
     form.reset();
@@ -198,7 +201,8 @@ TEST_F(MeasurementsTest, FocusSweepRefusesRequestsItCannotCarryOut)
     form.reset();
     WriteCameras(R"({"cameras": []})");
     CreateWindow();
-    EXPECT_EQ(Statuses(R"({"command": "FOCUS_SWEEP", "step": 10})"), (QStringList{"Error: no camera selected", kUpdated}));
+    EXPECT_EQ(Statuses(R"({"command": "FOCUS_SWEEP", "step": 10})"),
+              (QStringList{"Error: no camera selected", kUpdated}));
 }
 
 TEST_F(MeasurementsTest, PanelShowsTheMeasurementsAndIsRemembered)

@@ -17,8 +17,8 @@ namespace {
 
 struct Step {
     enum Kind { Move, Enter, Leave, WidgetMove, Pos } kind;
-    QPoint point;   // the event's global position, or the expected position
-    qint64 now = 0; // Pos: the clock
+    QPoint point;    // the event's global position, or the expected position
+    qint64 now = 0;  // Pos: the clock
     int queries = 0; // Pos: the window system's answers asked for so far
 };
 
@@ -27,7 +27,7 @@ struct Case {
     std::vector<Step> steps;
 };
 
-class PointerPositionTest : public ::testing::TestWithParam<Case> {};
+class PointerPositionTest : public ::testing::TestWithParam<Case> { };
 
 TEST_P(PointerPositionTest, AsksTheWindowSystemOnlyWhenNoEventSaysWhereThePointerIs)
 {
@@ -74,45 +74,41 @@ TEST_P(PointerPositionTest, AsksTheWindowSystemOnlyWhenNoEventSaysWhereThePointe
 constexpr qint64 kRefresh = TPointerPosition::RefreshMs;
 const QPoint kSystem(500, 400);
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PointerPositionTest,
-    ::testing::Values(
-        Case{"NeverSeenAsksOnceThenAgainAfterAQuietSpell",
-             {{Step::Pos, kSystem, 1000, 1},
-              {Step::Pos, kSystem, 1000 + kRefresh - 1, 1},
-              {Step::Pos, kSystem, 1000 + kRefresh, 2}}},
-        Case{"MovesOverAWindowNeedNoQuestion",
-             {{Step::Move, {10, 20}},
-              {Step::Pos, {10, 20}, 1000, 0},
-              {Step::Move, {11, 22}},
-              {Step::Pos, {11, 22}, 1008, 0},
-              {Step::Enter, {30, 40}},
-              {Step::Pos, {30, 40}, 1016, 0}}},
-        Case{"MovesKeepComingSoNoQuestion",
-             {{Step::Move, {10, 20}},
-              {Step::Pos, {10, 20}, 1000, 0},
-              {Step::Move, {12, 20}},
-              {Step::Pos, {12, 20}, 1000 + kRefresh, 0},
-              {Step::Move, {14, 20}},
-              {Step::Pos, {14, 20}, 1000 + 2 * kRefresh, 0}}},
-        Case{"AStillPointerIsCheckedAfterAQuietSpell",
-             {{Step::Move, {10, 20}},
-              {Step::Pos, {10, 20}, 1000, 0},
-              {Step::Pos, {10, 20}, 1000 + kRefresh - 1, 0},
-              {Step::Pos, kSystem, 1000 + kRefresh, 1}}},
-        Case{"LeavingAWindowAsksAtOnce",
-             {{Step::Move, {10, 20}},
-              {Step::Pos, {10, 20}, 1000, 0},
-              {Step::Leave, {}},
-              {Step::Pos, kSystem, 1008, 1},
-              {Step::Pos, kSystem, 1016, 1}}},
-        Case{"WidgetCopiesOfEventsAreNotCounted",
-             {{Step::WidgetMove, {10, 20}},
-              {Step::Pos, kSystem, 1000, 1}}},
-        Case{"ClockGoingBackChecks",
-             {{Step::Pos, kSystem, 5000, 1},
-              {Step::Pos, kSystem, 10, 2}}}),
-    [](const ::testing::TestParamInfo<Case>& tested) { return tested.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, PointerPositionTest,
+                         ::testing::Values(Case{"NeverSeenAsksOnceThenAgainAfterAQuietSpell",
+                                                {{Step::Pos, kSystem, 1000, 1},
+                                                 {Step::Pos, kSystem, 1000 + kRefresh - 1, 1},
+                                                 {Step::Pos, kSystem, 1000 + kRefresh, 2}}},
+                                           Case{"MovesOverAWindowNeedNoQuestion",
+                                                {{Step::Move, {10, 20}},
+                                                 {Step::Pos, {10, 20}, 1000, 0},
+                                                 {Step::Move, {11, 22}},
+                                                 {Step::Pos, {11, 22}, 1008, 0},
+                                                 {Step::Enter, {30, 40}},
+                                                 {Step::Pos, {30, 40}, 1016, 0}}},
+                                           Case{"MovesKeepComingSoNoQuestion",
+                                                {{Step::Move, {10, 20}},
+                                                 {Step::Pos, {10, 20}, 1000, 0},
+                                                 {Step::Move, {12, 20}},
+                                                 {Step::Pos, {12, 20}, 1000 + kRefresh, 0},
+                                                 {Step::Move, {14, 20}},
+                                                 {Step::Pos, {14, 20}, 1000 + 2 * kRefresh, 0}}},
+                                           Case{"AStillPointerIsCheckedAfterAQuietSpell",
+                                                {{Step::Move, {10, 20}},
+                                                 {Step::Pos, {10, 20}, 1000, 0},
+                                                 {Step::Pos, {10, 20}, 1000 + kRefresh - 1, 0},
+                                                 {Step::Pos, kSystem, 1000 + kRefresh, 1}}},
+                                           Case{"LeavingAWindowAsksAtOnce",
+                                                {{Step::Move, {10, 20}},
+                                                 {Step::Pos, {10, 20}, 1000, 0},
+                                                 {Step::Leave, {}},
+                                                 {Step::Pos, kSystem, 1008, 1},
+                                                 {Step::Pos, kSystem, 1016, 1}}},
+                                           Case{"WidgetCopiesOfEventsAreNotCounted",
+                                                {{Step::WidgetMove, {10, 20}}, {Step::Pos, kSystem, 1000, 1}}},
+                                           Case{"ClockGoingBackChecks",
+                                                {{Step::Pos, kSystem, 5000, 1}, {Step::Pos, kSystem, 10, 2}}}),
+                         [](const ::testing::TestParamInfo<Case>& tested) { return tested.param.name; });
 
 } // namespace
 } // namespace lensorva::test

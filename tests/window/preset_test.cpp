@@ -27,10 +27,12 @@ std::string Cameras(const std::string& brioName, const std::string& tracePath, b
       {"name": "HD Webcam C270", "fps": 200,
        "formats": [{"width": 32, "height": 24, "fourcc": "YUY2"}],
        "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 0, "caps": 2}}},
-      {"name": ")" + brioName + R"(", "fps": 200, "formats": )" + brioFormats + R"(,
+      {"name": ")" +
+           brioName + R"(", "fps": 200, "formats": )" + brioFormats + R"(,
        "video_proc_amp": {"Brightness": {"min": -64, "max": 64, "step": 1, "default": 3, "caps": 2}},
        "camera_control": {"Focus": {"min": 0, "max": 255, "step": 5, "default": 0, "caps": 3}}}
-    ], "trace": ")" + tracePath + R"("})";
+    ], "trace": ")" +
+           tracePath + R"("})";
 }
 
 class PresetTest : public WindowTest {

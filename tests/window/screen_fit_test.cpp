@@ -44,8 +44,8 @@ protected:
     {
         EXPECT_TRUE(WorkArea().contains(window.frameGeometry()))
             << what << ": frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
-            << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " on "
-            << WorkArea().width() << "x" << WorkArea().height();
+            << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " on " << WorkArea().width()
+            << "x" << WorkArea().height();
     }
 };
 

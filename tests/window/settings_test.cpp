@@ -71,10 +71,7 @@ protected:
             return {};
         return dynamic_cast<simulated::Stream&>(*Part<CaptureController>(*form).Capture()).FrameSize();
     }
-    bool AutoStartLogged() const
-    {
-        return LoggedMessages().filter(QStringLiteral("Auto-started camera: ")).size() > 0;
-    }
+    bool AutoStartLogged() const { return LoggedMessages().filter(QStringLiteral("Auto-started camera: ")).size() > 0; }
 
     QStringList messages;
 };
@@ -379,7 +376,7 @@ TEST_F(SettingsTest, ASettingsFileThatIsNoFileOrTooLargeIsReportedAndLeftAlone)
     };
     for (const auto& [problem, make] : cases) {
         make();
-        struct stat before {};
+        struct stat before { };
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
         window.LoadSettings();
         const QStringList reported = LoggedMessages().filter(QStringLiteral("Settings not read: "));
@@ -387,7 +384,7 @@ TEST_F(SettingsTest, ASettingsFileThatIsNoFileOrTooLargeIsReportedAndLeftAlone)
         EXPECT_TRUE(reported.last().contains(SettingsPath()) && reported.last().contains(problem))
             << reported.last().toStdString();
         window.SaveSettings();
-        struct stat after {};
+        struct stat after { };
         ASSERT_EQ(::stat(path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << problem << ": never replaced";
         EXPECT_EQ(after.st_size, before.st_size) << problem;

@@ -1,11 +1,11 @@
 // The usual keys of the window, in every locale.
 #include "camera/capture_controller.h"
-#include "support/window_parts.h"
-#include "view/full_screen_view.h"
-#include "view/view_controller.h"
 #include "support/event_wait.h"
 #include "support/test_support.h"
+#include "support/window_parts.h"
 #include "support/window_widgets.h"
+#include "view/full_screen_view.h"
+#include "view/view_controller.h"
 #include "window/capture_fixture.h"
 
 #include <QAction>
@@ -82,8 +82,8 @@ TEST_F(ShortcutTest, ZoomKeysStepFromTheCurrentFactor)
     TForm1& window = CreateActiveWindow();
     ViewController& view = Part<ViewController>(window);
     const std::pair<QKeyCombination, double> steps[] = {
-        {Qt::CTRL | Qt::Key_Plus, 1.1}, {Qt::CTRL | Qt::Key_Equal, 1.21}, {Qt::CTRL | Qt::Key_Minus, 1.1},
-        {Qt::CTRL | Qt::Key_0, 1.0},     {Qt::CTRL | Qt::Key_Minus, 1 / 1.1},
+        {Qt::CTRL | Qt::Key_Plus, 1.1}, {Qt::CTRL | Qt::Key_Equal, 1.21},    {Qt::CTRL | Qt::Key_Minus, 1.1},
+        {Qt::CTRL | Qt::Key_0, 1.0},    {Qt::CTRL | Qt::Key_Minus, 1 / 1.1},
     };
     for (const auto& [key, zoom] : steps) {
         Press(key);

@@ -20,11 +20,11 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
 
@@ -93,7 +93,6 @@ protected:
         else
             QTest::keyClick(form->windowHandle(), key);
     }
-
 };
 
 TEST_F(SidePanelTest, PinFreezesThePanelAndUnpinningClosesIt)
@@ -256,7 +255,8 @@ TEST_F(SidePanelTest, TheWheelOverRowsScrollsThePanelAndWritesNothing)
                 Wheel(global, delta);
                 EXPECT_EQ(bar->value() > start, delta < 0) << "the panel scrolled " << bar->value() - start;
                 EXPECT_NE(bar->value(), start);
-                EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(0), QStringLiteral("[%1,%2]").arg(global.x()).arg(global.y()));
+                EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelText(0),
+                          QStringLiteral("[%1,%2]").arg(global.x()).arg(global.y()));
             }
             EXPECT_EQ(row.slider->value(), value);
             EXPECT_EQ(row.box->isChecked(), automatic);
@@ -280,7 +280,8 @@ TEST_F(SidePanelTest, TheKeyboardReachesTheRowsOnlyWhileThePanelIsOpen)
     Widget<TCameraComboBox>(window, "cbCamera")->setFocus();
     for (int i = 0; i < 12; ++i) {
         PressKey(Qt::Key_Tab);
-        EXPECT_FALSE(FocusInPanel()) << "Tab " << i << " reached " << QApplication::focusWidget()->objectName().toStdString();
+        EXPECT_FALSE(FocusInPanel()) << "Tab " << i << " reached "
+                                     << QApplication::focusWidget()->objectName().toStdString();
         PressKey(Qt::Key_Up);
     }
     EXPECT_EQ(TakeTrace(), QStringList()) << "keys reached the closed panel";

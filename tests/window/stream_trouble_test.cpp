@@ -52,7 +52,8 @@ std::vector<uint8_t> Yuyv(cv::Size size, uint8_t luma)
 double NumberIn(const QString& text)
 {
     bool ok = false;
-    const double value = QString(text).remove(QStringLiteral("fps")).remove(QStringLiteral("mS")).trimmed().toDouble(&ok);
+    const double value =
+        QString(text).remove(QStringLiteral("fps")).remove(QStringLiteral("mS")).trimmed().toDouble(&ok);
     return ok ? value : -1;
 }
 
@@ -120,8 +121,16 @@ TEST_F(StreamTroubleTest, DamagedFramesOfEveryKindAreNeitherShownNorMeasured)
     const std::vector<Kind> jpegKinds = {
         {"flagged by the driver", V4L2_BUF_FLAG_ERROR, unchanged},
         {"empty", 0, empty},
-        {"truncated", 0, [](std::vector<uint8_t> b) { b.resize(b.size() / 2); return b; }},
-        {"no end marker", 0, [](std::vector<uint8_t> b) { b.resize(b.size() - 2); return b; }},
+        {"truncated", 0,
+         [](std::vector<uint8_t> b) {
+             b.resize(b.size() / 2);
+             return b;
+         }},
+        {"no end marker", 0,
+         [](std::vector<uint8_t> b) {
+             b.resize(b.size() - 2);
+             return b;
+         }},
         {"corrupt entropy data", 0,
          [](std::vector<uint8_t> b) {
              b[b.size() / 2] = 0xFF;
@@ -132,7 +141,11 @@ TEST_F(StreamTroubleTest, DamagedFramesOfEveryKindAreNeitherShownNorMeasured)
     const std::vector<Kind> rawKinds = {
         {"flagged by the driver", V4L2_BUF_FLAG_ERROR, unchanged},
         {"empty", 0, empty},
-        {"shorter than the format needs", 0, [](std::vector<uint8_t> b) { b.resize(b.size() - 64); return b; }},
+        {"shorter than the format needs", 0,
+         [](std::vector<uint8_t> b) {
+             b.resize(b.size() - 64);
+             return b;
+         }},
     };
     struct Format {
         uint32_t fourcc;
@@ -171,9 +184,10 @@ TEST_F(StreamTroubleTest, DamagedFramesOfEveryKindAreNeitherShownNorMeasured)
         EXPECT_TRUE(measurements.MeasurementFor(ticket)) << "and measured";
 
         form->btnStopClick(Widget<QPushButton>(*form, "btnStop"));
-        EXPECT_EQ(Messages(QStringLiteral("damaged")),
-                  QStringList{QStringLiteral("Camera Webcam: %1 damaged frames dropped in the last 10 s")
-                                  .arg(format.kinds->size())});
+        EXPECT_EQ(
+            Messages(QStringLiteral("damaged")),
+            QStringList{
+                QStringLiteral("Camera Webcam: %1 damaged frames dropped in the last 10 s").arg(format.kinds->size())});
         form.reset();
     }
 }
@@ -208,7 +222,8 @@ TEST_F(StreamTroubleTest, AStreamThatStopsIsRestartedAndAtLastStoppedWithAMessag
     ASSERT_TRUE(kernel->WaitUntilQueued(kNode, 4));
     const QImage frozen = Part<TViewImage>(*form).Picture().copy();
     Show(Yuyv(size, 200));
-    EXPECT_EQ(Messages(QStringLiteral("runs again")), QStringList{QStringLiteral("Camera: Webcam: the stream runs again")});
+    EXPECT_EQ(Messages(QStringLiteral("runs again")),
+              QStringList{QStringLiteral("Camera: Webcam: the stream runs again")});
     EXPECT_NE(Part<TViewImage>(*form).Picture(), frozen) << "the new frame is shown";
 
     // Nothing comes any more: three restarts, then capture stops as for a stream that ended.
@@ -221,13 +236,14 @@ TEST_F(StreamTroubleTest, AStreamThatStopsIsRestartedAndAtLastStoppedWithAMessag
     EXPECT_EQ(Part<TViewImage>(*form).Picture().pixelColor(0, 0), QColor(Qt::white));
     const QStringList messages = LoggedMessages();
     const QStringList tail = messages.mid(messages.size() - 5);
-    EXPECT_EQ(tail, (QStringList{
-                        QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (1 of 3)"),
-                        QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (2 of 3)"),
-                        QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (3 of 3)"),
-                        QStringLiteral("Camera Webcam: 4 damaged frames dropped in the last 10 s"),
-                        QStringLiteral("Camera: Webcam: capture stopped (no frame for 0.25 s; 3 restarts did not help)"),
-                    }));
+    EXPECT_EQ(tail,
+              (QStringList{
+                  QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (1 of 3)"),
+                  QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (2 of 3)"),
+                  QStringLiteral("Camera: Webcam: no frame for 0.25 s; restarting the stream (3 of 3)"),
+                  QStringLiteral("Camera Webcam: 4 damaged frames dropped in the last 10 s"),
+                  QStringLiteral("Camera: Webcam: capture stopped (no frame for 0.25 s; 3 restarts did not help)"),
+              }));
     EXPECT_EQ(kernel->LiveMappings(), 0) << "the camera is released";
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 class FakeShownFrame : public IShownFrame {
 public:
-    explicit FakeShownFrame(QStringList& events) : events_(events) {}
+    explicit FakeShownFrame(QStringList& events) : events_(events) { }
     const cv::Mat& Frame() const override { return frame; }
     bool Live() const override { return live; }
     void PauseLive() override
@@ -64,15 +64,15 @@ protected:
         box->setWidgetResizable(false);
         image = new TViewImage;
         box->setWidget(image);
-        controller = std::make_unique<ViewController>(window, *image, *box, status, log, shown,
-                                                      [this](QFileDialog& dialog) {
-                                                          events << QStringLiteral("dialog");
-                                                          shownDialog = &dialog;
-                                                          if (answer.isEmpty())
-                                                              return false;
-                                                          dialog.selectFile(answer);
-                                                          return true;
-                                                      });
+        controller =
+            std::make_unique<ViewController>(window, *image, *box, status, log, shown, [this](QFileDialog& dialog) {
+                events << QStringLiteral("dialog");
+                shownDialog = &dialog;
+                if (answer.isEmpty())
+                    return false;
+                dialog.selectFile(answer);
+                return true;
+            });
         controller->Start();
     }
 
@@ -121,9 +121,7 @@ TEST_F(ViewControllerTest, ShowsFinishedPicturesAtItsZoomAndWhitensThemWhenFrame
         double zoom;
         QSize view;
     } cases[] = {
-        {{400, 300}, 1.0, {400, 300}},
-        {{400, 300}, 2.5, {1000, 750}},
-        {{5, 3}, 0.5, {2, 2}}, // halves go to even
+        {{400, 300}, 1.0, {400, 300}}, {{400, 300}, 2.5, {1000, 750}}, {{5, 3}, 0.5, {2, 2}}, // halves go to even
     };
     for (const auto& c : cases) {
         controller->SetZoomFactor(c.zoom);

@@ -62,8 +62,8 @@ protected:
     // A mouse event of the view at `position` (its client coordinates).
     void Mouse(QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        QMouseEvent event(type, QPointF(position), QPointF(Widget<TViewImage>(*form, "image1")->mapToGlobal(position)), button, buttons,
-                          Qt::NoModifier);
+        QMouseEvent event(type, QPointF(position), QPointF(Widget<TViewImage>(*form, "image1")->mapToGlobal(position)),
+                          button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(Widget<TViewImage>(*form, "image1"), &event);
     }
     void MoveTo(QPoint position, Qt::MouseButtons buttons = Qt::NoButton)
@@ -84,7 +84,8 @@ TEST_F(ViewTest, WheelZoomsAroundTheMouse)
     const QPoint mouse(400, 300);
     Wheel(InView(mouse), 120);
     EXPECT_DOUBLE_EQ(View().ZoomFactor(), 5.5);
-    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), QSize(2200, 1650)) << "resized at once, not at the next frame";
+    EXPECT_EQ(Widget<TViewImage>(*form, "image1")->size(), QSize(2200, 1650))
+        << "resized at once, not at the next frame";
     // The point under the mouse was at 700 / 2000 and 500 / 1500 of the picture.
     EXPECT_EQ(Scroll(), QPoint(370, 250));
     EXPECT_EQ(Panel(0), QStringLiteral("[%1,%2]").arg(InView(mouse).x()).arg(InView(mouse).y()))
@@ -117,8 +118,8 @@ TEST_F(ViewTest, ScrollBarsHoldTheZoomedPositionsInRange)
 
 TEST_F(ViewTest, AButtonHeldReturnsToOneToOne)
 {
-    for (const auto& [buttons, delta] : {std::pair{Qt::LeftButton, -120}, std::pair{Qt::RightButton, 120},
-                                         std::pair{Qt::LeftButton, 120}}) {
+    for (const auto& [buttons, delta] :
+         {std::pair{Qt::LeftButton, -120}, std::pair{Qt::RightButton, 120}, std::pair{Qt::LeftButton, 120}}) {
         ShowFrame(4.0, 100, 100);
         Widget<TStatusBar>(*form, "StatusBar1")->SetPanelText(2, QString());
         Wheel(InView({50, 50}), delta, buttons);
@@ -181,14 +182,10 @@ TEST_F(ViewTest, ReadOutAtZoomTenStopsShortOfTheLastPixelsEdges)
         QPoint at;
         const char* shown;
     } cases[] = {
-        {{4, 4}, "[0,0]"},
-        {{5, 14}, "[1,1]"},           // the read-out changes in the middle of a magnified pixel
-        {{3994, 2994}, "[399,299]"},
-        {{3995, 2000}, "[399,299]"},  // rounds to the width: the panel keeps its text
-        {{1000, 2995}, "[399,299]"},
-        {{3999, 2999}, "[399,299]"},
-        {{-20, 100}, "[399,299]"},
-        {{2000, 1000}, "[200,100]"},
+        {{4, 4}, "[0,0]"},           {{5, 14}, "[1,1]"}, // the read-out changes in the middle of a magnified pixel
+        {{3994, 2994}, "[399,299]"}, {{3995, 2000}, "[399,299]"}, // rounds to the width: the panel keeps its text
+        {{1000, 2995}, "[399,299]"}, {{3999, 2999}, "[399,299]"},
+        {{-20, 100}, "[399,299]"},   {{2000, 1000}, "[200,100]"},
     };
     for (const auto& c : cases) {
         MoveTo(c.at);
@@ -241,10 +238,13 @@ TEST_F(ViewTest, DragArithmeticWithoutTheGesture)
 {
     ShowFrame(5.0, 500, 400);
     bool accept = true;
-    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 100, 100, TDragState::Enter, accept);
-    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 90, 130, TDragState::Move, accept);
+    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 100, 100,
+                         TDragState::Enter, accept);
+    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 90, 130,
+                         TDragState::Move, accept);
     EXPECT_EQ(Scroll(), QPoint(510, 370));
-    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 95, 125, TDragState::Leave, accept);
+    form->image1DragOver(Widget<TViewImage>(*form, "image1"), Widget<TViewImage>(*form, "image1"), 95, 125,
+                         TDragState::Leave, accept);
     EXPECT_EQ(Scroll(), QPoint(515, 345)) << "the leaving report scrolls too";
     QObject notAView;
     form->image1DragOver(&notAView, &notAView, 0, 0, TDragState::Move, accept);
