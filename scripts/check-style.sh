@@ -5,6 +5,7 @@
 # clang-tidy (scripts/install-deps.sh --style).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh --style
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${files[@]}"
 cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null

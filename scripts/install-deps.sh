@@ -20,6 +20,8 @@ case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # cpack's library scan for the package's dependencies
   --package) packages+=(dpkg-dev file) ;;
+  # the style checks (scripts/check-style.sh)
+  --style) packages+=(clang-format clang-tidy) ;;
 esac
 
 missing=()
