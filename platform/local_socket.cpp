@@ -25,7 +25,12 @@ SocketFolder DefaultSocketFolder()
     return fallback;
 }
 
-int CheckRuntimeFolder(const std::string& path)
+namespace {
+
+// 0 when `path` is a real folder of this user, with its mode in `mode`; else why not: the
+// lstat's errno, ENOTDIR for a link or a file, EPERM for a folder of another user (who could
+// have made it first in the shared /tmp to catch our socket).
+int OwnFolderProblem(const std::string& path, mode_t& mode)
 {
     struct stat info { };
     if (::lstat(path.c_str(), &info) != 0)
@@ -34,9 +39,18 @@ int CheckRuntimeFolder(const std::string& path)
         return ENOTDIR;
     if (info.st_uid != ::geteuid())
         return EPERM;
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return EACCES;
+    mode = info.st_mode;
     return 0;
+}
+
+} // namespace
+
+int CheckRuntimeFolder(const std::string& path)
+{
+    mode_t mode = 0;
+    if (const int problem = OwnFolderProblem(path, mode))
+        return problem;
+    return (mode & (S_IWGRP | S_IWOTH)) != 0 ? EACCES : 0;
 }
 
 std::string SocketPath(const std::string& folder, const std::string& name)
@@ -61,17 +75,10 @@ int PreparePrivateFolder(const std::string& path)
 
 int CheckPrivateFolder(const std::string& path)
 {
-    struct stat info { };
-    if (::lstat(path.c_str(), &info) != 0)
-        return errno;
-    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
-        return ENOTDIR;
-    // Another user could have made it first in the shared /tmp to catch our socket.
-    if (info.st_uid != ::geteuid())
-        return EPERM;
-    if ((info.st_mode & 07777) != 0700)
-        return EACCES;
-    return 0;
+    mode_t mode = 0;
+    if (const int problem = OwnFolderProblem(path, mode))
+        return problem;
+    return (mode & 07777) != 0700 ? EACCES : 0;
 }
 
 namespace {
