@@ -58,12 +58,17 @@ TForm1& WindowTest::CreateWindow(TForm1Options options)
 {
     if (camerasPath.empty())
         camerasPath = dir.filePath(QStringLiteral("cameras.json")).toStdString();
+    return CreateWindowOn(std::make_shared<simulated::Backend>(camerasPath), std::move(options));
+}
+
+TForm1& WindowTest::CreateWindowOn(std::shared_ptr<ICameraBackend> backend, TForm1Options options)
+{
     // Settings and the per-camera file stay inside the test's folder.
     if (options.ConfigFolder.isEmpty())
         options.ConfigFolder = dir.filePath(QStringLiteral("config"));
     if (options.ExecutablePath.isEmpty())
         options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
-    form = std::make_unique<TForm1>(std::make_shared<simulated::Backend>(camerasPath), std::move(options));
+    form = std::make_unique<TForm1>(std::move(backend), std::move(options));
     return *form;
 }
 

@@ -27,6 +27,8 @@ protected:
     QStringList TakeTrace();
     // Builds the window; the camera file must exist (or be absent on purpose).
     TForm1& CreateWindow(TForm1Options options = DefaultOptions());
+    // The same on another backend (the fake kernel's V4L2, say).
+    TForm1& CreateWindowOn(std::shared_ptr<ICameraBackend> backend, TForm1Options options = DefaultOptions());
     static TForm1Options DefaultOptions();
 
     // The log's lines, the first being "Memo_log".

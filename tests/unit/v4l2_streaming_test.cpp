@@ -437,6 +437,19 @@ TEST(V4l2Streaming, StopIsPromptWhenTheCameraNeverDelivers)
     EXPECT_EQ(camera.kernel->nodes[kNode].owner, -1) << "buffers freed: the camera is free for the next open";
 }
 
+// The stream ended because the camera went, and once destroyed it left no mapping and no
+// open descriptor behind.
+void ExpectEndedAsGoneAndReleased(Camera& camera)
+{
+    const auto end = camera.stream->EndReason();
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->cameraGone);
+    EXPECT_EQ(end->reason, "No such device");
+    camera.stream.reset();
+    EXPECT_EQ(camera.kernel->LiveMappings(), 0);
+    EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+}
+
 TEST(V4l2Streaming, UnplugMidStreamEndsTheStreamAndReleasesEverything)
 {
     Camera camera(Webcam({{V4L2_PIX_FMT_GREY, {Discrete(4, 2)}}}));
@@ -451,13 +464,7 @@ TEST(V4l2Streaming, UnplugMidStreamEndsTheStreamAndReleasesEverything)
         std::this_thread::sleep_for(10ms);
     EXPECT_EQ(camera.stream->TakeFrame(frame), Result::Ended);
     EXPECT_TRUE(camera.Log().empty()) << "the window reports the end, with the camera's name";
-    const auto end = camera.stream->EndReason();
-    ASSERT_TRUE(end);
-    EXPECT_TRUE(end->cameraGone);
-    EXPECT_EQ(end->reason, "No such device");
-    camera.stream.reset();
-    EXPECT_EQ(camera.kernel->LiveMappings(), 0);
-    EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+    ExpectEndedAsGoneAndReleased(camera);
 }
 
 TEST(V4l2Streaming, FramesAndTheEndAreAnnouncedToTheReader)
@@ -726,13 +733,7 @@ TEST(V4l2Stall, AnUnpluggedCameraEndsTheStreamAsGoneNotAfterRestarts)
         }
         ASSERT_EQ(result, Result::Ended);
         EXPECT_EQ(camera.stream->TakeNotices().size(), c.duringThePause ? 1u : 0u);
-        const auto end = camera.stream->EndReason();
-        ASSERT_TRUE(end);
-        EXPECT_TRUE(end->cameraGone);
-        EXPECT_EQ(end->reason, "No such device");
-        camera.stream.reset();
-        EXPECT_EQ(camera.kernel->LiveMappings(), 0);
-        EXPECT_EQ(camera.kernel->openCount, camera.kernel->closeCount);
+        ExpectEndedAsGoneAndReleased(camera);
     }
 }
 

@@ -52,10 +52,7 @@ protected:
         size.width = kSize.width;
         size.height = kSize.height;
         kernel->Add(kNode, FakeV4l2::CaptureNode("Webcam", {{V4L2_PIX_FMT_MJPEG, {size}}}));
-        TForm1Options options = DefaultOptions();
-        options.ConfigFolder = dir.filePath(QStringLiteral("config"));
-        options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
-        form = std::make_unique<TForm1>(std::make_shared<v4l2::Backend>(kernel), options);
+        CreateWindowOn(std::make_shared<v4l2::Backend>(kernel));
         Widget<TFormatListBox>(*form, "lbDetail")->SetItemIndex(0);
         form->Action_StartExecute(Widget<QPushButton>(*form, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(*form).Capture());

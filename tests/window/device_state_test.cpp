@@ -68,15 +68,12 @@ protected:
         kernel = std::make_shared<FakeV4l2>();
         kernel->Add(kNode, Webcam());
         TForm1Options options = DefaultOptions();
-        options.ConfigFolder = dir.filePath(QStringLiteral("config"));
-        options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
         options.ShowMessage = [this](const QString& text) { messages << text; };
         options.RunCameraSettingsDialog = [this](TCameraSettingsDialog& dialog) {
             if (runDialog)
                 runDialog(dialog);
         };
-        form = std::make_unique<TForm1>(std::make_shared<v4l2::Backend>(kernel), options);
-        return *form;
+        return CreateWindowOn(std::make_shared<v4l2::Backend>(kernel), options);
     }
 
     void KeepControlValues(const std::string& keptControls = {})

@@ -90,10 +90,7 @@ protected:
         FakeV4l2::Node node = FakeV4l2::CaptureNode("Webcam", {{V4L2_PIX_FMT_MJPEG, {size}}});
         node.controls.push_back(FakeV4l2::IntegerControl(V4L2_CID_FOCUS_ABSOLUTE, "Focus (absolute)", 0, 255, 1, 0));
         kernel->Add(kNode, node);
-        TForm1Options options = DefaultOptions();
-        options.ConfigFolder = dir.filePath(QStringLiteral("config"));
-        options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
-        form = std::make_unique<TForm1>(std::make_shared<v4l2::Backend>(kernel), options);
+        CreateWindowOn(std::make_shared<v4l2::Backend>(kernel));
         Widget<TFormatListBox>(*form, "lbDetail")->SetItemIndex(0);
         form->Action_StartExecute(Widget<QPushButton>(*form, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(*form).Capture());
