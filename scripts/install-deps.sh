@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev
-  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
+  libopencv-core-dev libopencv-imgproc-dev  # no image codecs: they pull GDAL, HDF5, Poppler in
+  qt6-image-formats-plugins  # the TIFF and WebP writers
   nlohmann-json3-dev
   libudev-dev
   libgif-dev
