@@ -19,8 +19,8 @@ packages=(
 )
 case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  # cpack's library scan for the package's dependencies
-  --package) packages+=(dpkg-dev file) ;;
+  # dpkg-buildpackage and debhelper (debian/control's build tools)
+  --package) packages+=(dpkg-dev debhelper) ;;
   # the style checks (scripts/check-style.sh)
   --style) packages+=(clang-format clang-tidy) ;;
 esac

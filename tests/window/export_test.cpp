@@ -137,7 +137,8 @@ TEST_F(ExportTest, AFailedSaveIsShownAndTheViewGoesOn)
     const std::string old = WriteFile(dir, QStringLiteral("shot.png"), "the old picture");
     answer = QString::fromStdString(old);
     {
-        const FailingWrites diskFull(500);
+        // Less than the PNG header and the first chunk: the encoder packs the pattern tightly.
+        const FailingWrites diskFull(40);
         Widget<QAction>(*form, "SaveImage1")->trigger();
     }
     ASSERT_EQ(messages.size(), 1);
