@@ -44,6 +44,9 @@ foreach(program ${LENSORVA_PROGRAMS})
   configure_file(docs/man/${program}.1.in ${LENSORVA_DATA_DIR}/${program}.1 @ONLY)
   list(APPEND LENSORVA_MAN_PAGES ${LENSORVA_DATA_DIR}/${program}.1)
 endforeach()
+# AppStream's <provides>: every installed program.
+list(TRANSFORM LENSORVA_PROGRAMS REPLACE "(.+)" "    <binary>\\1</binary>" OUTPUT_VARIABLE provided)
+list(JOIN provided "\n" LENSORVA_PROVIDED_BINARIES)
 configure_file(resources/desktop/lensorva.metainfo.xml.in ${LENSORVA_METAINFO} @ONLY)
 configure_file(debian/changelog ${LENSORVA_DATA_DIR}/changelog COPYONLY)
 
