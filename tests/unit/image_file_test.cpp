@@ -139,11 +139,21 @@ TEST_F(ImageFileTest, FramesGoToTheEncoderTheirExtensionNames)
         const char* magic; // nullptr: nothing is written
         bool lossless;
     } cases[] = {
-        {"a.png", "\x89PNG", true},        {"b.JPG", "\xff\xd8\xff", false}, {"c.jpeg", "\xff\xd8\xff", false},
-        {"c2.jpe", "\xff\xd8\xff", false}, {"d.Gif", "GIF8", false},       {"e.bmp", "BM", true},
-        {"e2.dib", "BM", true},            {"f.tif", "II*", true},         {"f2.TIFF", "II*", true},
-        {"g.webp", "RIFF", true},          {"h.ppm", "P6", true},          {"noextension", nullptr, false},
-        {"i.xyz", nullptr, false},         {"j.jp2", nullptr, false},      {"k.pgm", nullptr, false},
+        {"a.png", "\x89PNG", true},
+        {"b.JPG", "\xff\xd8\xff", false},
+        {"c.jpeg", "\xff\xd8\xff", false},
+        {"c2.jpe", "\xff\xd8\xff", false},
+        {"d.Gif", "GIF8", false},
+        {"e.bmp", "BM", true},
+        {"e2.dib", "BM", true},
+        {"f.tif", "II*", true},
+        {"f2.TIFF", "II*", true},
+        {"g.webp", "RIFF", true},
+        {"h.ppm", "P6", true},
+        {"noextension", nullptr, false},
+        {"i.xyz", nullptr, false},
+        {"j.jp2", nullptr, false},
+        {"k.pgm", nullptr, false},
         {"missing/l.png", nullptr, false},
     };
     for (const auto& c : cases) {
