@@ -14,7 +14,7 @@ packages=(
   libturbojpeg0-dev  # MJPG frames decoded straight into the display picture
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
-  desktop-file-utils appstream man-db groff-base  # checks of the desktop entry, metadata, manual pages
+  desktop-file-utils appstream man-db groff-base mandoc  # checks of the desktop entry, metadata, manual pages
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools  # lupdate and lrelease: the window's translations
 )
 case "${1:-}" in
