@@ -46,13 +46,13 @@ inline std::vector<uint8_t> CameraBytes(const cv::Mat& scene, bool jpeg)
     if (!jpeg)
         return Yuyv(scene);
     tjhandle compressor = tjInitCompress();
-    unsigned char* jpeg = nullptr;
+    unsigned char* encoded = nullptr;
     unsigned long size = 0;
     std::vector<uint8_t> bytes;
-    if (tjCompress2(compressor, scene.data, scene.cols, static_cast<int>(scene.step[0]), scene.rows, TJPF_BGR, &jpeg,
+    if (tjCompress2(compressor, scene.data, scene.cols, static_cast<int>(scene.step[0]), scene.rows, TJPF_BGR, &encoded,
                     &size, TJSAMP_420, 90, 0) == 0)
-        bytes.assign(jpeg, jpeg + size);
-    tjFree(jpeg);
+        bytes.assign(encoded, encoded + size);
+    tjFree(encoded);
     tjDestroy(compressor);
     return bytes;
 }
