@@ -2,10 +2,10 @@
 
 #include "about/About.h"
 #include "about/about_unit.h"
+#include "platform/desktop_opener.h"
 #include "platform/program_paths.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 
@@ -15,7 +15,9 @@ namespace lensorva {
 
 AboutController::AboutController(QWidget& window, AboutOptions options, std::function<void(const QString&)> reportError)
     : FWindow(window), FOptions(std::move(options)), FReportError(std::move(reportError)),
-      FUnit(std::make_unique<TAboutUnit>())
+      FUnit(std::make_unique<TAboutUnit>()),
+      FOpener(std::make_unique<DesktopOpener>(FOptions.DesktopOpenerProgram.isEmpty() ? QStringLiteral("xdg-open")
+                                                                                      : FOptions.DesktopOpenerProgram))
 {
 }
 
@@ -34,14 +36,22 @@ void AboutController::OpenUserGuide()
             FOptions.OpenUrl(url);
             return;
         }
-        // Without an opener (no xdg-utils) Qt only writes to standard error: the
-        // operator is told where the guide is instead.
-        const bool opened = FOptions.OpenWithDesktop ? FOptions.OpenWithDesktop(url) : QDesktopServices::openUrl(url);
-        if (!opened)
-            FReportError(QCoreApplication::translate("AboutController",
-                                                     "No program was found to open the user guide "
-                                                     "(the package xdg-utils provides one). The guide is:\n%1")
-                             .arg(QDir::toNativeSeparators(readme)));
+        // Qt's opener only writes to standard error when there is no opener or it fails:
+        // the operator is told where the guide is instead.
+        const QString path = QDir::toNativeSeparators(readme);
+        FOpener->Open(url, [this, path](int status) {
+            if (status < 0)
+                FReportError(QCoreApplication::translate("AboutController",
+                                                         "No program was found to open the user guide "
+                                                         "(the package xdg-utils provides one). The guide is:\n%1")
+                                 .arg(path));
+            else
+                FReportError(QCoreApplication::translate("AboutController",
+                                                         "The desktop could not open the user guide (its opener "
+                                                         "ended with status %1). The guide is:\n%2")
+                                 .arg(status)
+                                 .arg(path));
+        });
     } catch (const std::exception& error) {
         FReportError(QString::fromUtf8(error.what()));
     }

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace lensorva {
 
+class DesktopOpener;
 class TAboutUnit;
 
 // The Help menu's two entries: the user guide and the About box with its update
@@ -38,6 +39,7 @@ private:
     AboutOptions FOptions;
     std::function<void(const QString&)> FReportError;
     std::unique_ptr<TAboutUnit> FUnit;
+    std::unique_ptr<DesktopOpener> FOpener;
 };
 
 } // namespace lensorva

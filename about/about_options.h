@@ -35,9 +35,10 @@ struct AboutOptions {
     std::function<void(const QString&)> ShowMessage;
     // Hands a file or web address to the desktop's opener; empty: QDesktopServices.
     std::function<void(const QUrl&)> OpenUrl;
-    // Without OpenUrl: the desktop's opener for the user guide, false when there is none
-    // (no xdg-utils). Empty: QDesktopServices.
-    std::function<bool(const QUrl&)> OpenWithDesktop;
+    // Without OpenUrl: the desktop's opener that the user guide is handed to, run with
+    // the guide's path; its failure (not found, a status other than 0) is shown with the
+    // path. Empty: xdg-open.
+    QString DesktopOpenerProgram;
     // Asks a question with Yes, No and Cancel; returns the QMessageBox::StandardButton
     // chosen. Empty: a modal message box.
     std::function<int(const QString&)> AskYesNoCancel;

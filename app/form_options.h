@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QFileDialog;
 class QProgressDialog;
@@ -31,6 +33,9 @@ struct TForm1Options {
     std::function<void(const QString&)> ShowMessage;
     // Folder of per-user configuration; empty: $XDG_CONFIG_HOME (default ~/.config).
     QString ConfigFolder;
+    // Folders of system-wide configuration, the most important first; unset:
+    // $XDG_CONFIG_DIRS (default /etc/xdg).
+    std::optional<QStringList> SystemConfigFolders;
     // The program's own path (names the settings folder and the per-camera file);
     // empty: the running executable.
     QString ExecutablePath;

@@ -8,8 +8,14 @@ namespace lensorva {
 
 QStringList StartFormatFiles(const TForm1Options& options)
 {
-    // An installed program's own folder is not the user's to write.
-    return {UserPerCameraFileFor(SettingsFilePath(options), ExecutablePath(options)), PerCameraFilePath(options)};
+    // An installed program's own folder is not the user's to write; a system-wide file
+    // serves every user of the machine.
+    const QString executable = ExecutablePath(options);
+    QStringList files{UserPerCameraFileFor(SettingsFilePath(options), executable)};
+    for (const QString& folder : options.SystemConfigFolders.value_or(SystemConfigFolders()))
+        files << SystemPerCameraFileFor(folder, executable);
+    files << PerCameraFilePath(options);
+    return files;
 }
 
 int StartFormatFor(const QStringList& files, const QString& camera)

@@ -2,8 +2,8 @@
 // Frames of a camera-like scene for the frame-path benchmarks: gradients, a shape,
 // text and noise, so JPEG has real work; and the YUYV bytes a camera would send.
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <turbojpeg.h>
 
 #include <cstdint>
 #include <vector>
@@ -45,9 +45,37 @@ inline std::vector<uint8_t> CameraBytes(const cv::Mat& scene, bool jpeg)
 {
     if (!jpeg)
         return Yuyv(scene);
+    tjhandle compressor = tjInitCompress();
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
     std::vector<uint8_t> bytes;
-    cv::imencode(".jpg", scene, bytes, {cv::IMWRITE_JPEG_QUALITY, 90});
+    if (tjCompress2(compressor, scene.data, scene.cols, static_cast<int>(scene.step[0]), scene.rows, TJPF_BGR, &encoded,
+                    &size, TJSAMP_420, 90, 0) == 0)
+        bytes.assign(encoded, encoded + size);
+    tjFree(encoded);
+    tjDestroy(compressor);
     return bytes;
 }
+
+// The least a viewer does with a JPEG frame: TurboJPEG into 8-bit BGR at full size.
+class PlainJpegDecoder {
+public:
+    PlainJpegDecoder() : FHandle(tjInitDecompress()) { }
+    ~PlainJpegDecoder() { tjDestroy(FHandle); }
+    PlainJpegDecoder(const PlainJpegDecoder&) = delete;
+    PlainJpegDecoder& operator=(const PlainJpegDecoder&) = delete;
+    bool Decode(const std::vector<uint8_t>& bytes, cv::Mat& bgr)
+    {
+        int width = 0, height = 0, subsampling = 0, colourspace = 0;
+        if (tjDecompressHeader3(FHandle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourspace) != 0)
+            return false;
+        bgr.create(height, width, CV_8UC3);
+        return tjDecompress2(FHandle, bytes.data(), bytes.size(), bgr.data, width, static_cast<int>(bgr.step[0]),
+                             height, TJPF_BGR, 0) == 0;
+    }
+
+private:
+    tjhandle FHandle;
+};
 
 } // namespace lensorva::bench

@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 #include <linux/videodev2.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
@@ -63,10 +62,10 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     cv::Mat alone;
     const auto take = [&] { return path == 0 ? stream.TakeFrame(ours) : stream.TakeRawFrame(render); };
     const cv::Mat packed(size, CV_8UC2, bytes.data());
-    const cv::Mat encoded(1, static_cast<int>(bytes.size()), CV_8UC1, bytes.data());
+    PlainJpegDecoder plain;
     const auto baseline = [&] {
         if (jpeg)
-            cv::imdecode(encoded, cv::IMREAD_COLOR, &alone);
+            plain.Decode(bytes, alone);
         else
             cv::cvtColor(packed, alone, cv::COLOR_YUV2BGR_YUYV);
     };
@@ -116,7 +115,7 @@ void BM_V4l2TakeFrame(benchmark::State& state)
     }
     const auto n = static_cast<double>(state.iterations());
     state.counters["take_ms"] = oursSeconds / n * 1e3;
-    state.counters[jpeg ? "imdecode_ms" : "cvtColor_ms"] = baselineSeconds / n * 1e3;
+    state.counters[jpeg ? "plain_decode_ms" : "cvtColor_ms"] = baselineSeconds / n * 1e3;
     state.counters["overhead_pct"] = (oursSeconds / baselineSeconds - 1.0) * 100.0;
     state.counters["ratio"] = oursSeconds / baselineSeconds;
     state.counters["allocs_per_frame"] = static_cast<double>(oursAllocations) / n;

@@ -10,11 +10,27 @@ endif()
 set(LENSORVA_FULL_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
 set(LENSORVA_FULL_DOCDIR ${CMAKE_INSTALL_PREFIX}/${LENSORVA_DOCDIR})
 
-# The package changelog keeps one entry per release, newest first; a new version needs its own.
-file(STRINGS resources/debian/changelog.in changelog_top LIMIT_COUNT 1)
+# The package changelog keeps one entry per release, newest first; a new version needs its
+# own, dated the release day: the package's file dates come from it, and so does the About
+# box's "Released on".
+file(STRINGS debian/changelog changelog_top LIMIT_COUNT 1)
 if(NOT changelog_top MATCHES "^lensorva \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "resources/debian/changelog.in has no entry for release ${PROJECT_VERSION} at its top: "
+  message(FATAL_ERROR "debian/changelog has no entry for release ${PROJECT_VERSION} at its top: "
                       "add one (its first line reads: ${changelog_top})")
+endif()
+file(STRINGS debian/changelog changelog_trailers REGEX "^ -- ")
+list(GET changelog_trailers 0 changelog_trailer)
+string(REGEX MATCH "([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9])" changelog_date "${changelog_trailer}")
+set(day ${CMAKE_MATCH_1})
+set(year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months "${CMAKE_MATCH_2}" month)
+math(EXPR month "${month} + 1")
+string(REGEX REPLACE "^([0-9])$" "0\\1" month "${month}")
+string(REGEX REPLACE "^([0-9])$" "0\\1" day "${day}")
+if(NOT "${year}-${month}-${day}" STREQUAL LENSORVA_RELEASE_DATE)
+  message(FATAL_ERROR "debian/changelog dates release ${PROJECT_VERSION} ${changelog_date}, "
+                      "LENSORVA_RELEASE_DATE says ${LENSORVA_RELEASE_DATE}: make them agree")
 endif()
 
 set(LENSORVA_DATA_DIR ${CMAKE_BINARY_DIR}/data)
@@ -28,8 +44,11 @@ foreach(program ${LENSORVA_PROGRAMS})
   configure_file(docs/man/${program}.1.in ${LENSORVA_DATA_DIR}/${program}.1 @ONLY)
   list(APPEND LENSORVA_MAN_PAGES ${LENSORVA_DATA_DIR}/${program}.1)
 endforeach()
+# AppStream's <provides>: every installed program.
+list(TRANSFORM LENSORVA_PROGRAMS REPLACE "(.+)" "    <binary>\\1</binary>" OUTPUT_VARIABLE provided)
+list(JOIN provided "\n" LENSORVA_PROVIDED_BINARIES)
 configure_file(resources/desktop/lensorva.metainfo.xml.in ${LENSORVA_METAINFO} @ONLY)
-configure_file(resources/debian/changelog.in ${LENSORVA_DATA_DIR}/changelog @ONLY)
+configure_file(debian/changelog ${LENSORVA_DATA_DIR}/changelog COPYONLY)
 
 # Debian ships manual pages and the changelog compressed, without a time stamp.
 set(compressed_files)
@@ -79,7 +98,7 @@ foreach(size 16 24 32 48 64 128)
   list(APPEND LENSORVA_INSTALLED_FILES ${icon_dir}/${size}x${size}/apps/lensorva.png)
 endforeach()
 
-set(doc_files resources/readme.html docs/simulated-cameras.md resources/debian/copyright
+set(doc_files resources/readme.html docs/simulated-cameras.md debian/copyright
               ${LENSORVA_DATA_DIR}/changelog.gz)
 if(EXISTS ${CMAKE_SOURCE_DIR}/docs/real-cameras.md)
   list(APPEND doc_files docs/real-cameras.md)

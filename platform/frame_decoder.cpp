@@ -4,7 +4,6 @@
 #include "platform/serial_colour.h"
 
 #include <cstring>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace lensorva {
@@ -143,7 +142,7 @@ bool FrameDecoder::DecodeInto(const RawFrame& frame, cv::Mat& target, int denomi
             if (FJpeg->Decode(frame.data, frame.bytesUsed, target, upsideDown, denominator > 1))
                 return true;
             // A damaged frame stays damaged; only a whole CMYK picture, which TurboJPEG
-            // cannot bring to BGR, goes to OpenCV's decoder.
+            // cannot bring to BGR by itself, is decoded in its own colours and converted.
             if (denominator != 1 || !ReadByFallback(frame))
                 return false;
             decoded = DecodeJpegFallback(frame, target);
@@ -164,19 +163,10 @@ bool FrameDecoder::ReadByFallback(const RawFrame& frame)
         return true;
     FFallbackData = nullptr;
     FFallbackBytes = 0;
-    // OpenCV's decoder fills in what a damaged frame lacks: it gets whole frames only.
-    if (!FJpeg->IsWholeCmyk(frame.data, frame.bytesUsed))
+    if (!FJpeg->DecodeWholeCmyk(frame.data, frame.bytesUsed, FFallback)) {
+        FFallback.release();
         return false;
-    try {
-        const cv::Mat encoded(1, static_cast<int>(frame.bytesUsed), CV_8UC1, const_cast<uint8_t*>(frame.data));
-        // A failed decode leaves its target as it was, so it starts empty.
-        FFallback.release();
-        cv::imdecode(encoded, cv::IMREAD_COLOR, &FFallback);
-    } catch (const cv::Exception&) {
-        FFallback.release();
     }
-    if (FFallback.empty() || FFallback.type() != CV_8UC3)
-        return false;
     FFallbackData = frame.data;
     FFallbackBytes = frame.bytesUsed;
     return true;

@@ -21,8 +21,8 @@ class JpegDecoder;
 
 // Brings captured frames to 8-bit pixels, 3 channels (BGR) or 4 (BGRX, the byte
 // order of a 32-bit display picture): JPEG by TurboJPEG, scaled down on request,
-// with OpenCV's decoder for whole CMYK pictures, which TurboJPEG cannot bring to
-// BGR; raw formats by one colour conversion each. A frame the camera damaged (a
+// whole CMYK pictures decoded in their own colours and converted (TurboJPEG cannot
+// bring them to BGR itself); raw formats by one colour conversion each. A frame the camera damaged (a
 // JPEG the decoder warns about, raw data short of the format) is never decoded. Keeps its scratch buffers, so a steady
 // stream allocates nothing.
 class FrameDecoder {
@@ -38,12 +38,12 @@ public:
     bool Convert(const RawFrame& frame, cv::Mat& bgr);
 
     // The size `frame` decodes to, shrunk by `denominator` (1, 2, 4 or 8): JPEG
-    // frames decode scaled, other formats (and CMYK pictures, which only OpenCV
-    // brings to BGR) only whole. nullopt when the frame cannot be read.
+    // frames decode scaled, other formats (and CMYK pictures, which are
+    // converted from their own colours) only whole. nullopt when the frame cannot be read.
     std::optional<cv::Size> DecodedSize(const RawFrame& frame, int denominator);
     // Decodes into `target` (CV_8UC3 or CV_8UC4 of `DecodedSize(frame, denominator)`),
     // writing its memory in place, rows upside down when `upsideDown` (a vertical
-    // flip in the same pass). Whole frames decode exactly as OpenCV's decoder does;
+    // flip in the same pass). Whole frames decode exactly as Qt's JPEG reader does;
     // scaled ones with the faster inverse DCT. False when the frame cannot be decoded
     // or is damaged (what was written of `target` then is not to be shown).
     bool DecodeInto(const RawFrame& frame, cv::Mat& target, int denominator, bool upsideDown);
@@ -55,7 +55,7 @@ private:
 
     std::unique_ptr<JpegDecoder> FJpeg;
     cv::Mat FScratch;  // packed planes of padded 4:2:0 rows
-    cv::Mat FFallback; // a JPEG only OpenCV could read, decoded once
+    cv::Mat FFallback; // a CMYK JPEG, decoded and converted once
     const uint8_t* FFallbackData = nullptr;
     size_t FFallbackBytes = 0;
 };

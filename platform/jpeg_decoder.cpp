@@ -87,7 +87,7 @@ bool JpegDecoder::Decode(const uint8_t* data, size_t bytes, cv::Mat& target, boo
     return Succeeded(result);
 }
 
-bool JpegDecoder::IsWholeCmyk(const uint8_t* data, size_t bytes)
+bool JpegDecoder::DecodeWholeCmyk(const uint8_t* data, size_t bytes, cv::Mat& bgr)
 {
     if (!FHandle || !data || bytes == 0 || bytes > ULONG_MAX)
         return false;
@@ -100,7 +100,21 @@ bool JpegDecoder::IsWholeCmyk(const uint8_t* data, size_t bytes)
     FCmykScratch.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     const int result = tjDecompress2(FHandle, data, static_cast<unsigned long>(bytes), FCmykScratch.data(), width,
                                      width * 4, height, TJPF_CMYK, TJFLAG_STOPONWARNING);
-    return Succeeded(result);
+    if (!Succeeded(result))
+        return false;
+    bgr.create(height, width, CV_8UC3);
+    // The library hands over the inks as Adobe's encoders store them, inverted.
+    const uint8_t* ink = FCmykScratch.data();
+    for (int y = 0; y < height; ++y) {
+        auto* pixel = bgr.ptr<uint8_t>(y);
+        for (int x = 0; x < width; ++x, ink += 4, pixel += 3) {
+            const int black = ink[3];
+            pixel[0] = static_cast<uint8_t>(black * ink[2] / 255);
+            pixel[1] = static_cast<uint8_t>(black * ink[1] / 255);
+            pixel[2] = static_cast<uint8_t>(black * ink[0] / 255);
+        }
+    }
+    return true;
 }
 
 bool JpegDecoder::Succeeded(int result) const

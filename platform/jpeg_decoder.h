@@ -30,10 +30,12 @@ public:
     // data): such a frame is damaged, whatever part of it was written. Padding bytes
     // before the end marker, which many webcams send after a whole picture, are no damage.
     bool Decode(const uint8_t* data, size_t bytes, cv::Mat& target, bool upsideDown, bool fast);
-    // Whether a picture in CMYK or YCCK (which the library cannot bring to BGR) is
-    // whole: it decodes in its own colour space without an error or a warning.
-    // False for pictures in any other colour space.
-    bool IsWholeCmyk(const uint8_t* data, size_t bytes);
+    // Decodes a picture in CMYK or YCCK (which the library cannot bring to BGR itself)
+    // into `bgr` (8-bit BGR of the picture's size), as Qt's JPEG reader shows such a
+    // picture: each primary is the inverted ink times the inverted black, over 255.
+    // False for a picture in any other colour space, and for an error or a warning
+    // (whatever was written of `bgr` then is not to be shown).
+    bool DecodeWholeCmyk(const uint8_t* data, size_t bytes, cv::Mat& bgr);
 
 private:
     // The outcome of a decode call: success, or only the padding before the end marker.

@@ -45,4 +45,19 @@ QString UserPerCameraFileFor(const QString& settingsFile, const QString& executa
     return QFileInfo(settingsFile).dir().filePath(ProgramName(executablePath) + QStringLiteral(".ini"));
 }
 
+QStringList SystemConfigFolders()
+{
+    QStringList folders;
+    for (const QString& folder : qEnvironmentVariable("XDG_CONFIG_DIRS").split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(folder))
+            folders << folder;
+    return folders.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")} : folders;
+}
+
+QString SystemPerCameraFileFor(const QString& configFolder, const QString& executablePath)
+{
+    const QString programName = ProgramName(executablePath);
+    return QDir(configFolder).filePath(programName + u'/' + programName + QStringLiteral(".ini"));
+}
+
 } // namespace lensorva

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace lensorva {
 
@@ -23,5 +24,12 @@ QString PerCameraFileFor(const QString& executablePath);
 // The user's own per-camera file, beside the settings file: the executable's name
 // (without its extension) followed by ".ini".
 QString UserPerCameraFileFor(const QString& settingsFile, const QString& executablePath);
+
+// The folders of system-wide configuration in $XDG_CONFIG_DIRS, the most important first
+// (relative entries are ignored); /etc/xdg when the variable is unset or empty.
+QStringList SystemConfigFolders();
+
+// A system-wide per-camera file: <folder>/<executable's name>/<executable's name>.ini.
+QString SystemPerCameraFileFor(const QString& configFolder, const QString& executablePath);
 
 } // namespace lensorva

@@ -3,9 +3,10 @@
 #include "platform/atomic_file.h"
 #include "processing/gif_encoder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <opencv2/imgcodecs.hpp>
+#include <QImageWriter>
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
-#include <vector>
 
 namespace lensorva {
 
@@ -36,21 +36,25 @@ mode_t NewFileMode()
     return 0644;
 }
 
-const char* ExtensionOf(TImageFormat format)
+// Qt's name of a format's writer.
+const char* WriterOf(TImageFormat format)
 {
     switch (format) {
     case TImageFormat::Jpeg:
-        return ".jpg";
+        return "jpeg";
     case TImageFormat::Png:
-        return ".png";
-    case TImageFormat::Gif:
-        return ".gif";
+        return "png";
     case TImageFormat::Tiff:
-        return ".tiff";
+        return "tiff";
+    case TImageFormat::Webp:
+        return "webp";
+    case TImageFormat::Ppm:
+        return "ppm";
+    case TImageFormat::Gif:
     case TImageFormat::Bmp:
         break;
     }
-    return ".bmp";
+    return "bmp";
 }
 
 } // namespace
@@ -81,17 +85,45 @@ TImageFormat SnapshotFormat(const QString& fileName)
     return TImageFormat::Bmp;
 }
 
+std::optional<TImageFormat> FrameFileFormat(const QString& fileName)
+{
+    static const struct {
+        const char* extension;
+        TImageFormat format;
+    } known[] = {
+        {".jpg", TImageFormat::Jpeg}, {".jpeg", TImageFormat::Jpeg}, {".jpe", TImageFormat::Jpeg},
+        {".png", TImageFormat::Png},  {".bmp", TImageFormat::Bmp},   {".dib", TImageFormat::Bmp},
+        {".tif", TImageFormat::Tiff}, {".tiff", TImageFormat::Tiff}, {".webp", TImageFormat::Webp},
+        {".ppm", TImageFormat::Ppm},  {".gif", TImageFormat::Gif},
+    };
+    const QString extension = FileExtension(fileName);
+    for (const auto& entry : known)
+        if (extension == QLatin1String(entry.extension))
+            return entry.format;
+    return std::nullopt;
+}
+
 QByteArray EncodeImage(const cv::Mat& image, TImageFormat format, int quality)
 {
     if (format == TImageFormat::Gif)
         return EncodeGif(image);
-    std::vector<int> parameters;
+    if (image.empty() || image.type() != CV_8UC3)
+        throw std::runtime_error("not an 8-bit BGR picture");
+    // The writers read the picture's own memory; nothing is copied before encoding.
+    const QImage picture(image.data, image.cols, image.rows, static_cast<qsizetype>(image.step[0]),
+                         QImage::Format_BGR888);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, WriterOf(format));
     if (format == TImageFormat::Jpeg)
-        parameters = {cv::IMWRITE_JPEG_QUALITY, quality};
-    std::vector<uchar> buffer;
-    if (!cv::imencode(ExtensionOf(format), image, buffer, parameters))
-        throw std::runtime_error(std::string("the ") + (ExtensionOf(format) + 1) + " encoder failed");
-    return QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(buffer.size()));
+        writer.setQuality(quality);
+    else if (format == TImageFormat::Webp)
+        writer.setQuality(100); // lossless
+    if (!writer.write(picture))
+        throw std::runtime_error(std::string("the ") + WriterOf(format) +
+                                 " encoder failed: " + writer.errorString().toStdString());
+    return bytes;
 }
 
 cv::Mat PictureAsBgr(const QImage& picture)
@@ -135,20 +167,11 @@ void WriteImageFile(const QString& path, const QByteArray& bytes)
 
 bool WriteFrameFile(const cv::Mat& frame, const QString& path)
 {
+    const std::optional<TImageFormat> format = FrameFileFormat(path);
+    if (!format)
+        return false;
     try {
-        const QString extension = FileExtension(path);
-        QByteArray bytes;
-        if (extension == QLatin1String(".gif")) {
-            bytes = EncodeGif(frame);
-        } else {
-            // OpenCV picks the encoder by extension, as its file writer does; it
-            // throws for an extension it has none for.
-            std::vector<uchar> buffer;
-            if (extension.isEmpty() || !cv::imencode(extension.toStdString(), frame, buffer))
-                return false;
-            bytes = QByteArray(reinterpret_cast<const char*>(buffer.data()), static_cast<qsizetype>(buffer.size()));
-        }
-        WriteImageFile(path, bytes);
+        WriteImageFile(path, EncodeImage(frame, *format, 95));
         return true;
     } catch (const std::exception&) {
         return false;

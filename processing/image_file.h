@@ -5,6 +5,7 @@
 #include <QString>
 #include <opencv2/core/mat.hpp>
 
+#include <optional>
 #include <stdexcept>
 
 namespace lensorva {
@@ -15,8 +16,8 @@ public:
     TImageFileError(const QString& path, const QString& cause);
 };
 
-// The file formats of a snapshot.
-enum class TImageFormat { Jpeg, Png, Gif, Tiff, Bmp };
+// The file formats pictures and frames are written in.
+enum class TImageFormat { Jpeg, Png, Gif, Tiff, Bmp, Webp, Ppm };
 
 // The extension of a file name: from the last dot of its name part to the end, dot
 // included, in lower case; empty when the name has no dot.
@@ -26,8 +27,15 @@ QString FileExtension(const QString& fileName);
 // (in any case); everything else, "jpeg", "tif" and no extension included, is a BMP.
 TImageFormat SnapshotFormat(const QString& fileName);
 
-// Encodes an 8-bit BGR image in memory; `quality` (1 to 100) is used by JPEG only.
-// BMP is uncompressed 24-bit. Throws std::exception when the encoder fails.
+// The format a remote "save file" writes for a file name: ".jpg", ".jpeg" and ".jpe" JPEG,
+// ".png", ".bmp" and ".dib", ".tif" and ".tiff", ".webp" (lossless), ".ppm" and ".gif"
+// (in any case); nullopt for any other extension and for none.
+std::optional<TImageFormat> FrameFileFormat(const QString& fileName);
+
+// Encodes an 8-bit BGR image in memory: GIF through EncodeGif, the others through Qt's
+// image writers (TIFF and WebP by its image format plug-ins). `quality` (1 to 100) is
+// used by JPEG only; BMP is uncompressed 24-bit, TIFF uncompressed, WebP lossless.
+// Throws std::exception when the encoder fails or is missing.
 QByteArray EncodeImage(const cv::Mat& image, TImageFormat format, int quality);
 
 // A picture's pixels as 8-bit BGR: its own pixels for a 24-bit picture (valid while
@@ -40,10 +48,9 @@ cv::Mat PictureAsBgr(const QImage& picture);
 // file gets the permissions that the process's umask gives. Throws TImageFileError.
 void WriteImageFile(const QString& path, const QByteArray& bytes);
 
-// Writes a frame to `path` in the format its extension names (any case): the formats
-// OpenCV encodes (with its own settings: JPEG quality 95), and ".gif" through EncodeGif.
+// Writes a frame to `path` in the format FrameFileFormat names (JPEG at quality 95).
 // Encoded in memory and written as WriteImageFile does. False when nothing was written:
-// no encoder for the extension, a folder that cannot be written, a full disk, a target
+// no format for the extension, a folder that cannot be written, a full disk, a target
 // that is not a file. The remote control's "save file" writes frames this way.
 bool WriteFrameFile(const cv::Mat& frame, const QString& path);
 

@@ -5,7 +5,7 @@
 # the program idle (no capture) as its baseline.
 # Needs xvfb and openbox (development only, not part of the tests).
 # Mode mjpg or yuyv instead: the program showing 1080p30 MJPG (or YUYV) frames of the
-# fake V4L2 kernel, against a minimal viewer decoding the same frames with cv::imdecode
+# fake V4L2 kernel, against a minimal viewer decoding the same frames with a plain TurboJPEG call
 # (or the colour conversion) and cvtColor into a 32-bit picture.
 # RUNS repeats the side-by-side measurement (fresh processes each time) and prints the
 # median ratio: single runs spread by about +-10 % on a 2-core machine.

@@ -6,6 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --style
+# Every source file carries the licence line (scripts/add-spdx.sh adds it). Off until the one
+# sweep that adds it to the older files has landed; then this default becomes 1.
+REQUIRE_SPDX_LINES=${REQUIRE_SPDX_LINES:-0}
+if ((REQUIRE_SPDX_LINES)); then
+  if ! missing=$(scripts/add-spdx.sh --list); then
+    printf 'No SPDX-License-Identifier line (scripts/add-spdx.sh adds it):\n%s\n' "$missing"
+    exit 1
+  fi
+fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${files[@]}"
 cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null

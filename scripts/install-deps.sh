@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev
-  libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
+  libopencv-core-dev libopencv-imgproc-dev  # no image codecs: they pull GDAL, HDF5, Poppler in
+  qt6-image-formats-plugins  # the TIFF and WebP writers
   nlohmann-json3-dev
   libudev-dev
   libgif-dev
@@ -13,13 +14,13 @@ packages=(
   libturbojpeg0-dev  # MJPG frames decoded straight into the display picture
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
-  desktop-file-utils appstream man-db groff-base  # checks of the desktop entry, metadata, manual pages
+  desktop-file-utils appstream man-db groff-base mandoc  # checks of the desktop entry, metadata, manual pages
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools  # lupdate and lrelease: the window's translations
 )
 case "${1:-}" in
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  # cpack's library scan for the package's dependencies
-  --package) packages+=(dpkg-dev file) ;;
+  # dpkg-buildpackage and debhelper (debian/control's build tools)
+  --package) packages+=(dpkg-dev debhelper) ;;
   # the style checks (scripts/check-style.sh)
   --style) packages+=(clang-format clang-tidy) ;;
 esac

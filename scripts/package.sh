@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Builds the Debian package of Lensorva (Release, installed under /usr) into build-package/
-# and prints its path as the last line.
-# Arguments go to cmake's configure step.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian binary packages from debian/ with dpkg-buildpackage (the upstream tests
+# run offscreen on the way), in a copy of the tree under build-package/ so the packages land
+# there and not beside the checkout; prints the path of lensorva's package last.
+# Arguments go to dpkg-buildpackage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --package
-# Debian's hardening flags (fortified functions, stack protector, full RELRO) unless given;
-# cmake takes them at the first configure of build-package/.
-export DEB_BUILD_MAINT_OPTIONS="${DEB_BUILD_MAINT_OPTIONS-hardening=+all}"
-export CXXFLAGS="${CXXFLAGS-$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)}"
-export LDFLAGS="${LDFLAGS-$(dpkg-buildflags --get LDFLAGS)}"
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DLENSORVA_BUILD_TESTS=OFF "$@" >/dev/null
-cmake --build build-package -j"$(nproc)"
-(cd build-package && cpack -G DEB) | tee build-package/cpack.log
-# The one package just built (older ones may lie beside it), as the last line.
-sed -n 's/^CPack: - package: \(.*\.deb\) generated\.$/\1/p' build-package/cpack.log | tail -n1
+export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS-parallel=$(nproc)}"
+# The tracked files and any new ones not ignored: what a commit of the tree would hold.
+source_dir=build-package/lensorva
+rm -rf "$source_dir"
+mkdir -p "$source_dir"
+git ls-files -z --cached --others --exclude-standard | xargs -0 -I{} find {} -maxdepth 0 -type f -print0 |
+  tar --null -T - -cf - | tar -xf - -C "$source_dir"
+(cd "$source_dir" && dpkg-buildpackage -us -uc -b "$@")
+version=$(dpkg-parsechangelog -l debian/changelog -S Version)
+echo "$PWD/build-package/lensorva_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"

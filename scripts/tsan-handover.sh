@@ -21,7 +21,7 @@ for source in $sources; do
     if [ "${#pids[@]}" -ge 2 ]; then wait "${pids[0]}"; pids=("${pids[@]:1}"); fi
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
-g++ -fsanitize=thread "$out"/*.o $(pkg-config --libs Qt6Gui Qt6Core) -lopencv_core -lopencv_imgproc -lopencv_imgcodecs -lturbojpeg \
+g++ -fsanitize=thread "$out"/*.o $(pkg-config --libs Qt6Gui Qt6Core) -lopencv_core -lopencv_imgproc -lturbojpeg \
     -lgtest -lgtest_main -pthread -o "$out/handover_tsan"
 # OpenCV's thread pool (TBB) is not built with ThreadSanitizer: what it reports inside itself is not ours.
 printf 'race:libtbb.so\n' > "$out/tsan.supp"

@@ -1,7 +1,7 @@
 // The whole-program measurement on a camera that sends real frames (scripts/bench-view.sh
 // mjpg and yuyv modes): the same frames, paced at FPS, either shown by the program's
 // window on the fake V4L2 kernel ("program"), or by the least a viewer can do with
-// them ("viewer": cv::imdecode or the colour conversion to BGR, then cvtColor into a
+// them ("viewer": a plain TurboJPEG decode or the colour conversion to BGR, then cvtColor into a
 // 32-bit picture and a blit, on the GUI thread).
 // Usage: lensorva_fake_camera program|viewer MJPG|YUYV WIDTH HEIGHT FPS
 #include "app/Unit1.h"
@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <linux/videodev2.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
@@ -40,8 +39,7 @@ public:
     void Show()
     {
         if (jpeg_)
-            cv::imdecode(cv::Mat(1, static_cast<int>(bytes_.size()), CV_8UC1, const_cast<uint8_t*>(bytes_.data())),
-                         cv::IMREAD_COLOR, &frame_);
+            decoder_.Decode(bytes_, frame_);
         else
             cv::cvtColor(cv::Mat(size_, CV_8UC2, const_cast<uint8_t*>(bytes_.data())), frame_, cv::COLOR_YUV2BGR_YUYV);
         if (picture_.width() != frame_.cols || picture_.height() != frame_.rows)
@@ -64,6 +62,7 @@ private:
     bool jpeg_;
     cv::Size size_;
     cv::Mat frame_;
+    lensorva::bench::PlainJpegDecoder decoder_;
     QImage picture_;
 };
 

@@ -9,6 +9,12 @@
         <translation>No program was found to open the user guide (the package xdg-utils provides one). The guide is:
 %1</translation>
     </message>
+    <message>
+        <source>The desktop could not open the user guide (its opener ended with status %1). The guide is:
+%2</source>
+        <translation>The desktop could not open the user guide (its opener ended with status %1). The guide is:
+%2</translation>
+    </message>
 </context>
 <context>
     <name>ControlCatalogue</name>

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# desktop-file-validate on the desktop entry. Validators before 0.27 (Debian 12 has 0.26)
-# predate the key SingleMainWindow of the entry format 1.5 and call it an error; that one
-# line is let through, every other error or warning fails.
+# desktop-file-validate on the desktop entry: any error or warning fails (hints are let
+# through). The entry uses only keys that Debian 12's validator (0.26) knows.
 set -uo pipefail
 if ! command -v desktop-file-validate >/dev/null; then
   echo "desktop-file-validate is not installed (scripts/install-deps.sh installs it)"
@@ -10,15 +9,9 @@ fi
 entry=$1
 output=$(desktop-file-validate "$entry" 2>&1)
 status=$?
-remaining=$(grep -v ': hint: ' <<<"$output" |
-  grep -v 'error: file contains key "SingleMainWindow" in group "Desktop Entry", but keys extending the format should start with "X-"' |
-  grep -v '^$')
 [[ -n $output ]] && echo "$output"
-if [[ -n $remaining ]]; then
+if ((status != 0)) || grep -v ': hint: ' <<<"$output" | grep -q .; then
   echo "FAILED: the desktop entry has errors or warnings"
   exit 1
 fi
-grep -qx 'SingleMainWindow=true' "$entry" || { echo "FAILED: no SingleMainWindow=true"; exit 1; }
-# Without other complaints, only the known one can have failed the validator.
-((status == 0)) || grep -q 'SingleMainWindow' <<<"$output" || exit 1
 exit 0

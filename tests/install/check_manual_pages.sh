@@ -15,6 +15,14 @@ for page in "$@"; do
     printf '%s: warnings:\n%s\n' "$page" "$output"
     status=1
   fi
+  # mandoc's lint, style remarks included, when it is there.
+  if command -v mandoc >/dev/null; then
+    lint=$(mandoc -T lint -W style "$page" 2>&1)
+    if [[ -n $lint ]]; then
+      printf '%s: mandoc -T lint:\n%s\n' "$page" "$lint"
+      status=1
+    fi
+  fi
   if ! LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null | grep -q 'EXIT STATUS'; then
     echo "$page: formats to nothing or lacks its EXIT STATUS section"
     status=1

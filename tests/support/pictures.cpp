@@ -1,7 +1,8 @@
 #include "support/pictures.h"
 
+#include "support/image_codec.h"
+
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 namespace lensorva::test {
 
@@ -54,9 +55,7 @@ double Difference(const cv::Mat& a, const cv::Mat& b)
 
 std::vector<uint8_t> Jpeg(const cv::Mat& bgr, int quality)
 {
-    std::vector<uint8_t> bytes;
-    cv::imencode(".jpg", bgr, bytes, {cv::IMWRITE_JPEG_QUALITY, quality});
-    return bytes;
+    return EncodeJpeg(bgr, quality);
 }
 
 } // namespace lensorva::test

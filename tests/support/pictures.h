@@ -30,7 +30,7 @@ FrameMeasurement Measured(const cv::Mat& picture);
 // The largest difference of any channel of any pixel; 1e9 when size or type differ.
 double Difference(const cv::Mat& a, const cv::Mat& b);
 
-// A BGR picture as a camera's JPEG (OpenCV's encoder).
+// A BGR picture as a camera's JPEG (TurboJPEG, 4:2:0).
 std::vector<uint8_t> Jpeg(const cv::Mat& bgr, int quality = 90);
 
 } // namespace lensorva::test

@@ -66,6 +66,9 @@ TForm1& WindowTest::CreateWindowOn(std::shared_ptr<ICameraBackend> backend, TFor
     // Settings and the per-camera file stay inside the test's folder.
     if (options.ConfigFolder.isEmpty())
         options.ConfigFolder = dir.filePath(QStringLiteral("config"));
+    // Never the machine's own /etc/xdg.
+    if (!options.SystemConfigFolders)
+        options.SystemConfigFolders = QStringList{dir.filePath(QStringLiteral("xdg"))};
     if (options.ExecutablePath.isEmpty())
         options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
     form = std::make_unique<TForm1>(std::move(backend), std::move(options));

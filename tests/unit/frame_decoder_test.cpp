@@ -1,9 +1,9 @@
 #include "platform/frame_decoder.h"
 #include "processing/decode_scale.h"
+#include "support/image_codec.h"
 #include "support/pictures.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <turbojpeg.h>
 
@@ -74,17 +74,17 @@ RawFrame Jpeg(const std::vector<uint8_t>& bytes, cv::Size size)
     return {PixelFormat::Mjpg, size.width, size.height, 0, bytes.data(), bytes.size(), {}};
 }
 
-cv::Mat ImdecodeBgrx(const std::vector<uint8_t>& bytes)
+cv::Mat ReferenceBgrx(const std::vector<uint8_t>& bytes)
 {
-    cv::Mat bgr = cv::imdecode(bytes, cv::IMREAD_COLOR), bgrx;
+    cv::Mat bgr = test::DecodeImage(bytes), bgrx;
     cv::cvtColor(bgr, bgrx, cv::COLOR_BGR2BGRA);
     return bgrx;
 }
 
 TEST(FrameDecoder, JpegGoesStraightInto32BitsWithTheDecoderFallbackPixels)
 {
-    // The saved frame must not change with the decoder: the same pixels as OpenCV's
-    // decoder gives, to the bit, whole and upside down, and without Huffman tables.
+    // The saved frame must not change with the decoder: the same pixels as Qt's JPEG
+    // reader (the system's libjpeg) gives, to the bit, whole and upside down, and without Huffman tables.
     struct Case {
         const char* name;
         int subsampling;
@@ -107,7 +107,7 @@ TEST(FrameDecoder, JpegGoesStraightInto32BitsWithTheDecoderFallbackPixels)
         if (c.stripTables) {
             ASSERT_LT(bytes.size(), whole.size()) << "the tables were there to take out";
         }
-        const cv::Mat expected = ImdecodeBgrx(whole);
+        const cv::Mat expected = ReferenceBgrx(whole);
         const RawFrame frame = Jpeg(bytes, c.size);
         ASSERT_EQ(decoder.DecodedSize(frame, 1), c.size);
 
@@ -124,7 +124,7 @@ TEST(FrameDecoder, JpegGoesStraightInto32BitsWithTheDecoderFallbackPixels)
 
         cv::Mat bgr;
         ASSERT_TRUE(decoder.Convert(frame, bgr));
-        EXPECT_EQ(Difference(bgr, cv::imdecode(whole, cv::IMREAD_COLOR)), 0);
+        EXPECT_EQ(Difference(bgr, test::DecodeImage(whole)), 0);
     }
 }
 
@@ -191,7 +191,7 @@ TEST(FrameDecoder, RawFormatsInto32BitsAreTheirBgrPixelsPlusAlpha)
     }
 }
 
-// A CMYK JPEG: TurboJPEG cannot bring it to BGR, OpenCV's decoder can.
+// A CMYK JPEG: TurboJPEG cannot bring it to BGR by itself.
 std::vector<uint8_t> CmykJpeg(cv::Size size)
 {
     cv::Mat cmyk(size, CV_8UC4);
@@ -209,12 +209,12 @@ std::vector<uint8_t> CmykJpeg(cv::Size size)
     return bytes;
 }
 
-TEST(FrameDecoder, WhatTurboJpegRefusesOpenCvStillReads)
+TEST(FrameDecoder, ACmykPictureShowsAsQtsReaderShowsIt)
 {
     const cv::Size size(48, 32);
     const std::vector<uint8_t> bytes = CmykJpeg(size);
     ASSERT_FALSE(bytes.empty());
-    const cv::Mat expected = cv::imdecode(bytes, cv::IMREAD_COLOR);
+    const cv::Mat expected = test::DecodeImage(bytes);
     ASSERT_FALSE(expected.empty());
 
     FrameDecoder decoder;
@@ -235,7 +235,7 @@ TEST(FrameDecoder, WhatTurboJpegRefusesOpenCvStillReads)
 TEST(FrameDecoder, ADamagedJpegIsNeitherDecodedNorRescuedByTheOtherDecoder)
 {
     // What the camera damaged stays damaged, though TurboJPEG writes what it could
-    // read and OpenCV's decoder fills in the rest; padding before the end marker of
+    // read and another reader fills in the rest; padding before the end marker of
     // a whole picture (as many webcams send) is no damage.
     const cv::Size size(320, 240);
     const std::vector<uint8_t> colour = CameraJpeg(Scene(size), TJSAMP_422);
@@ -274,7 +274,7 @@ TEST(FrameDecoder, ADamagedJpegIsNeitherDecodedNorRescuedByTheOtherDecoder)
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> bytes = *c.jpeg;
         c.damage(bytes);
-        ASSERT_FALSE(cv::imdecode(bytes, cv::IMREAD_COLOR).empty()) << "OpenCV's decoder would show it";
+        ASSERT_FALSE(test::DecodeImage(bytes).empty()) << "Qt's reader would show it";
         FrameDecoder decoder;
         const RawFrame frame = Jpeg(bytes, size);
         cv::Mat bgr;
@@ -286,7 +286,7 @@ TEST(FrameDecoder, ADamagedJpegIsNeitherDecodedNorRescuedByTheOtherDecoder)
             EXPECT_EQ(decoder.DecodeInto(frame, half, 2, true), c.whole) << "scaled";
         }
         if (c.whole) {
-            EXPECT_EQ(Difference(bgr, cv::imdecode(bytes, cv::IMREAD_COLOR)), 0);
+            EXPECT_EQ(Difference(bgr, test::DecodeImage(bytes)), 0);
         }
     }
 }

@@ -4,10 +4,10 @@
 #include "processing/frame_recipe.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"
+#include "support/image_codec.h"
 #include "support/pictures.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <mutex>
@@ -114,7 +114,7 @@ TEST_F(FrameWorkerDecodeTest, UnfilteredFramesGoStraightToThePictureAndTheFrameI
     const cv::Size size(320, 240);
     const cv::Mat scene = Scene(size);
     const std::vector<uint8_t> jpeg = Jpeg(scene);
-    const cv::Mat decoded = cv::imdecode(jpeg, cv::IMREAD_COLOR);
+    const cv::Mat decoded = test::DecodeImage(jpeg);
     struct Case {
         Orientation flipMode;
         double zoom;
@@ -180,7 +180,7 @@ TEST_F(FrameWorkerDecodeTest, AFilterGetsTheWholeFrameEvenZoomedOut)
 {
     const cv::Size size(160, 120);
     const std::vector<uint8_t> jpeg = Jpeg(Scene(size));
-    const cv::Mat oriented = Oriented(cv::imdecode(jpeg, cv::IMREAD_COLOR), FlipUpsideDown);
+    const cv::Mat oriented = Oriented(test::DecodeImage(jpeg), FlipUpsideDown);
     MakeWorker(FlipUpsideDown, FilterBinarization, 0.125);
     stream.Arrive(PixelFormat::Mjpg, size, jpeg);
     FrameWorker::Finished& taken = TakeOne();

@@ -1,6 +1,7 @@
 #include "processing/gif_encoder.h"
 #include "processing/image_file.h"
 #include "support/failing_writes.h"
+#include "support/image_codec.h"
 #include "support/same_image.h"
 #include "support/test_support.h"
 #include "view/image_export.h"
@@ -11,7 +12,7 @@
 #include <QTemporaryDir>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
+#include <opencv2/core.hpp>
 
 #include <chrono>
 #include <fcntl.h>
@@ -99,7 +100,7 @@ TEST_F(ImageFileTest, ExtensionPicksTheFormatAndTheNameStaysExact)
         ASSERT_TRUE(SaveImageToFile(path, &view, 95)) << c.name;
         const QByteArray bytes = FileBytes(path);
         EXPECT_TRUE(bytes.startsWith(c.magic)) << c.name;
-        const cv::Mat back = bytes.startsWith("GIF8") ? DecodeGif(path) : cv::imread(path.toStdString());
+        const cv::Mat back = bytes.startsWith("GIF8") ? DecodeGif(path) : test::ReadImage(path);
         ASSERT_EQ(back.size(), picture.size()) << c.name << ": the picture's own resolution";
         if (c.lossless)
             EXPECT_TRUE(test::SameImage(back, picture)) << c.name;
@@ -131,26 +132,47 @@ TEST_F(ImageFileTest, JpegQualityIsTheOnePassed)
 TEST_F(ImageFileTest, FramesGoToTheEncoderTheirExtensionNames)
 {
     // The remote control's rule, not the snapshot's: ".jpeg" and ".tif" are what they say,
-    // JPEG is written at OpenCV's quality 95, and a name no encoder takes writes nothing.
+    // JPEG is written at quality 95, and a name no encoder takes writes nothing.
     const cv::Mat frame = TestPicture(40, 30);
     const struct {
         const char* name;
         const char* magic; // nullptr: nothing is written
+        bool lossless;
     } cases[] = {
-        {"a.png", "\x89PNG"},     {"b.JPG", "\xff\xd8\xff"}, {"c.jpeg", "\xff\xd8\xff"},
-        {"d.Gif", "GIF8"},        {"e.bmp", "BM"},           {"f.tif", "II*"},
-        {"noextension", nullptr}, {"g.xyz", nullptr},        {"missing/h.png", nullptr},
+        {"a.png", "\x89PNG", true},
+        {"b.JPG", "\xff\xd8\xff", false},
+        {"c.jpeg", "\xff\xd8\xff", false},
+        {"c2.jpe", "\xff\xd8\xff", false},
+        {"d.Gif", "GIF8", false},
+        {"e.bmp", "BM", true},
+        {"e2.dib", "BM", true},
+        {"f.tif", "II*", true},
+        {"f2.TIFF", "II*", true},
+        {"g.webp", "RIFF", true},
+        {"h.ppm", "P6", true},
+        {"noextension", nullptr, false},
+        {"i.xyz", nullptr, false},
+        {"j.jp2", nullptr, false},
+        {"k.pgm", nullptr, false},
+        {"missing/l.png", nullptr, false},
     };
     for (const auto& c : cases) {
         const QString path = Path(QString::fromLatin1(c.name));
         EXPECT_EQ(WriteFrameFile(frame, path), c.magic != nullptr) << c.name;
-        if (c.magic)
-            EXPECT_TRUE(FileBytes(path).startsWith(c.magic)) << c.name;
-        else
+        if (!c.magic) {
             EXPECT_FALSE(QFile::exists(path)) << c.name;
+            continue;
+        }
+        const QByteArray bytes = FileBytes(path);
+        EXPECT_TRUE(bytes.startsWith(c.magic)) << c.name;
+        const cv::Mat back = bytes.startsWith("GIF8") ? DecodeGif(path) : test::ReadImage(path);
+        ASSERT_EQ(back.size(), frame.size()) << c.name;
+        if (c.lossless)
+            EXPECT_TRUE(test::SameImage(back, frame)) << c.name;
+        else
+            EXPECT_LE(cv::norm(back, frame, cv::NORM_INF), 40) << c.name << ": colours close";
     }
     EXPECT_EQ(FileBytes(Path(QStringLiteral("b.JPG"))), EncodeImage(frame, TImageFormat::Jpeg, 95));
-    EXPECT_TRUE(test::SameImage(cv::imread(Path(QStringLiteral("a.png")).toStdString()), frame));
 
     const QString folder = Path(QStringLiteral("folder.png"));
     ASSERT_TRUE(QDir().mkdir(folder));
@@ -263,7 +285,7 @@ TEST_F(ImageFileTest, PicturesOfAnyFormatAreWrittenAsTheyLook)
         view.SwapPicture(shown);
         const QString path = Path(QStringLiteral("format-%1.png").arg(format));
         ASSERT_TRUE(SaveImageToFile(path, &view, 95));
-        EXPECT_TRUE(test::SameImage(cv::imread(path.toStdString()), picture)) << "format " << format;
+        EXPECT_TRUE(test::SameImage(test::ReadImage(path), picture)) << "format " << format;
     }
     TViewImage empty;
     EXPECT_THROW(SaveImageToFile(Path(QStringLiteral("none.png")), &empty, 95), TImageFileError);

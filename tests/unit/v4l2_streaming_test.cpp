@@ -5,10 +5,10 @@
 #include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
 #include "support/fake_v4l2.h"
+#include "support/image_codec.h"
 
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -67,8 +67,7 @@ std::vector<uint8_t> Encode(const cv::Mat& bgr, uint32_t fourcc, size_t padding)
     std::vector<uint8_t> out;
     switch (fourcc) {
     case V4L2_PIX_FMT_MJPEG: {
-        cv::imencode(".jpg", bgr, out, {cv::IMWRITE_JPEG_QUALITY, 95});
-        return out;
+        return test::EncodeJpeg(bgr, 95);
     }
     case V4L2_PIX_FMT_YUYV:
     case V4L2_PIX_FMT_UYVY: {

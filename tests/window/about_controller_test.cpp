@@ -3,10 +3,12 @@
 #include "about/About.h"
 #include "about/about_controller.h"
 #include "about/about_unit.h"
+#include "support/event_wait.h"
 #include "support/printers.h"
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWidget>
@@ -82,27 +84,54 @@ TEST_F(AboutControllerTest, AGuideThatCannotBeOpenedIsReportedNotThrown)
     EXPECT_EQ(reported, QStringList{QStringLiteral("no opener for readme.html")});
 }
 
-TEST_F(AboutControllerTest, WithoutAnOpenerTheGuidesPathIsShown)
+TEST_F(AboutControllerTest, AnOpenerThatFailsOrIsMissingShowsTheGuidesPath)
 {
-    // A desktop without xdg-utils.
+    // The desktop's opener gets the guide's path; a missing opener (no xdg-utils) and one
+    // that ends with another status than 0 (no browser, no handler) are shown with the path.
     options.OpenUrl = nullptr;
-    QList<QUrl> tried;
-    options.OpenWithDesktop = [&tried](const QUrl& url) {
-        tried << url;
-        return false;
-    };
-    AboutController& about = Controller();
     QDir(dir.path()).mkpath(QStringLiteral("prefix/bin"));
     QDir(dir.path()).mkpath(QStringLiteral("prefix/share/doc/lensorva"));
     const QString installed = dir.filePath(QStringLiteral("prefix/share/doc/lensorva/readme.html"));
     WriteFile(dir, QStringLiteral("prefix/share/doc/lensorva/readme.html"), "<html></html>");
     QDir::setCurrent(dir.path());
-
-    about.OpenUserGuide();
-    EXPECT_EQ(tried, QList<QUrl>{QUrl::fromLocalFile(installed)});
-    ASSERT_EQ(reported.size(), 1);
-    EXPECT_TRUE(reported[0].contains(installed)) << reported[0].toStdString();
-    EXPECT_TRUE(reported[0].contains(QStringLiteral("xdg-utils"))) << reported[0].toStdString();
+    const QString argument = dir.filePath(QStringLiteral("opened-with"));
+    const auto opener = [&](const char* name, int status) {
+        const QString path = QString::fromStdString(WriteFile(
+            dir, QString::fromLatin1(name),
+            QStringLiteral("#!/bin/sh\nprintf %s \"$1\" > '%1'\nexit %2\n").arg(argument).arg(status).toStdString()));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    const struct {
+        const char* name;
+        QString program;
+        const char* reason; // nullptr: nothing shown
+    } cases[] = {
+        {"opens", opener("opens", 0), nullptr},
+        {"no handler", opener("no-handler", 3), "status 3"},
+        {"missing", dir.filePath(QStringLiteral("no-such-opener")), "xdg-utils"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(argument);
+        reported.clear();
+        options.DesktopOpenerProgram = c.program;
+        Controller().OpenUserGuide();
+        if (c.reason) {
+            ASSERT_TRUE(WaitUntil([this] { return !reported.isEmpty(); }));
+            ASSERT_EQ(reported.size(), 1);
+            EXPECT_TRUE(reported[0].contains(installed)) << reported[0].toStdString();
+            EXPECT_TRUE(reported[0].contains(QLatin1String(c.reason))) << reported[0].toStdString();
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return QFile::exists(argument); }));
+            ProcessEventsFor(200); // a wrong report would come with the opener's end
+            EXPECT_TRUE(reported.isEmpty());
+        }
+        if (QFile::exists(argument)) {
+            EXPECT_EQ(ReadFile(argument.toStdString()), installed.toStdString()) << "the path is its one argument";
+        }
+        controller.reset();
+    }
 }
 
 TEST_F(AboutControllerTest, EachOpeningMakesANewBoxAboveTheWindowAndFreesIt)

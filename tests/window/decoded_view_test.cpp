@@ -7,6 +7,7 @@
 #include "processing/frame_loop.h"
 #include "processing/frame_worker.h"
 #include "support/fake_v4l2.h"
+#include "support/image_codec.h"
 #include "support/pictures.h"
 #include "support/window_fixture.h"
 #include "support/window_parts.h"
@@ -18,7 +19,6 @@
 
 #include <QPushButton>
 #include <linux/videodev2.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace lensorva::test {
@@ -67,7 +67,7 @@ protected:
         FrameLoop& frames = Part<FrameLoop>(*form);
         EXPECT_TRUE(frames.Worker() && frames.Worker()->WaitForFinished(std::chrono::seconds(5)));
         form->Timer1Timer();
-        return cv::imdecode(bytes, cv::IMREAD_COLOR);
+        return test::DecodeImage(bytes);
     }
     // The view's zoom as the wheel would leave it; frames decoded from now on follow it.
     void Zoom(double zoom)

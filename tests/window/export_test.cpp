@@ -1,4 +1,5 @@
 #include "support/failing_writes.h"
+#include "support/image_codec.h"
 #include "support/same_image.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
@@ -16,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QWindow>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace lensorva::test {
@@ -105,7 +105,7 @@ TEST_F(ExportTest, SavesTheShownPictureAtTheFramesResolutionThroughTheDialog)
     const QString file = answer + QStringLiteral(".bmp");
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_TRUE(ReadFile(file.toStdString()).starts_with("BM"));
-    const cv::Mat saved = cv::imread(file.toStdString());
+    const cv::Mat saved = test::ReadImage(file);
     EXPECT_TRUE(SameImage(saved, expected)) << "the filtered picture at 160 x 120, not the zoomed view";
     EXPECT_GT(cv::countNonZero(edges), 100) << "there are edges to show";
 }
@@ -137,7 +137,8 @@ TEST_F(ExportTest, AFailedSaveIsShownAndTheViewGoesOn)
     const std::string old = WriteFile(dir, QStringLiteral("shot.png"), "the old picture");
     answer = QString::fromStdString(old);
     {
-        const FailingWrites diskFull(500);
+        // Less than the PNG header and the first chunk: the encoder packs the pattern tightly.
+        const FailingWrites diskFull(40);
         Widget<QAction>(*form, "SaveImage1")->trigger();
     }
     ASSERT_EQ(messages.size(), 1);

@@ -6,6 +6,7 @@
 #include "camera/format_list_box.h"
 #include "platform/v4l2/v4l2_backend.h"
 #include "support/fake_v4l2.h"
+#include "support/image_codec.h"
 #include "support/ipc_window.h"
 #include "support/pictures.h"
 #include "support/window_parts.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <linux/videodev2.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <chrono>
@@ -47,7 +47,7 @@ std::vector<uint8_t> focusJpeg(int focus)
 
 double sharpnessAt(int focus)
 {
-    return Measured(cv::imdecode(focusJpeg(focus), cv::IMREAD_COLOR)).sharpness;
+    return Measured(test::DecodeImage(focusJpeg(focus))).sharpness;
 }
 
 // Every period: hands over the frame taken one period ago, then takes the next one at

@@ -4,6 +4,7 @@
 #include "processing/frame_loop.h"
 #include "support/event_pump.h"
 #include "support/failing_writes.h"
+#include "support/image_codec.h"
 #include "support/ipc_window.h"
 #include "support/same_image.h"
 #include "support/socket_client.h"
@@ -19,7 +20,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTimer>
-#include <opencv2/imgcodecs.hpp>
 
 #include <cstring>
 
@@ -139,8 +139,8 @@ TEST_F(IpcCommandTest, SavesTheCurrentFrameToTheRememberedPath)
               (QStringList{"OK: Batch process completed", "OK: Batch process completed", "OK: Batch process completed",
                            kUpdated}))
         << "an empty save_path keeps the remembered one";
-    EXPECT_TRUE(SameImage(cv::imread(first.toStdString()), Part<FrameLoop>(*form).Frame()));
-    EXPECT_TRUE(SameImage(cv::imread(second.toStdString()), Part<FrameLoop>(*form).Frame()));
+    EXPECT_TRUE(SameImage(test::ReadImage(first), Part<FrameLoop>(*form).Frame()));
+    EXPECT_TRUE(SameImage(test::ReadImage(second), Part<FrameLoop>(*form).Frame()));
 }
 
 TEST_F(IpcCommandTest, SaveWithoutAFolderPartEndsTheRequest)

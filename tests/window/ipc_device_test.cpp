@@ -2,6 +2,7 @@
 #include "camera/capture_controller.h"
 #include "camera/format_list_box.h"
 #include "processing/frame_loop.h"
+#include "support/image_codec.h"
 #include "support/ipc_window.h"
 #include "support/test_support.h"
 #include "support/window_parts.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QSlider>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
 namespace lensorva::test {
 namespace {
@@ -128,7 +128,7 @@ TEST_F(IpcDeviceTest, ResolutionRestartsTheCaptureBeforeAnythingElse)
     const QString path = dir.filePath(QStringLiteral("shots/first.png"));
     EXPECT_EQ(Statuses(QStringLiteral(R"({"save_path": "%1", "save file": true})").arg(path).toStdString()),
               (QStringList{"OK: Batch process completed", kUpdated}));
-    EXPECT_TRUE(ShowsPattern(cv::imread(path.toStdString()), 48, 30, false));
+    EXPECT_TRUE(ShowsPattern(test::ReadImage(path), 48, 30, false));
 }
 
 TEST_F(IpcDeviceTest, FramesKeepComingDuringADelayAndSavesAreMirroredWithTheView)
@@ -148,8 +148,8 @@ TEST_F(IpcDeviceTest, FramesKeepComingDuringADelayAndSavesAreMirroredWithTheView
                            .arg(first, second)
                            .toStdString()),
               (QStringList{"OK: Batch process completed", "OK: Batch process completed", kUpdated}));
-    EXPECT_TRUE(ShowsPattern(cv::imread(first.toStdString()), 160, 120, true));
-    EXPECT_TRUE(ShowsPattern(cv::imread(second.toStdString()), 160, 120, true));
+    EXPECT_TRUE(ShowsPattern(test::ReadImage(first), 160, 120, true));
+    EXPECT_TRUE(ShowsPattern(test::ReadImage(second), 160, 120, true));
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "camera/format_list_box.h"
 #include "platform/capture_stream.h"
 #include "platform/ini_file.h"
+#include "platform/program_paths.h"
 #include "platform/simulated/simulated_stream.h"
 #include "support/failing_writes.h"
 #include "support/test_support.h"
@@ -277,30 +278,42 @@ TEST_F(SettingsTest, ThePerCameraFileStartsItsFormatWhenTheCameraIsChosen)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(SettingsTest, TheUsersPerCameraFileWinsForACameraBothFilesName)
+TEST_F(SettingsTest, TheUsersPerCameraFileWinsThenTheSystemsThenTheProgramsOwn)
 {
     struct Case {
         const char* name;
         std::string user;    // the user's file; "" when there is none
+        std::string system;  // the system-wide one ($XDG_CONFIG_DIRS); "" when there is none
         std::string program; // the one beside the program; "" when there is none
         int expected;        // the format Camera B starts with, -1 none
     };
     const Case cases[] = {
-        {"only the user's file", "[Camera B]\nResolutionIdx=2\n", "", 2},
-        {"only the program's file", "", "[Camera B]\nResolutionIdx=1\n", 1},
-        {"both name the camera", "[camera b]\nResolutionIdx=2\n", "[Camera B]\nResolutionIdx=1\n", 2},
-        {"the user's names another camera", "[Camera A]\nResolutionIdx=1\n", "[Camera B]\nResolutionIdx=1\n", 1},
-        {"the user's gives no number", "[Camera B]\nResolutionIdx=none\n", "[Camera B]\nResolutionIdx=1\n", -1},
+        {"only the user's file", "[Camera B]\nResolutionIdx=2\n", "", "", 2},
+        {"only the program's file", "", "", "[Camera B]\nResolutionIdx=1\n", 1},
+        {"only the system's file", "", "[Camera B]\nResolutionIdx=1\n", "", 1},
+        {"both name the camera", "[camera b]\nResolutionIdx=2\n", "", "[Camera B]\nResolutionIdx=1\n", 2},
+        {"the user's names another camera", "[Camera A]\nResolutionIdx=1\n", "", "[Camera B]\nResolutionIdx=1\n", 1},
+        {"the user's gives no number", "[Camera B]\nResolutionIdx=none\n", "", "[Camera B]\nResolutionIdx=1\n", -1},
+        {"the user's over the system's", "[Camera B]\nResolutionIdx=2\n", "[Camera B]\nResolutionIdx=1\n", "", 2},
+        {"the system's over the program's", "", "[Camera B]\nResolutionIdx=2\n", "[Camera B]\nResolutionIdx=1\n", 2},
+        {"the system's names another camera", "", "[Camera A]\nResolutionIdx=2\n", "[Camera B]\nResolutionIdx=1\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(dir.filePath("lensorva.ini"));
         QFile::remove(dir.filePath("config/lensorva/lensorva.ini"));
+        QFile::remove(dir.filePath("system/lensorva/lensorva.ini"));
         if (!c.user.empty())
             WriteUserPerCameraFile(c.user);
+        if (!c.system.empty()) {
+            QDir().mkpath(dir.filePath("system/lensorva"));
+            WriteFile(dir, "system/lensorva/lensorva.ini", c.system);
+        }
         if (!c.program.empty())
             WritePerCameraFile(c.program);
-        TForm1& window = CreateWindow(Options());
+        TForm1Options options = Options();
+        options.SystemConfigFolders = QStringList{dir.filePath("empty"), dir.filePath("system")};
+        TForm1& window = CreateWindow(options);
         SelectCamera(1);
         EXPECT_EQ(Widget<TFormatListBox>(window, "lbDetail")->ItemIndex(), c.expected);
         EXPECT_EQ(static_cast<bool>(Part<CaptureController>(window).Capture()), c.expected >= 0);
@@ -308,6 +321,34 @@ TEST_F(SettingsTest, TheUsersPerCameraFileWinsForACameraBothFilesName)
         QFile::remove(SettingsPath()); // each case starts without a last session
     }
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST(SystemConfigFolders, ComeFromXdgConfigDirsInOrder)
+{
+    const struct {
+        const char* value; // nullptr: unset
+        QStringList folders;
+    } cases[] = {
+        {nullptr, {"/etc/xdg"}},
+        {"", {"/etc/xdg"}},
+        {"/opt/site/xdg:/etc/xdg", {"/opt/site/xdg", "/etc/xdg"}},
+        {"relative/xdg::/srv/xdg", {"/srv/xdg"}},
+    };
+    const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_DIRS");
+    for (const auto& c : cases) {
+        if (c.value)
+            qputenv("XDG_CONFIG_DIRS", c.value);
+        else
+            qunsetenv("XDG_CONFIG_DIRS");
+        EXPECT_EQ(SystemConfigFolders(), c.folders) << (c.value ? c.value : "unset");
+    }
+    if (wasSet)
+        qputenv("XDG_CONFIG_DIRS", saved);
+    else
+        qunsetenv("XDG_CONFIG_DIRS");
+    EXPECT_EQ(SystemPerCameraFileFor(QStringLiteral("/etc/xdg"), QStringLiteral("/usr/bin/lensorva")),
+              QStringLiteral("/etc/xdg/lensorva/lensorva.ini"));
 }
 
 TEST_F(SettingsTest, TheSettingsFolderIsNamedWithoutTheProgramsExtension)

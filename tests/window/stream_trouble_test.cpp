@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <linux/videodev2.h>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <functional>
