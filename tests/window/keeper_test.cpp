@@ -276,3 +276,40 @@ TEST_F(KeeperTest, HoldKeptValuesIsSavedAtOnce)
 
 } // namespace
 } // namespace lensorva::test
+
+namespace lensorva::test {
+namespace {
+
+TEST_F(KeeperTest, KeepValuesInTheBackgroundInstallsAndRemovesTheAutostartEntry)
+{
+    WriteTracedCameras(Cameras(Brio()));
+    QStringList started;
+    TForm1Options options = DefaultOptions();
+    options.AutostartFolder = dir.filePath("autostart");
+    options.StartKeeper = [&](const QString& program) {
+        started << program;
+        return true;
+    };
+    CreateWindow(options);
+    QAction* item = Widget<QAction>(*form, "KeepValuesInBackground1");
+    const QString entry = dir.filePath("autostart/io.github.lensorva.Keeper.desktop");
+    EXPECT_FALSE(item->isChecked());
+
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_NE(ReadFile(entry.toStdString()).find("Exec=" + dir.filePath("lensorva").toStdString() + " --keeper\n"),
+              std::string::npos);
+    EXPECT_EQ(started, QStringList{dir.filePath("lensorva")}) << "and started now";
+
+    // The next window finds it installed; unticked, it is gone.
+    form.reset();
+    CreateWindow(options);
+    item = Widget<QAction>(*form, "KeepValuesInBackground1");
+    EXPECT_TRUE(item->isChecked());
+    item->trigger();
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_EQ(started.size(), 1);
+}
+
+} // namespace
+} // namespace lensorva::test
