@@ -23,8 +23,8 @@ const ProgramOption kNewInstance{{QStringLiteral("new-instance")},
                                   "(its remote control stays off); without it, a second",
                                   "start raises the running window and exits"}};
 const ProgramOption kKeeper{{QStringLiteral("keeper")},
-                             {"run without a window: write each camera's kept control",
-                              "values when it appears and hold them (one keeper per user)"}};
+                            {"run without a window: write each camera's kept control",
+                             "values when it appears and hold them (one keeper per user)"}};
 const ProgramOption kHelp{{QStringLiteral("h"), QStringLiteral("help")}, {"show this help and exit"}};
 const ProgramOption kVersion{{QStringLiteral("v"), QStringLiteral("version")}, {"show the version and exit"}};
 const ProgramOption* const kProgramOptions[] = {&kSimulate, &kNewInstance, &kKeeper, &kHelp, &kVersion};

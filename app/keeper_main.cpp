@@ -5,8 +5,8 @@
 #include "platform/camera_backend.h"
 #include "platform/camera_claim.h"
 #include "platform/file_lock.h"
-#include "platform/log_sink.h"
 #include "platform/local_socket.h"
+#include "platform/log_sink.h"
 
 #include <QCoreApplication>
 

@@ -80,10 +80,10 @@ void ControlHold::SetBackPending()
         // The mode, then the value: a manual write turns the auto mode off first.
         const bool written = kept->automatic ? group->Set(property, state->Value, ControlFlagAuto)
                                              : group->Set(property, kept->value, ControlFlagManual);
-        const QString what = QStringLiteral("%1: %2 was changed by another program (%3 -> %4)")
-                                 .arg(FCameraName, NameOf(cameraControl, property),
-                                      StateText(kept->automatic, kept->value),
-                                      StateText(outside.Flags == ControlFlagAuto, outside.Value));
+        const QString what =
+            QStringLiteral("%1: %2 was changed by another program (%3 -> %4)")
+                .arg(FCameraName, NameOf(cameraControl, property), StateText(kept->automatic, kept->value),
+                     StateText(outside.Flags == ControlFlagAuto, outside.Value));
         if (!written) {
             FLog.AddLog(what + QStringLiteral("; the camera refused to take it back"));
             continue;

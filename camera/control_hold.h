@@ -61,7 +61,7 @@ private:
     KeptLookup FKept;
     HoldRules FRules;
     QTimer FTimer;
-    std::map<Control, ControlState> FPending;                                // what the other program left
+    std::map<Control, ControlState> FPending;                                       // what the other program left
     std::map<Control, std::deque<std::chrono::steady_clock::time_point>> FSetBacks; // within the period
     std::set<Control> FGivenUp;
 };

@@ -32,7 +32,8 @@ KeeperItems AddKeeperItems(QMenu& menu)
     items.hold = menu.addAction(QCoreApplication::translate("ControlValueItems", "Hold Kept Values"));
     items.hold->setObjectName(QStringLiteral("HoldKeptValues1"));
     items.hold->setCheckable(true);
-    items.background = menu.addAction(QCoreApplication::translate("ControlValueItems", "Keep Values in the Background"));
+    items.background =
+        menu.addAction(QCoreApplication::translate("ControlValueItems", "Keep Values in the Background"));
     items.background->setObjectName(QStringLiteral("KeepValuesInBackground1"));
     items.background->setCheckable(true);
     return items;

@@ -16,12 +16,12 @@ namespace lensorva {
 
 HoldController::HoldController(ICameraBackend& backend, ILogSink& log, QAction& item,
                                std::function<QString()> settingsFile, HoldRules rules, QObject* parent)
-    : QObject(parent), FBackend(backend), FLog(log), FItem(item), FSettingsFile(std::move(settingsFile)),
-      FRules(rules)
+    : QObject(parent), FBackend(backend), FLog(log), FItem(item), FSettingsFile(std::move(settingsFile)), FRules(rules)
 {
     setObjectName(QStringLiteral("HoldController"));
     FItem.setCheckable(true);
-    connect(&FItem, &QAction::triggered, this, [this] { RunReportingErrors(FLog, [this] { HoldKeptValues1Click(); }); });
+    connect(&FItem, &QAction::triggered, this,
+            [this] { RunReportingErrors(FLog, [this] { HoldKeptValues1Click(); }); });
 }
 
 HoldController::~HoldController() = default;

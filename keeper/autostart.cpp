@@ -15,8 +15,8 @@ namespace {
 QString ExecArgument(const QString& argument)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`=%");
-    if (!argument.isEmpty() && std::none_of(argument.begin(), argument.end(),
-                                            [](QChar c) { return reserved.contains(c); }))
+    if (!argument.isEmpty() &&
+        std::none_of(argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); }))
         return argument;
     QString quoted = QStringLiteral("\"");
     for (const QChar c : argument) {

@@ -50,8 +50,7 @@ void AutostartController::KeepValuesInBackground1Click()
         return;
     }
     const QString program = Program();
-    if (!QDir().mkpath(QFileInfo(path).path()) ||
-        !WriteFileAtomically(path, KeeperAutostartEntry(program).toUtf8())) {
+    if (!QDir().mkpath(QFileInfo(path).path()) || !WriteFileAtomically(path, KeeperAutostartEntry(program).toUtf8())) {
         FLog.AddLog(QStringLiteral("Keeper: cannot write %1").arg(path));
         const QSignalBlocker blocker(&FItem);
         FItem.setChecked(false);

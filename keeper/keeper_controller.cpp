@@ -80,8 +80,8 @@ void KeeperController::Rescan()
         KeptCameraPlace place{position, id, QString::fromStdString(names[index]),
                               QString::fromStdString(FBackend.CameraIdentity(position))};
         const QString claim = FOptions.ClaimFolder.isEmpty() ? QString() : CameraClaimPath(FOptions.ClaimFolder, id);
-        auto camera = std::make_unique<KeptCamera>(FBackend, FLog, std::move(place), FValuesFolder, claim,
-                                                   FOptions.Hold);
+        auto camera =
+            std::make_unique<KeptCamera>(FBackend, FLog, std::move(place), FValuesFolder, claim, FOptions.Hold);
         camera->Update(FKeep, FHold, false);
         FCameras.emplace(id, std::move(camera));
     }

@@ -63,7 +63,7 @@ private:
     HoldRules FRules;
     std::optional<ControlValues> FValues; // as applied last; nullopt: not taken
     bool FLeftToWindow = false;
-    CameraControlInterfaces FControls;      // open only while held
+    CameraControlInterfaces FControls; // open only while held
     std::unique_ptr<IControlWatch> FWatch;
     std::unique_ptr<ControlHold> FHold;
 };

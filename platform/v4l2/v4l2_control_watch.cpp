@@ -100,7 +100,8 @@ void ControlWatch::Run(std::stop_token stop)
                 ids.push_back(event->id);
         }
         if (!ids.empty())
-            QMetaObject::invokeMethod(this, [this, ids] { Report(ids); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, ids] { Report(ids); }, Qt::QueuedConnection);
     }
 }
 

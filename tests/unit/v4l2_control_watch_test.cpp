@@ -53,8 +53,9 @@ TEST(V4l2ControlWatch, HearsOtherHandlesAndTheCameraButNotItsOwnWrites)
     ASSERT_TRUE(watch);
     EXPECT_GE(kernel->nodes["/dev/video0"].subscribedEvents, 5) << "each value and auto switch of the catalogue";
     Heard heard;
-    QObject::connect(watch.get(), &IControlWatch::Changed,
-                     [&](bool cameraControl, int property) { heard.insert({cameraControl, property}); });
+    QObject::connect(watch.get(), &IControlWatch::Changed, [&](bool cameraControl, int property) {
+        heard.insert({cameraControl, property});
+    });
 
     struct Change {
         const char* what;
@@ -62,11 +63,14 @@ TEST(V4l2ControlWatch, HearsOtherHandlesAndTheCameraButNotItsOwnWrites)
         Heard expected;
     };
     const Change changes[] = {
-        {"another program's value", [&] { WriteFromAnotherHandle(*kernel, V4L2_CID_CONTRAST, 40); },
+        {"another program's value",
+         [&] { WriteFromAnotherHandle(*kernel, V4L2_CID_CONTRAST, 40); },
          {{false, VideoProcAmp_Contrast}}},
-        {"another program's auto switch", [&] { WriteFromAnotherHandle(*kernel, V4L2_CID_AUTO_WHITE_BALANCE, 1); },
+        {"another program's auto switch",
+         [&] { WriteFromAnotherHandle(*kernel, V4L2_CID_AUTO_WHITE_BALANCE, 1); },
          {{false, VideoProcAmp_WhiteBalance}}},
-        {"the camera itself", [&] { kernel->ChangeOnCamera("/dev/video0", V4L2_CID_FOCUS_ABSOLUTE, 120); },
+        {"the camera itself",
+         [&] { kernel->ChangeOnCamera("/dev/video0", V4L2_CID_FOCUS_ABSOLUTE, 120); },
          {{true, CameraControl_Focus}}},
     };
     for (const Change& change : changes) {

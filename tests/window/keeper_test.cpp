@@ -155,10 +155,14 @@ TEST_F(KeeperTest, AnOutsideChangeIsSetBackOnceAndAnAutoModeAtWorkIsLeftAlone)
         QString log;
     };
     const Step steps[] = {
-        {"brightness changed", Brio("30"), {"Brio\tVideoProcAmp\t0\t10\t2"},
+        {"brightness changed",
+         Brio("30"),
+         {"Brio\tVideoProcAmp\t0\t10\t2"},
          "Brio: Brightness was changed by another program (10 -> 30); set back to 10"},
         {"white balance moved by its auto mode", Brio("30", "5200", "true"), {}, ""},
-        {"white balance switched to manual", Brio("30", "5200", "false"), {"Brio\tVideoProcAmp\t7\t5200\t1"},
+        {"white balance switched to manual",
+         Brio("30", "5200", "false"),
+         {"Brio\tVideoProcAmp\t7\t5200\t1"},
          "Brio: WhiteBalance was changed by another program (auto -> 5200); set back to auto"},
     };
     for (const Step& step : steps) {
@@ -232,8 +236,7 @@ TEST_F(KeeperTest, ACameraAWindowHasIsLeftToItAndTakenBackWhenTheWindowCloses)
     EXPECT_EQ(WaitForTrace(1), QStringList{"Brio\tVideoProcAmp\t0\t-30\t2"});
 }
 
-class WindowHoldTest : public KeeperTest,
-                       public testing::WithParamInterface<bool> { };
+class WindowHoldTest : public KeeperTest, public testing::WithParamInterface<bool> { };
 
 TEST_P(WindowHoldTest, TheWindowShowsAnOutsideChangeAndHoldsOnlyWhenAsked)
 {
@@ -251,7 +254,8 @@ TEST_P(WindowHoldTest, TheWindowShowsAnOutsideChangeAndHoldsOnlyWhenAsked)
     if (hold) {
         EXPECT_EQ(WaitForTrace(1), QStringList{"Brio\tVideoProcAmp\t0\t10\t2"});
         EXPECT_TRUE(WaitUntil([&] { return brightness->value() == 10; }));
-        EXPECT_TRUE(LoggedMessages().contains("Brio: Brightness was changed by another program (10 -> 30); set back to 10"));
+        EXPECT_TRUE(
+            LoggedMessages().contains("Brio: Brightness was changed by another program (10 -> 30); set back to 10"));
     } else {
         EXPECT_TRUE(WaitUntil([&] { return brightness->value() == 30; })) << "the row shows what the camera holds";
         ProcessEventsFor(400);
