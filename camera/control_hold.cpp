@@ -69,6 +69,10 @@ void ControlHold::ControlChanged(bool cameraControl, int property)
 
 void ControlHold::SetBackPending()
 {
+    if (FRules.mayWrite && !FRules.mayWrite()) {
+        FPending.clear();
+        return;
+    }
     for (const auto& [control, outside] : std::exchange(FPending, {})) {
         const auto [cameraControl, property] = control;
         IControlInterface* group = GroupOf(cameraControl);

@@ -28,6 +28,9 @@ struct HoldRules {
     // ends the hold of that control: two programs must not fight over it for ever.
     int mostSetBacks = 5;
     std::chrono::milliseconds period{std::chrono::minutes(1)};
+    // Asked right before a set-back: false when the camera is no longer this holder's
+    // to write (a window took it meanwhile). Empty: always.
+    std::function<bool()> mayWrite;
 };
 
 // The kept state of a catalogue control; nullopt: not kept.

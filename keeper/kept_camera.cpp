@@ -89,9 +89,12 @@ void KeptCamera::StartHold()
         FLog.AddLog(QStringLiteral("%1: cannot watch its controls; kept values are not held").arg(FPlace.name));
         return;
     }
+    HoldRules rules = FRules;
+    // The window's claim may come between an outside change and its set-back.
+    rules.mayWrite = [this] { return FClaimPath.isEmpty() || !IsCameraClaimed(FClaimPath); };
     FHold = std::make_unique<ControlHold>(
         FLog, FPlace.name, FControls,
-        [this](bool cameraControl, int property) { return Kept(cameraControl, property); }, FRules);
+        [this](bool cameraControl, int property) { return Kept(cameraControl, property); }, std::move(rules));
     connect(FWatch.get(), &IControlWatch::Changed, FHold.get(), &ControlHold::ControlChanged);
 }
 
