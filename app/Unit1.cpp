@@ -150,6 +150,9 @@ void TForm1::CreateActionsAndMenus()
     KeepControlValues1 = valueItems.keep;
     ExportControlValues1 = valueItems.exportValues;
     ImportControlValues1 = valueItems.importValues;
+    const KeeperItems keeperItems = AddKeeperItems(*Device1);
+    HoldKeptValues1 = keeperItems.hold;
+    KeepValuesInBackground1 = keeperItems.background;
     separator(Device1, "N1");
     Exit1 = Device1->addAction(tr("E&xit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));

@@ -22,9 +22,12 @@ const ProgramOption kNewInstance{{QStringLiteral("new-instance")},
                                  {"open another window even when one runs already",
                                   "(its remote control stays off); without it, a second",
                                   "start raises the running window and exits"}};
+const ProgramOption kKeeper{{QStringLiteral("keeper")},
+                            {"run without a window: write each camera's kept control",
+                             "values when it appears and hold them (one keeper per user)"}};
 const ProgramOption kHelp{{QStringLiteral("h"), QStringLiteral("help")}, {"show this help and exit"}};
 const ProgramOption kVersion{{QStringLiteral("v"), QStringLiteral("version")}, {"show the version and exit"}};
-const ProgramOption* const kProgramOptions[] = {&kSimulate, &kNewInstance, &kHelp, &kVersion};
+const ProgramOption* const kProgramOptions[] = {&kSimulate, &kNewInstance, &kKeeper, &kHelp, &kVersion};
 
 // Options of the Qt toolkit itself that take a value; QApplication reads them later.
 const char* const kToolkitOptions[] = {"platform", "display", "style", "qwindowgeometry", "qwindowtitle"};
@@ -104,6 +107,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     }
     result.simulate = parser.isSet(kSimulate.names.back());
     result.newInstance = parser.isSet(kNewInstance.names.back());
+    result.keeper = parser.isSet(kKeeper.names.back());
     return result;
 }
 
@@ -111,7 +115,7 @@ std::string UsageText(const std::string& program)
 {
     constexpr std::size_t kHelpColumn = 19;
     std::string text = "Usage: " + program +
-                       " [--simulate] [--new-instance]\n"
+                       " [--simulate] [--new-instance | --keeper]\n"
                        "Watch and adjust USB video cameras.\n"
                        "\n"
                        "Options:\n";

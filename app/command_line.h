@@ -11,6 +11,8 @@ struct CommandLine {
     bool simulate = false;
     // Open a window even when one already runs (without the remote control).
     bool newInstance = false;
+    // Run without a window as the background keeper of kept control values.
+    bool keeper = false;
     std::string error;
 };
 

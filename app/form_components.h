@@ -60,6 +60,8 @@ struct TForm1Components {
     QAction* KeepControlValues1 = nullptr;
     QAction* ExportControlValues1 = nullptr;
     QAction* ImportControlValues1 = nullptr;
+    QAction* HoldKeptValues1 = nullptr;
+    QAction* KeepValuesInBackground1 = nullptr;
     QAction* Exit1 = nullptr;
     QMenu* Image2 = nullptr;
     QAction* SaveImage1 = nullptr;

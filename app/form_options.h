@@ -1,5 +1,7 @@
 #pragma once
 
+#include "camera/control_hold.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +71,15 @@ struct TForm1Options {
     std::function<QString(bool save)> ChooseControlValuesFile;
     // Pause between a kept control write and saving it (a dragged slider writes often).
     int ControlValuesSaveDelayMs = 500;
+    // Where the window claims the camera it has bound, so the background keeper leaves
+    // it alone (see platform/camera_claim.h); empty: no claim.
+    QString CameraClaimFolder;
+    // How kept values are held against other programs ("Hold Kept Values").
+    HoldRules Hold;
+    // "Keep Values in the Background": where the autostart entry goes (empty:
+    // $XDG_CONFIG_HOME/autostart) and how the keeper is started now (empty: a process).
+    QString AutostartFolder;
+    std::function<bool(const QString& program)> StartKeeper;
 };
 
 } // namespace lensorva

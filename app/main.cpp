@@ -1,10 +1,12 @@
 #include "app/Unit1.h"
 #include "app/command_line.h"
 #include "app/fonts.h"
+#include "app/keeper_main.h"
 #include "app/single_instance.h"
 #include "app/termination.h"
 #include "app/user_language.h"
 #include "lensorva_version.h"
+#include "platform/camera_claim.h"
 #include "platform/local_socket.h"
 #include "platform/simulated/simulated_backend.h"
 #include "platform/termination_signals.h"
@@ -27,13 +29,19 @@ std::shared_ptr<lensorva::ICameraBackend> MakeBackend(bool simulate)
     return std::make_shared<lensorva::v4l2::Backend>();
 }
 
-// The socket's path as the remote control will make it; empty when its folder is not ours.
-std::string RemoteControlSocketPath(const lensorva::TForm1Options& options)
+// The folder of the socket as the remote control will make it; empty when it is not ours.
+std::string SocketFolderPath()
 {
     const lensorva::platform::SocketFolder folder = lensorva::platform::DefaultSocketFolder();
     if (folder.privateFallback && lensorva::platform::PreparePrivateFolder(folder.path) != 0)
         return {};
-    return lensorva::platform::SocketPath(folder.path, options.PipeName.toStdString());
+    return folder.path;
+}
+
+// The socket's path as the remote control will make it; empty when its folder is not ours.
+std::string RemoteControlSocketPath(const std::string& folder, const lensorva::TForm1Options& options)
+{
+    return folder.empty() ? std::string() : lensorva::platform::SocketPath(folder, options.PipeName.toStdString());
 }
 
 } // namespace
@@ -56,12 +64,19 @@ int main(int argc, char* argv[])
         break;
     }
 
+    const std::string socketFolder = SocketFolderPath();
+    if (options.keeper)
+        return lensorva::RunKeeper(argc, argv, MakeBackend(options.simulate), socketFolder);
+
     lensorva::TForm1Options formOptions;
+    // The camera bound in this window is left to it by the background keeper.
+    if (!socketFolder.empty())
+        formOptions.CameraClaimFolder = lensorva::CameraClaimFolder(socketFolder);
     lensorva::InstanceStart instance;
     if (options.newInstance) {
         // The socket stays with the window that has it.
         formOptions.StartPipeServer = false;
-    } else if (const std::string socket = RemoteControlSocketPath(formOptions); !socket.empty()) {
+    } else if (const std::string socket = RemoteControlSocketPath(socketFolder, formOptions); !socket.empty()) {
         instance = lensorva::JoinRunningInstance({socket});
         if (instance.outcome == lensorva::InstanceStart::Outcome::Raised) {
             std::cerr << "lensorva: already running, its window was raised (--new-instance opens another)\n";

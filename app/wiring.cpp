@@ -27,6 +27,7 @@
 #include "ipc/remote_measure.h"
 #include "ipc/remote_readback.h"
 #include "ipc/remote_window.h"
+#include "keeper/autostart_controller.h"
 #include "platform/log_sink.h"
 #include "platform/reported_errors.h"
 #include "processing/frame_loop.h"
@@ -70,6 +71,8 @@ ControlPanelOptions ControlPanelOptionsFor(const TForm1Options& options)
     panel.KeptValues.ExecutablePath = options.ExecutablePath;
     panel.KeptValues.ChooseControlValuesFile = options.ChooseControlValuesFile;
     panel.KeptValues.ControlValuesSaveDelayMs = options.ControlValuesSaveDelayMs;
+    panel.CameraClaimFolder = options.CameraClaimFolder;
+    panel.Hold = options.Hold;
     return panel;
 }
 
@@ -97,7 +100,8 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
                                                    FLogs->capture, *FChoice, FFrameRates.get(), &window);
     FControlPanel = std::make_unique<ControlPanelController>(
         backend, FLogs->camera, *widgets.StatusBar1, *widgets.lbParams,
-        ControlValueItems{widgets.KeepControlValues1, widgets.ExportControlValues1, widgets.ImportControlValues1},
+        ControlValueItems{widgets.KeepControlValues1, widgets.ExportControlValues1, widgets.ImportControlValues1,
+                          widgets.HoldKeptValues1},
         ControlPanelOptionsFor(options), *FChoice, window);
     FCamera =
         std::make_unique<CameraController>(backend, FLogs->camera, *widgets.cbCamera, *widgets.lbDetail,
@@ -116,6 +120,9 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
     AddZoomKeys(window, *FView);
     FFullScreen = std::make_unique<FullScreenView>(window, *widgets.ScrollBox1, std::move(relayout));
     FControlPanel->BuildRows(*widgets.pnlSide, *widgets.Label1, *widgets.Label2);
+    FAutostart = std::make_unique<AutostartController>(
+        *widgets.KeepValuesInBackground1, FLogs->camera,
+        AutostartOptions{options.AutostartFolder, options.ExecutablePath, options.StartKeeper}, &window);
 
     // What one feature tells the others.
     QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FCapture.get(), &CaptureController::StreamEnded);

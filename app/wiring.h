@@ -12,6 +12,7 @@ class QWidget;
 namespace lensorva {
 
 class AboutController;
+class AutostartController;
 class CameraListChoice;
 class CaptureController;
 class ControlPanelController;
@@ -100,6 +101,8 @@ private:
     // The histogram panel and focus peaking over the view; its measurements feed the remote commands.
     std::unique_ptr<MeasurementsController> FMeasurements;
     std::unique_ptr<StartStopKey> FStartStopKey;
+    // "Keep Values in the Background": the keeper's autostart entry.
+    std::unique_ptr<AutostartController> FAutostart;
     std::unique_ptr<FullScreenView> FFullScreen; // ends first: gives the view back to the window
 };
 

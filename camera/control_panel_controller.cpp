@@ -5,12 +5,16 @@
 #include "camera/control_catalogue.h"
 #include "camera/control_panel.h"
 #include "camera/control_track_bar.h"
+#include "camera/hold_controller.h"
 #include "platform/camera_backend.h"
+#include "platform/camera_claim.h"
 #include "platform/device_settings.h"
 #include "platform/log_sink.h"
+#include "platform/program_paths.h"
 #include "platform/reported_errors.h"
 #include "platform/status_panels.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -45,6 +49,17 @@ ControlPanelController::ControlPanelController(ICameraBackend& backend, ILogSink
     setObjectName(QStringLiteral("ControlPanelController"));
     FKeptValues = std::make_unique<KeptValuesController>(FBackend, FLog, FBinding, FRows, valueItems,
                                                          FOptions.KeptValues, FCameras, FWindow, this);
+    QAction* holdItem = valueItems.hold ? valueItems.hold : new QAction(this);
+    FHold = std::make_unique<HoldController>(
+        FBackend, FLog, *holdItem,
+        [kept = FOptions.KeptValues] {
+            return SettingsFileFor(kept.ConfigFolder, ProgramFilePath(kept.ExecutablePath));
+        },
+        FOptions.Hold, this);
+    FHold->LoadSetting();
+    connect(FHold.get(), &HoldController::DeviceChanged, this, [this](bool cameraControl, int property) {
+        RunReportingErrors(FLog, [&] { ShowDeviceChange(cameraControl, property); });
+    });
 }
 
 ControlPanelController::~ControlPanelController() = default;
@@ -84,6 +99,8 @@ void ControlPanelController::LoadCameraControls(int CameraIndex)
 {
     FParams.clear();
     FBinding = ControlBinding{};
+    FHold->Bind(-1, {}, {}, {});
+    FClaim.reset();
     auto interfaces = CameraIndex < 0 ? std::optional<CameraControlInterfaces>() : FBackend.Controls(CameraIndex);
     if (!interfaces) { // no camera, or no such camera (any more)
         FKeptValues->RestoreControlValues(-1);
@@ -93,9 +110,45 @@ void ControlPanelController::LoadCameraControls(int CameraIndex)
     FBinding.cameraId = FBackend.CameraId(CameraIndex);
     FBinding.videoProcAmp = std::move(interfaces->videoProcAmp);
     FBinding.cameraControl = std::move(interfaces->cameraControl);
+    // The window writes this camera from now on: the background keeper lets it go.
+    if (!FOptions.CameraClaimFolder.isEmpty() && !FBinding.cameraId.empty())
+        FClaim = std::make_unique<CameraClaim>(CameraClaimPath(FOptions.CameraClaimFolder, FBinding.cameraId));
     // Kept values are the only writes of a bind; the rows then show what the device holds.
     FKeptValues->RestoreControlValues(CameraIndex);
     ShowBoundControls();
+    WatchBoundControls();
+}
+
+void ControlPanelController::WatchBoundControls()
+{
+    const int camera = FBinding.camera;
+    const QString name = camera >= 0 && camera < FCameras.CameraCount() ? FCameras.CameraName(camera) : QString();
+    FHold->Bind(camera, name, CameraControlInterfaces{FBinding.videoProcAmp, FBinding.cameraControl},
+                [this](bool cameraControl, int property) { return FKeptValues->KeptState(cameraControl, property); });
+}
+
+void ControlPanelController::ShowDeviceChange(bool CameraGroup, int Property)
+{
+    const auto group = CameraGroup ? FBinding.cameraControl : FBinding.videoProcAmp;
+    if (!group)
+        return;
+    if (const auto state = group->Get(Property))
+        ShowDeviceValue(CameraGroup, Property, *state);
+}
+
+void ControlPanelController::ShowDeviceValue(bool CameraGroup, int Property, const ControlState& State)
+{
+    const int count = CameraGroup ? int{CameraControlPropertyCount} : int{VideoProcAmpPropertyCount};
+    if (Property < 0 || Property >= count)
+        return;
+    const Row row = RowOf(CameraGroup, Property);
+    if (!row.slider || !row.box)
+        return;
+    const QSignalBlocker blockSlider(row.slider);
+    const QSignalBlocker blockBox(row.box);
+    row.slider->setValue(State.Value);
+    if (IsOwnEnabled(row.box))
+        row.box->setChecked(State.Flags == ControlFlagAuto);
 }
 
 void ControlPanelController::ShowBoundControls()
@@ -300,6 +353,7 @@ void ControlPanelController::ShowControlsAfterDialog()
     FBinding.videoProcAmp = std::move(interfaces->videoProcAmp);
     FBinding.cameraControl = std::move(interfaces->cameraControl);
     ShowBoundControls();
+    WatchBoundControls();
 }
 
 } // namespace lensorva

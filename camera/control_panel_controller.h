@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/bound_controls.h"
+#include "camera/control_hold.h"
 #include "camera/control_panel_state.h"
 #include "camera/kept_values_controller.h"
 
@@ -18,6 +19,8 @@ class QWidget;
 
 namespace lensorva {
 
+class CameraClaim;
+class HoldController;
 class ICameraBackend;
 class ICameraChoice;
 class ILogSink;
@@ -28,6 +31,10 @@ struct ControlPanelOptions {
     // Runs the camera settings dialog; empty: modally.
     std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
     KeptValuesOptions KeptValues;
+    // Where the window claims the camera it has bound (see platform/camera_claim.h), so
+    // the background keeper leaves it alone; empty: no claim.
+    QString CameraClaimFolder;
+    HoldRules Hold;
 };
 
 // The control panel: binds the selected camera's two control groups, lists them in the
@@ -60,6 +67,8 @@ public:
     // (or the mode), the row shown, and one write to the device.
     void ApplyRowValue(bool CameraGroup, int Property, int Value);
     void ApplyRowMode(bool CameraGroup, int Property, bool Automatic);
+    // Shows on a row what the device holds, writing nothing (a change made outside the panel).
+    void ShowDeviceValue(bool CameraGroup, int Property, const ControlState& State);
     // Puts a row back to a value and mode the device held, in one write.
     void RestoreRow(bool CameraGroup, int Property, const ControlState& State);
     void ResetToDefault();
@@ -77,6 +86,7 @@ public:
     const std::shared_ptr<IControlInterface>& CameraControl() const { return FBinding.cameraControl; }
 
     KeptValuesController& KeptValues() { return *FKeptValues; }
+    HoldController& Hold() { return *FHold; }
 
 private:
     struct Row {
@@ -88,6 +98,9 @@ private:
     void WriteRow(bool CameraGroup, int Property, int Value, bool Auto);
     void ShowBoundControls();
     void ShowControlsAfterDialog();
+    // Watches the bound groups for changes made outside the panel.
+    void WatchBoundControls();
+    void ShowDeviceChange(bool CameraGroup, int Property);
 
     ICameraBackend& FBackend;
     ILogSink& FLog;
@@ -100,6 +113,8 @@ private:
     ControlBinding FBinding;
     // Reads FBinding and FRows: declared after them, so it ends first.
     std::unique_ptr<KeptValuesController> FKeptValues;
+    std::unique_ptr<HoldController> FHold; // reads the kept values: ends before them
+    std::unique_ptr<CameraClaim> FClaim;   // of the bound camera
 };
 
 } // namespace lensorva

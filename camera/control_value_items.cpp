@@ -26,4 +26,17 @@ ControlValueItems AddControlValueItems(QMenu& menu)
     return items;
 }
 
+KeeperItems AddKeeperItems(QMenu& menu)
+{
+    KeeperItems items;
+    items.hold = menu.addAction(QCoreApplication::translate("ControlValueItems", "Hold Kept Values"));
+    items.hold->setObjectName(QStringLiteral("HoldKeptValues1"));
+    items.hold->setCheckable(true);
+    items.background =
+        menu.addAction(QCoreApplication::translate("ControlValueItems", "Keep Values in the Background"));
+    items.background->setObjectName(QStringLiteral("KeepValuesInBackground1"));
+    items.background->setCheckable(true);
+    return items;
+}
+
 } // namespace lensorva

@@ -91,6 +91,13 @@ void KeptValuesController::LoadSetting()
         FControlValues = std::make_unique<ControlValueKeeper>(ControlValuesFolderBeside(SettingsFile()));
 }
 
+std::optional<KeptControl> KeptValuesController::KeptState(bool CameraControl, int Property) const
+{
+    if (!FControlValues || !FControlValues->IsBound())
+        return std::nullopt;
+    return FControlValues->Values().Catalogue(CameraControl, Property);
+}
+
 void KeptValuesController::KeepControlValues1Click()
 {
     const bool keep = FItems.keep->isChecked();

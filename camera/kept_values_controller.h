@@ -51,6 +51,8 @@ public:
     void LoadSetting();
     // Whether values are kept now.
     bool Keeping() const { return FControlValues != nullptr; }
+    // What is kept for a catalogue control of the bound camera; nullopt: nothing (or not keeping).
+    std::optional<KeptControl> KeptState(bool CameraControl, int Property) const;
 
     // The menu items' handlers.
     void KeepControlValues1Click();

@@ -77,10 +77,24 @@ install(FILES ${LENSORVA_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/
         RENAME ${LENSORVA_APPSTREAM_ID}.desktop)
 install(FILES ${LENSORVA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
+# The background keeper: a systemd user unit (systemctl --user enable --now lensorva-keeper)
+# and the autostart entry that Device, "Keep Values in the Background" installs per user,
+# shipped as a file to copy into ~/.config/autostart (not in /etc/xdg/autostart: the keeper is
+# each user's choice). User units go below lib/ whatever the library folder is called.
+set(LENSORVA_KEEPER_UNIT ${LENSORVA_DATA_DIR}/lensorva-keeper.service)
+set(LENSORVA_KEEPER_AUTOSTART ${LENSORVA_DATA_DIR}/io.github.lensorva.Keeper.desktop)
+configure_file(resources/systemd/lensorva-keeper.service.in ${LENSORVA_KEEPER_UNIT} @ONLY)
+configure_file(resources/desktop/io.github.lensorva.Keeper.desktop.in ${LENSORVA_KEEPER_AUTOSTART} @ONLY)
+set(LENSORVA_USER_UNIT_DIR lib/systemd/user)
+install(FILES ${LENSORVA_KEEPER_UNIT} DESTINATION ${LENSORVA_USER_UNIT_DIR})
+install(FILES ${LENSORVA_KEEPER_AUTOSTART} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lensorva/autostart)
+
 # The relative paths every install must hold; the install test checks each of them.
 set(LENSORVA_INSTALLED_FILES
   ${CMAKE_INSTALL_DATAROOTDIR}/applications/${LENSORVA_APPSTREAM_ID}.desktop
   ${CMAKE_INSTALL_DATAROOTDIR}/metainfo/${LENSORVA_APPSTREAM_ID}.metainfo.xml
+  ${LENSORVA_USER_UNIT_DIR}/lensorva-keeper.service
+  ${CMAKE_INSTALL_DATAROOTDIR}/lensorva/autostart/io.github.lensorva.Keeper.desktop
   ${LENSORVA_DOCDIR}/simulated-cameras.md
   ${LENSORVA_DOCDIR}/copyright
   ${LENSORVA_DOCDIR}/changelog.gz)

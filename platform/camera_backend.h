@@ -9,6 +9,7 @@ namespace lensorva {
 
 class ICaptureStream;
 class IControlInterface;
+class IControlWatch;
 class IDeviceSettings;
 class IDeviceMonitor;
 struct DeviceControlInfo;
@@ -111,6 +112,11 @@ public:
         (void)deviceControlId;
         return std::nullopt;
     }
+
+    // Watches the catalogue controls of camera `index` reached through `controls` (what
+    // Controls(index) gave): changes made by other programs or the camera itself, never
+    // the writes through `controls`. nullptr when the backend cannot tell.
+    virtual std::unique_ptr<IControlWatch> WatchControls(int index, const CameraControlInterfaces& controls);
 
     // A monitor of device arrivals and removals; nullptr when none can be made.
     virtual std::unique_ptr<IDeviceMonitor> CreateMonitor() = 0;

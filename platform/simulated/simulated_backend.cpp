@@ -2,6 +2,7 @@
 
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
+#include "platform/simulated/simulated_control_watch.h"
 #include "platform/simulated/simulated_focus.h"
 #include "platform/simulated/simulated_monitor.h"
 #include "platform/simulated/simulated_stream.h"
@@ -218,6 +219,14 @@ std::unique_ptr<IDeviceMonitor> Backend::CreateMonitor()
     if (!IsResourcePath(FConfigPath) && !monitor->IsWatching())
         return nullptr;
     return monitor;
+}
+
+std::unique_ptr<IControlWatch> Backend::WatchControls(int index, const CameraControlInterfaces& controls)
+{
+    const auto found = Locate(index);
+    if (!found || IsResourcePath(FConfigPath) || (!controls.videoProcAmp && !controls.cameraControl))
+        return nullptr;
+    return std::make_unique<ControlWatch>(FConfigPath, found->key, FControlStore);
 }
 
 std::string Backend::CameraIdentity(int index)

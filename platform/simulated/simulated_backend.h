@@ -28,6 +28,8 @@ public:
     std::vector<DeviceControlInfo> DeviceControls(int index) override;
     bool SetDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> CreateMonitor() override;
+    // Edits of a control's "value" or "auto" in the file, for the camera at `index`.
+    std::unique_ptr<IControlWatch> WatchControls(int index, const CameraControlInterfaces& controls) override;
     std::optional<std::string> TakeError() override;
     std::string CameraIdentity(int index) override;
     std::string CameraId(int index) override;

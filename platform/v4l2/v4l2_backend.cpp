@@ -7,6 +7,7 @@
 #include "platform/v4l2/device_identity.h"
 #include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
+#include "platform/v4l2/v4l2_control_watch.h"
 #include "platform/v4l2/v4l2_controls.h"
 #include "platform/v4l2/v4l2_device.h"
 #include "platform/v4l2/v4l2_device_settings.h"
@@ -188,6 +189,12 @@ std::optional<CameraControlInterfaces> Backend::Controls(int index)
     interfaces.videoProcAmp = group(ControlGroupKind::VideoProcAmp);
     interfaces.cameraControl = group(ControlGroupKind::CameraControl);
     return interfaces;
+}
+
+std::unique_ptr<IControlWatch> Backend::WatchControls(int index, const CameraControlInterfaces& controls)
+{
+    (void)index; // the groups are bound to their node already
+    return ControlWatch::Start(FIo, controls);
 }
 
 std::vector<DeviceControlInfo> Backend::DeviceControls(int index)

@@ -29,6 +29,7 @@ public:
     std::vector<double> FrameRates(int index, const CameraFormat& format) override;
     bool SetDeviceControl(int index, unsigned id, long long value) override;
     std::unique_ptr<IDeviceMonitor> CreateMonitor() override;
+    std::unique_ptr<IControlWatch> WatchControls(int index, const CameraControlInterfaces& controls) override;
     std::string CameraIdentity(int index) override;
     std::string CameraId(int index) override;
     std::vector<std::string> CameraIds() override;

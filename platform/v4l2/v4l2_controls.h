@@ -57,6 +57,9 @@ public:
 
     // Whether the device offers at least one control of the group.
     bool OffersAny();
+    // The open node the group writes through (a watch of its controls shares it).
+    const std::shared_ptr<Device>& SharedDevice() const { return FDevice; }
+    ControlGroupKind Kind() const { return FGroup; }
 
 private:
     std::optional<Device::Control> UsableControl(uint32_t id);

@@ -445,13 +445,13 @@ std::optional<Device::Readiness> Device::Wait(short events, int wakeFd, int time
     return Readiness{fds[0].revents, wakeFd >= 0 ? fds[1].revents : short(0)};
 }
 
-bool Device::SubscribeControl(uint32_t id)
+bool Device::SubscribeControl(uint32_t id, bool sendInitial)
 {
     v4l2_event_subscription subscription;
     std::memset(&subscription, 0, sizeof subscription);
     subscription.type = V4L2_EVENT_CTRL;
     subscription.id = id;
-    subscription.flags = V4L2_EVENT_SUB_FL_SEND_INITIAL;
+    subscription.flags = sendInitial ? V4L2_EVENT_SUB_FL_SEND_INITIAL : 0;
     return Ioctl(VIDIOC_SUBSCRIBE_EVENT, &subscription) == 0;
 }
 

@@ -122,9 +122,10 @@ public:
     };
     std::optional<Readiness> Wait(short events, int wakeFd, int timeoutMs);
 
-    // Control events (VIDIOC_SUBSCRIBE_EVENT, V4L2_EVENT_CTRL) of one control,
-    // with its current state sent at once.
-    bool SubscribeControl(uint32_t id);
+    // Control events (VIDIOC_SUBSCRIBE_EVENT, V4L2_EVENT_CTRL) of one control, with
+    // its current state sent at once when `sendInitial`. Writes through this node raise
+    // none here (no feedback is asked for).
+    bool SubscribeControl(uint32_t id, bool sendInitial = true);
     struct ControlEvent {
         uint32_t id = 0;
         int32_t value = 0;

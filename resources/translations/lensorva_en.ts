@@ -58,6 +58,14 @@
         <translation>&amp;Keep Control Values</translation>
     </message>
     <message>
+        <source>Hold Kept Values</source>
+        <translation>&amp;Hold Kept Values</translation>
+    </message>
+    <message>
+        <source>Keep Values in the Background</source>
+        <translation>Keep Values in the &amp;Background</translation>
+    </message>
+    <message>
         <source>Export Control Values...</source>
         <translation>Expor&amp;t Control Values...</translation>
     </message>

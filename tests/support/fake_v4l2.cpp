@@ -740,6 +740,10 @@ short FakeV4l2::pollEvents(int fd)
     if (node.unplugged)
         return POLLERR | POLLHUP | POLLPRI;
     short events = file->second.pending.empty() ? 0 : POLLPRI;
+    // A poll for events alone skips the buffer checks (vb2_core_poll).
+    const short asked = file->second.asked;
+    if (asked != 0 && !(asked & (POLLIN | POLLRDNORM | POLLOUT | POLLWRNORM)))
+        return events;
     if (node.owner == fd) {
         const auto queue = queues_.find(file->second.path);
         if (!node.streaming || node.queueError || queue == queues_.end() || queue->second.buffers.empty())
@@ -755,15 +759,18 @@ short FakeV4l2::pollEvents(int fd)
 void FakeV4l2::ring(const std::string& path)
 {
     // Each bell is readable exactly while its descriptor has something to report.
-    for (auto& [fd, file] : open_) {
-        if (file.path != path)
-            continue;
-        uint64_t drained = 0;
-        while (::read(file.bell, &drained, sizeof drained) > 0) { }
-        if (pollEvents(fd) & (POLLIN | POLLPRI | POLLERR | POLLHUP)) {
-            const uint64_t one = 1;
-            [[maybe_unused]] const auto written = ::write(file.bell, &one, sizeof one);
-        }
+    for (auto& [fd, file] : open_)
+        if (file.path == path)
+            ringFile(fd, file);
+}
+
+void FakeV4l2::ringFile(int fd, OpenFile& file)
+{
+    uint64_t drained = 0;
+    while (::read(file.bell, &drained, sizeof drained) > 0) { }
+    if (pollEvents(fd) & (POLLIN | POLLPRI | POLLERR | POLLHUP)) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(file.bell, &one, sizeof one);
     }
 }
 
@@ -774,8 +781,11 @@ int FakeV4l2::Poll(pollfd* fds, nfds_t count, int timeoutMs)
         const std::lock_guard lock(mutex_);
         for (pollfd& entry : real) {
             const auto file = open_.find(entry.fd);
-            if (file != open_.end())
-                entry = {file->second.bell, POLLIN, 0};
+            if (file == open_.end())
+                continue;
+            file->second.asked = entry.events;
+            ringFile(entry.fd, file->second);
+            entry = {file->second.bell, POLLIN, 0};
         }
     }
     int ready;

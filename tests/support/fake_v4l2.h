@@ -172,6 +172,7 @@ private:
         int bell = -1;                              // an eventfd that is readable while poll has something to report
         std::map<uint32_t, uint32_t> subscriptions; // control id -> V4L2_EVENT_SUB_FL_*
         std::map<uint32_t, uint32_t> pending;       // control id -> V4L2_EVENT_CTRL_CH_* merged
+        short asked = 0;                            // the events last polled for; 0: not polled yet
     };
     // Queues a control event for every descriptor subscribed to `id` (the setter
     // only when it asked for feedback, or `toSetter`).
@@ -187,6 +188,7 @@ private:
     PixFormat& currentOf(Node& node);
     short pollEvents(int fd);
     void ring(const std::string& path);
+    void ringFile(int fd, OpenFile& file);
     void releaseStream(const std::string& path, Node& node);
 
     std::recursive_mutex mutex_;

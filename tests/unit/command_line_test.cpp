@@ -65,10 +65,28 @@ TEST(CommandLine, AUsageErrorQuotesTheArgumentAsWritten)
     }
 }
 
+TEST(CommandLine, KeeperRunsWithoutAWindowOnRealOrSimulatedCameras)
+{
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{"--keeper"}, true},
+        {{"--keeper", "--simulate"}, true},
+        {{"-platform", "offscreen", "--keeper"}, true},
+        {{"--simulate"}, false},
+    };
+    for (const auto& [given, keeper] : cases) {
+        std::vector<std::string> arguments{"lensorva"};
+        arguments.insert(arguments.end(), given.begin(), given.end());
+        const CommandLine options = ParseCommandLine(arguments);
+        EXPECT_EQ(options.action, CommandLine::Action::Run) << given.front();
+        EXPECT_EQ(options.keeper, keeper) << given.front();
+    }
+    EXPECT_EQ(ParseCommandLine({"lensorva", "--keeper=1"}).action, CommandLine::Action::UsageError);
+}
+
 TEST(CommandLine, HelpListsEveryOptionTheParserTakes)
 {
     const std::string usage = UsageText("lensorva");
-    for (const char* option : {"--simulate", "--new-instance", "--help", "--version"})
+    for (const char* option : {"--simulate", "--new-instance", "--keeper", "--help", "--version"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 
