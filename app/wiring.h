@@ -27,6 +27,7 @@ class PresetController;
 class RemoteControl;
 class StartStopKey;
 class ViewController;
+class ViewMessages;
 class WindowRaiseTarget;
 class WindowReadbackTarget;
 class WindowRemoteTarget;
@@ -58,6 +59,7 @@ public:
     AboutController& About() const { return *FAbout; }
     RemoteControl& Remote() const { return *FRemote; }
     WindowSession& Session() const { return *FSession; }
+    ViewMessages& Messages() const { return *FViewMessages; }
 
 private:
     // The frame loop for the view, which is made before it (the loop shows into the view).
@@ -69,6 +71,8 @@ private:
     void StartWithSavedResolution() override;
     void LoadSettings() override;
 
+    // What the view says is wrong, from what the camera list and the capture tell.
+    void ConnectViewMessages(QMainWindow& window, ICameraBackend& backend, const TForm1Components& widgets);
     void MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
                            const TForm1Components& widgets);
 
@@ -100,6 +104,7 @@ private:
     // The histogram panel and focus peaking over the view; its measurements feed the remote commands.
     std::unique_ptr<MeasurementsController> FMeasurements;
     std::unique_ptr<StartStopKey> FStartStopKey;
+    std::unique_ptr<ViewMessages> FViewMessages;
     std::unique_ptr<FullScreenView> FFullScreen; // ends first: gives the view back to the window
 };
 
