@@ -110,6 +110,23 @@ TEST(Zoom, FitKeepsTheAspectAndTheWholeFrameInTheView)
         EXPECT_EQ(ZoomPercent(zoom), percent) << zoom;
 }
 
+TEST(PixelReadout, NamesTheFramePixelAndTheColourOfThePictureThatShowsIt)
+{
+    EXPECT_EQ(PixelReadoutText({812, 403}, qRgb(201, 188, 170)), QStringLiteral("[812,403] R 201 G 188 B 170"));
+    const struct {
+        QPoint pixel;
+        QSize frame, picture;
+        QPoint at;
+    } cases[] = {
+        {{812, 403}, {1920, 1080}, {1920, 1080}, {812, 403}}, // decoded whole
+        {{812, 403}, {1920, 1080}, {960, 540}, {406, 201}},   // decoded at 1/2
+        {{1919, 1079}, {1920, 1080}, {240, 135}, {239, 134}}, // at 1/8, the last pixel
+        {{5, 5}, {1920, 1080}, {QSize()}, {5, 5}},            // no picture: as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PicturePixelOf(c.pixel, c.frame, c.picture), c.at) << c.picture.width();
+}
+
 TEST(Zoom, ClientAreaIncludesTheRightAndBottomEdges)
 {
     const QSize size(100, 50);
