@@ -158,6 +158,11 @@ TEST_F(ViewFitTest, FullScreenShowsThePictureFittedOnBlackAndGivesTheWindowBackA
     EXPECT_EQ(box->size(), fullScreen.Screen()->size()) << "the view alone, no bands";
     ShowFrame();
     ExpectFitted("a frame on the screen");
+    // The window behind lays its client area out again (the side panel moves, the
+    // window is resized): the view on the screen stays where it is.
+    form->centralWidget()->resize(form->centralWidget()->width() + 40, form->centralWidget()->height() + 30);
+    ProcessEventsFor(20);
+    EXPECT_EQ(box->geometry(), fullScreen.Screen()->rect());
 
     fullScreen.Leave();
     EXPECT_FALSE(View().Fitting());
