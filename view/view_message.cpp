@@ -34,6 +34,7 @@ ViewMessages::ViewMessages(QScrollArea& box, QObject* parent) : QObject(parent),
     label->setTextFormat(Qt::PlainText);
     label->setMargin(16);
     label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::Base);
     label->setFrameShape(QFrame::StyledPanel);
     // Text to read and copy, not a control: it never takes the focus from the keys.
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
