@@ -179,7 +179,10 @@ void Wiring::ConnectViewMessages(QMainWindow& window, ICameraBackend& backend, c
                      [this, messages, &backend, widgets](int count) {
                          const bool bound = count > 0;
                          if (bound) {
-                             messages->CamerasFound();
+                             QStringList names;
+                             for (int i = 0; i < widgets.cbCamera->count(); ++i)
+                                 names << widgets.cbCamera->itemText(i);
+                             messages->CamerasFound(names);
                          } else {
                              messages->NoCameraFound(backend.DeniedNodes());
                              DisableRows(FControlPanel->Rows());

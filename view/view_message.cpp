@@ -91,23 +91,25 @@ QString ViewMessages::CaptureEndedText(const QString& camera, bool cameraGone, c
 
 void ViewMessages::NoCameraFound(const std::vector<std::string>& deniedNodes)
 {
-    Say(TKind::NoCamera, NoCameraText(deniedNodes));
+    if (FKind != TKind::Disconnected)
+        Say(TKind::NoCamera, NoCameraText(deniedNodes));
 }
 
-void ViewMessages::CamerasFound()
+void ViewMessages::CamerasFound(const QStringList& names)
 {
-    if (FKind == TKind::NoCamera)
+    if (FKind == TKind::NoCamera || (FKind == TKind::Disconnected && names.contains(FCamera)))
         Say(TKind::None, QString());
 }
 
 void ViewMessages::StartFailed(const QString& camera, const std::string& reason, const std::vector<NodeHolder>& holders)
 {
-    Say(TKind::Camera, StartFailedText(camera, reason, holders));
+    Say(reason == "no longer present" ? TKind::Disconnected : TKind::Camera, StartFailedText(camera, reason, holders),
+        camera);
 }
 
 void ViewMessages::CaptureEnded(const QString& camera, bool cameraGone, const std::string& reason)
 {
-    Say(TKind::Camera, CaptureEndedText(camera, cameraGone, reason));
+    Say(cameraGone ? TKind::Disconnected : TKind::Camera, CaptureEndedText(camera, cameraGone, reason), camera);
 }
 
 void ViewMessages::CaptureStarted()
@@ -120,9 +122,10 @@ QString ViewMessages::Text() const
     return FKind == TKind::None || !FLabel ? QString() : FLabel->text();
 }
 
-void ViewMessages::Say(TKind kind, const QString& text)
+void ViewMessages::Say(TKind kind, const QString& text, const QString& camera)
 {
     FKind = kind;
+    FCamera = camera;
     if (!FLabel)
         return;
     FLabel->setText(text);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -25,9 +26,11 @@ public:
     explicit ViewMessages(QScrollArea& box, QObject* parent = nullptr);
 
     // The listing found no camera; `deniedNodes`: capture nodes this user may not open.
+    // A camera just unplugged stays the message: it is the one missing.
     void NoCameraFound(const std::vector<std::string>& deniedNodes);
-    // The listing found cameras: a message about there being none goes.
-    void CamerasFound();
+    // The listing found the cameras `names`: a message about there being none goes, and
+    // one about an unplugged camera once it is back.
+    void CamerasFound(const QStringList& names);
     // Starting `camera` failed for `reason` (the backend's words: "busy", "permission
     // denied", "no longer present", ...); `holders`: who holds a busy camera.
     void StartFailed(const QString& camera, const std::string& reason, const std::vector<NodeHolder>& holders);
@@ -48,13 +51,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class TKind { None, NoCamera, Camera };
-    void Say(TKind kind, const QString& text);
+    enum class TKind { None, NoCamera, Disconnected, Camera };
+    void Say(TKind kind, const QString& text, const QString& camera = QString());
     void Place();
 
     QScrollArea& FBox;
     QPointer<QLabel> FLabel; // a child of the view's viewport
     TKind FKind = TKind::None;
+    QString FCamera; // the camera an unplugging message names
 };
 
 } // namespace lensorva

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 
 #include <cerrno>
+#include <functional>
 
 namespace lensorva::test {
 namespace {
@@ -107,6 +108,38 @@ TEST_F(ViewMessageTest, NodesThisUserMayNotOpenAreNamedWithTheGroupToJoin)
     CreateWindowOn(std::make_shared<v4l2::Backend>(kernel));
     EXPECT_EQ(Shown(), QStringLiteral("No camera found: this user may not open /dev/video0. Add the user to the group "
                                       "'video' (sudo usermod -aG video $USER), then log in again."));
+}
+
+TEST(ViewMessageOrder, AnUnpluggedCameraStaysTheMessageUntilItIsBack)
+{
+    QScrollArea box;
+    ViewMessages messages(box);
+    const QString gone = ViewMessages::CaptureEndedText("Brio", true, "No such device");
+    const QString none = ViewMessages::NoCameraText({});
+    const QString busy = ViewMessages::StartFailedText("Brio", "busy", {});
+    // Each step, then what the view says.
+    const std::pair<std::function<void()>, QString> steps[] = {
+        {[&] { messages.CaptureEnded("Brio", true, "No such device"); }, gone},
+        {[&] { messages.NoCameraFound({}); }, gone},           // the last camera unplugged
+        {[&] { messages.CamerasFound({"Other Cam"}); }, gone}, // another one is no answer
+        {[&] {
+             messages.CamerasFound({"Other Cam", "Brio"});
+         },
+         QString()}, // back
+        {[&] { messages.NoCameraFound({}); }, none},
+        {[&] { messages.CamerasFound({"Brio"}); }, QString()},
+        {[&] { messages.StartFailed("Brio", "busy", {}); }, busy},
+        {[&] { messages.CamerasFound({"Brio"}); }, busy}, // still busy: a listing says nothing of that
+        {[&] { messages.NoCameraFound({}); }, none},
+        {[&] { messages.CaptureStarted(); }, QString()},
+    };
+    int step = 0;
+    for (const auto& [act, shown] : steps) {
+        act();
+        EXPECT_EQ(messages.Text(), shown) << "step " << step;
+        EXPECT_EQ(box.viewport()->findChild<QLabel*>("ViewMessage")->isVisibleTo(&box), !shown.isEmpty()) << step;
+        ++step;
+    }
 }
 
 TEST(ViewMessageTexts, EachTroubleInAFewWords)
