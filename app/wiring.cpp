@@ -162,8 +162,10 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
         });
     });
     QObject::connect(FFullScreen.get(), &FullScreenView::Changed, FFullScreen.get(), [this](bool onScreen) {
-        if (onScreen)
+        if (onScreen) {
             AddZoomKeys(*FFullScreen->Screen(), *FView);
+            FView->WatchWindow(*FFullScreen->Screen());
+        }
         FView->SetFullScreen(onScreen);
     });
     ConnectViewMessages(window, backend, widgets);

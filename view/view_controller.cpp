@@ -70,6 +70,17 @@ ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& 
 
 ViewController::~ViewController() = default;
 
+void ViewController::WatchWindow(QWidget& window)
+{
+    // A child of that window: it goes with it.
+    new TWindowInputFilter(
+        &window,
+        [this](int delta, Qt::MouseButtons buttons, QPoint globalPosition) {
+            return Wheel(buttons, delta, globalPosition);
+        },
+        [this](int key, Qt::KeyboardModifiers modifiers) { KeyUp(key, modifiers); });
+}
+
 void ViewController::Start()
 {
     FZoomFactor = 1.0;

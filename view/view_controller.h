@@ -81,6 +81,9 @@ public:
     void SetZoomReadout(QAbstractButton& readout);
     // The view alone on the screen: fitted on black while there; back, as it was.
     void SetFullScreen(bool onScreen);
+    // The wheel and key releases of another window that shows the view (the screen's),
+    // while that window lives.
+    void WatchWindow(QWidget& window);
     // Where the current drag entered the view, in its client coordinates.
     QPoint DragOrigin() const { return FDragOrigin; }
     // The save dialog; null until it was first needed.

@@ -164,6 +164,16 @@ TEST_F(ViewFitTest, FullScreenShowsThePictureFittedOnBlackAndGivesTheWindowBackA
     ProcessEventsFor(20);
     EXPECT_EQ(box->geometry(), fullScreen.Screen()->rect());
 
+    // The wheel zooms there as in the window, from the fitted factor.
+    const double fitted = View().ZoomFactor();
+    QWindow* screen = fullScreen.Screen()->windowHandle();
+    ASSERT_TRUE(screen);
+    const QPoint centre = box->viewport()->mapToGlobal(box->viewport()->rect().center());
+    QWheelEvent wheel(screen->mapFromGlobal(QPointF(centre)), QPointF(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(screen, &wheel);
+    EXPECT_DOUBLE_EQ(View().ZoomFactor(), fitted * kZoomStep);
+
     fullScreen.Leave();
     EXPECT_FALSE(View().Fitting());
     EXPECT_EQ(View().ZoomFactor(), 5.0);
