@@ -169,6 +169,11 @@ void ViewController::ShowReadout()
 {
     if (!FReadPixel)
         return;
+    if (!QRect(QPoint(0, 0), FImage.FrameSize()).contains(*FReadPixel)) {
+        // A smaller frame came (another format): that pixel is no longer under the mouse.
+        PointerLeft();
+        return;
+    }
     const QImage& shown = FImage.DisplayPicture();
     if (shown.isNull()) {
         FStatus.SetPanelText(kCoordinatesPanel, CoordinatesText(FReadPixel->x(), FReadPixel->y()));

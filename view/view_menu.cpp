@@ -29,6 +29,7 @@ void AddZoomReadout(QStatusBar& bar, ViewController& view)
     readout->setObjectName(QStringLiteral("StatusBar1Zoom"));
     readout->setAutoRaise(true);
     readout->setFocusPolicy(Qt::NoFocus);
+    readout->setAccessibleName(QCoreApplication::translate("lensorva::ViewController", "Zoom"));
     readout->setMinimumWidth(70);
     // No taller than the bar's text sections, so the bar keeps its height.
     QLabel probe(QStringLiteral("100 %"));

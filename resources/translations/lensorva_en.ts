@@ -430,6 +430,10 @@ The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.in
         <source>&amp;View</source>
         <translation>&amp;View</translation>
     </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
 </context>
 <context>
     <name>lensorva::ViewMessages</name>

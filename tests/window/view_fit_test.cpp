@@ -202,6 +202,14 @@ TEST_F(ViewFitTest, TheReadOutShowsTheColourOnlyWhileThePointerIsOverThePicture)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(image, &leave);
     EXPECT_EQ(Widget<TStatusBar>(*form, "StatusBar1")->PanelText(0), QString());
+
+    // A smaller frame (another format) has no such pixel: the read-out goes.
+    QCoreApplication::sendEvent(image, &move);
+    ASSERT_FALSE(Widget<TStatusBar>(*form, "StatusBar1")->PanelText(0).isEmpty());
+    simulated::FillTestPattern(frame, {100, 30}, 8);
+    scripted->script.push_back(frame);
+    Tick();
+    EXPECT_EQ(Widget<TStatusBar>(*form, "StatusBar1")->PanelText(0), QString());
 }
 
 } // namespace
