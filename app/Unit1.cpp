@@ -376,7 +376,10 @@ void TForm1::PlaceSidePanel()
 void TForm1::PlaceScrollBox()
 {
     // The left edge follows the panel; the right edge stays at the window's, so the
-    // view and its scroll bar never leave the window while the panel is open.
+    // view and its scroll bar never leave the window while the panel is open. A view
+    // on the whole screen is placed there, not here.
+    if (ScrollBox1->parentWidget() != FClientArea)
+        return;
     const int left = std::max(lbDetail->x() + lbDetail->width() + 10, FSideScroll->x() + FSideScroll->width() + 10);
     ScrollBox1->setGeometry(left, 0, std::max(0, FClientArea->width() - left), FClientArea->height());
 }

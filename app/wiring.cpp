@@ -19,6 +19,7 @@
 #include "camera/camera_combo_box.h"
 #include "camera/capture_controller.h"
 #include "camera/control_panel_controller.h"
+#include "camera/control_panel_state.h"
 #include "camera/format_list_box.h"
 #include "camera/frame_rate_controller.h"
 #include "camera/preset_controller.h"
@@ -28,6 +29,7 @@
 #include "ipc/remote_readback.h"
 #include "ipc/remote_window.h"
 #include "keeper/autostart_controller.h"
+#include "platform/camera_backend.h"
 #include "platform/log_sink.h"
 #include "platform/reported_errors.h"
 #include "processing/frame_loop.h"
@@ -35,12 +37,19 @@
 #include "view/measurements_controller.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
+#include "view/view_menu.h"
+#include "view/view_message.h"
 #include "view/zoom_keys.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
 
 namespace lensorva {
 
@@ -74,6 +83,20 @@ ControlPanelOptions ControlPanelOptionsFor(const TForm1Options& options)
     panel.CameraClaimFolder = options.CameraClaimFolder;
     panel.Hold = options.Hold;
     return panel;
+}
+
+// Without a camera there is nothing to adjust: the rows wait for the next binding,
+// which enables what the camera supports.
+void DisableRows(const ControlRows& rows)
+{
+    for (QSlider* slider : rows.videoProcAmpSliders)
+        slider->setEnabled(false);
+    for (QSlider* slider : rows.cameraControlSliders)
+        slider->setEnabled(false);
+    for (QCheckBox* box : rows.videoProcAmpBoxes)
+        box->setEnabled(false);
+    for (QCheckBox* box : rows.cameraControlBoxes)
+        box->setEnabled(false);
 }
 
 } // namespace
@@ -119,6 +142,9 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
         [this] { FCapture->Stop(); });
     AddZoomKeys(window, *FView);
     FFullScreen = std::make_unique<FullScreenView>(window, *widgets.ScrollBox1, std::move(relayout));
+    AddViewMenu(*window.menuBar(), widgets.Help1->menuAction(), *FView, *FFullScreen);
+    AddZoomReadout(*widgets.StatusBar1, *FView);
+    FView->LoadViewSettings(SettingsFilePath(options));
     FControlPanel->BuildRows(*widgets.pnlSide, *widgets.Label1, *widgets.Label2);
     FAutostart = std::make_unique<AutostartController>(
         *widgets.KeepValuesInBackground1, FLogs->camera,
@@ -143,12 +169,50 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
         });
     });
     QObject::connect(FFullScreen.get(), &FullScreenView::Changed, FFullScreen.get(), [this](bool onScreen) {
-        if (onScreen)
+        if (onScreen) {
             AddZoomKeys(*FFullScreen->Screen(), *FView);
+            FView->WatchWindow(*FFullScreen->Screen());
+        }
+        FView->SetFullScreen(onScreen);
     });
+    ConnectViewMessages(window, backend, widgets);
 }
 
 Wiring::~Wiring() = default;
+
+void Wiring::ConnectViewMessages(QMainWindow& window, ICameraBackend& backend, const TForm1Components& widgets)
+{
+    FViewMessages = std::make_unique<ViewMessages>(*widgets.ScrollBox1, &window);
+    ViewMessages* messages = FViewMessages.get();
+    QObject::connect(FCamera.get(), &CameraController::CamerasListed, messages,
+                     [this, messages, &backend, widgets](int count) {
+                         const bool bound = count > 0;
+                         if (bound) {
+                             QStringList names;
+                             for (int i = 0; i < widgets.cbCamera->count(); ++i)
+                                 names << widgets.cbCamera->itemText(i);
+                             messages->CamerasFound(names);
+                         } else {
+                             messages->NoCameraFound(backend.DeniedNodes());
+                             DisableRows(FControlPanel->Rows());
+                         }
+                         widgets.Action_ShowNativePropertyDialog->setEnabled(bound);
+                         widgets.ShowNativePropertyDialog1->setEnabled(bound);
+                         widgets.Button1->setEnabled(bound);
+                         widgets.SaveImage1->setEnabled(bound);
+                     });
+    QObject::connect(FCapture.get(), &CaptureController::StartFailed, messages,
+                     [messages, &backend](int cameraIndex, const QString& camera, const std::string& reason) {
+                         messages->StartFailed(camera, reason,
+                                               reason == "busy" ? backend.Holders(cameraIndex)
+                                                                : std::vector<NodeHolder>{});
+                     });
+    QObject::connect(FCapture.get(), &CaptureController::Ended, messages,
+                     [messages](const QString& camera, const std::optional<StreamEnd>& end) {
+                         messages->CaptureEnded(camera, end && end->cameraGone, end ? end->reason : std::string());
+                     });
+    QObject::connect(FCapture.get(), &CaptureController::Started, messages, [messages] { messages->CaptureStarted(); });
+}
 
 void Wiring::MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend,
                                const TForm1Options& options, const TForm1Components& widgets)

@@ -28,6 +28,7 @@ class PresetController;
 class RemoteControl;
 class StartStopKey;
 class ViewController;
+class ViewMessages;
 class WindowRaiseTarget;
 class WindowReadbackTarget;
 class WindowRemoteTarget;
@@ -59,6 +60,7 @@ public:
     AboutController& About() const { return *FAbout; }
     RemoteControl& Remote() const { return *FRemote; }
     WindowSession& Session() const { return *FSession; }
+    ViewMessages& Messages() const { return *FViewMessages; }
 
 private:
     // The frame loop for the view, which is made before it (the loop shows into the view).
@@ -70,6 +72,8 @@ private:
     void StartWithSavedResolution() override;
     void LoadSettings() override;
 
+    // What the view says is wrong, from what the camera list and the capture tell.
+    void ConnectViewMessages(QMainWindow& window, ICameraBackend& backend, const TForm1Components& widgets);
     void MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
                            const TForm1Components& widgets);
 
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<StartStopKey> FStartStopKey;
     // "Keep Values in the Background": the keeper's autostart entry.
     std::unique_ptr<AutostartController> FAutostart;
+    std::unique_ptr<ViewMessages> FViewMessages;
     std::unique_ptr<FullScreenView> FFullScreen; // ends first: gives the view back to the window
 };
 

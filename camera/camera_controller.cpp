@@ -56,6 +56,7 @@ void CameraController::EnumerateCameras()
             FCbCamera.setCurrentIndex(0);
     }
     FMissingId.clear();
+    emit CamerasListed(FCbCamera.count());
 }
 
 std::string CameraController::SelectedId() const

@@ -80,6 +80,10 @@ public:
     // The device monitor; null when registration failed or after closing.
     const IDeviceMonitor* DeviceMonitor() const { return FDevNotifyHandle.get(); }
 
+signals:
+    // The camera list was filled again; `count` cameras are in it.
+    void CamerasListed(int count);
+
 private:
     void ConnectLists();
     // The list position of the camera of a stable id; -1 when it is not listed (or the id is empty).

@@ -47,6 +47,7 @@ void CaptureController::Start()
         const QString reason = QString::fromStdString(FBackend.OpenFailure());
         FLog.AddLog(QStringLiteral("Cannot start camera: ") + FChoice.SelectedCameraName() +
                     (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + QStringLiteral(")")));
+        emit StartFailed(FChoice.SelectedCamera(), FChoice.SelectedCameraName(), FBackend.OpenFailure());
         FChoice.ClearChoice();
         FFrames.End(); // the loop does not run
         return;
@@ -78,6 +79,7 @@ void CaptureController::StreamEnded(const std::optional<StreamEnd>& end)
     ReportStream();
     FLog.AddLog(CaptureEndLogLine(FCapturedCamera, end));
     Stop();
+    emit Ended(FCapturedCamera, end);
 }
 
 void CaptureController::StreamChecked(uint64_t damagedFrames, const std::vector<StreamNotice>& notices)

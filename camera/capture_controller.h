@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class QPushButton;
 
@@ -53,6 +54,10 @@ public:
 signals:
     // Capture started with the choice: the choice is worth remembering.
     void Started();
+    // Camera `cameraIndex` (`camera`) could not be opened, for the backend's `reason`.
+    void StartFailed(int cameraIndex, const QString& camera, const std::string& reason);
+    // The stream of `camera` ended by itself (`end` as the stream tells it).
+    void Ended(const QString& camera, const std::optional<StreamEnd>& end);
 
 private:
     // Logs what the stream met and was not told yet, before it goes.

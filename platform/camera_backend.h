@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/node_holders.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +73,18 @@ public:
     // Why the last `openCapture` gave nullptr, in a few words ("busy",
     // "permission denied", "no longer present"); empty when not known.
     virtual std::string OpenFailure() const { return {}; }
+
+    // The programs that hold camera `index` open (what keeps a busy camera busy), as
+    // far as the system tells; empty when none is known.
+    virtual std::vector<NodeHolder> Holders(int index)
+    {
+        (void)index;
+        return {};
+    }
+
+    // The capture nodes that the last listing of names found but this user may not
+    // open (the group that owns them is not the user's); empty when there were none.
+    virtual std::vector<std::string> DeniedNodes() const { return {}; }
 
     // The control interfaces of camera `index`; nullopt when there is no such camera.
     // A camera that exists but offers no control of a group leaves that group null.

@@ -37,11 +37,34 @@ window=$(xdotool search --sync --onlyvisible --class lensorva | head -n1)
 xdotool windowactivate --sync "$window"
 xdotool key --window "$window" super+Up 2>/dev/null || true
 
-# The first camera's 1280x720 format, its controls moved a little.
-ctl '{"Resolution": "1280x720", "Brightness": 20, "Contrast": 40, "delay_seconds": 2}'
+# The first camera's 1280x720 format, its controls moved a little, the whole picture fitted.
+ctl '{"Resolution": "1280x720", "Brightness": 20, "Contrast": 40, "delay_seconds": 1}'
+xdotool key --window "$window" f
+sleep 1
 import -window "$window" "$out/main-window.png"
+kill "${pids[-1]}"
+wait "${pids[-1]}" 2>/dev/null || true
+unset 'pids[-1]'
+for _ in $(seq 50); do
+  [[ -S $tmp/run/CameraControl_IPC_Server ]] || break
+  sleep 0.1
+done
 
-# The 640x480 format, contrast raised and automatic white balance.
-ctl '{"Resolution": "640x480", "Contrast": 60, "Sharpness": 5, "auto_WhiteBalance": "true", "delay_seconds": 2}'
-import -window "$window" "$out/second-format.png"
+# What the view says when the camera is in use by another program.
+cat > "$tmp/busy.json" <<'JSON'
+{"cameras": [{"name": "Logitech Brio", "busy": true,
+              "formats": [{"width": 1280, "height": 720, "fourcc": "MJPG"}]}]}
+JSON
+LENSORVA_SIMULATED_CAMERAS=$tmp/busy.json build/lensorva &
+pids+=($!)
+for _ in $(seq 100); do
+  [[ -S $tmp/run/CameraControl_IPC_Server ]] && break
+  sleep 0.1
+done
+window=$(xdotool search --sync --onlyvisible --class lensorva | head -n1)
+xdotool windowactivate --sync "$window"
+xdotool key --window "$window" super+Up 2>/dev/null || true
+ctl '{"Resolution": "1280x720", "delay_seconds": 1}'
+import -window "$window" "$out/view-message.png"
+rm -f "$out/second-format.png"
 echo "screenshots in $out"

@@ -12,11 +12,12 @@ FullScreenView::FullScreenView(QWidget& window, QScrollArea& box, std::function<
     : QObject(&window), FWindow(window), FBox(box), FRelayout(std::move(relayout))
 {
     setObjectName(QStringLiteral("FullScreenView"));
-    auto* toggle = new QAction(this);
-    toggle->setObjectName(QStringLiteral("FullScreenViewAction"));
-    toggle->setShortcut(QKeySequence(Qt::Key_F11));
-    connect(toggle, &QAction::triggered, this, &FullScreenView::Toggle);
-    FWindow.addAction(toggle);
+    FToggle = new QAction(tr("F&ull Screen"), this);
+    FToggle->setObjectName(QStringLiteral("FullScreenViewAction"));
+    FToggle->setShortcut(QKeySequence(Qt::Key_F11));
+    FToggle->setToolTip(tr("Show the picture alone on the whole screen (F11 or Esc: back)"));
+    connect(FToggle, &QAction::triggered, this, &FullScreenView::Toggle);
+    FWindow.addAction(FToggle);
 }
 
 FullScreenView::~FullScreenView()
@@ -42,6 +43,9 @@ void FullScreenView::Enter()
     FScreen->setObjectName(QStringLiteral("FullScreenViewWindow"));
     FScreen->setWindowTitle(FWindow.windowTitle());
     FScreen->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPalette black = FScreen->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    FScreen->setPalette(black);
     auto* layout = new QVBoxLayout(FScreen);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(&FBox);

@@ -31,6 +31,8 @@ public:
     // The screen-filling window while active; null otherwise. Keys of the view are
     // added to it as well.
     QWidget* Screen() const { return FScreen; }
+    // The window's F11 item, for a menu.
+    QAction& ToggleAction() const { return *FToggle; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +45,7 @@ private:
     QWidget& FWindow;
     QScrollArea& FBox;
     std::function<void()> FRelayout;
+    QAction* FToggle = nullptr;
     QWidget* FScreen = nullptr; // owned while active: a window of its own, no parent
     QPointer<QWidget> FHomeParent;
     QRect FHomeGeometry;

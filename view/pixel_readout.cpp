@@ -2,6 +2,7 @@
 
 #include "view/view_image.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -32,6 +33,27 @@ bool PointToPixel(QSize control, QSize picture, int X, int Y, int& PixelX, int& 
     PixelX = MulDiv(X, picture.width(), control.width());
     PixelY = MulDiv(Y, picture.height(), control.height());
     return PixelX >= 0 && PixelX < picture.width() && PixelY >= 0 && PixelY < picture.height();
+}
+
+QString PixelReadoutText(QPoint pixel, QRgb colour)
+{
+    return QStringLiteral("[%1,%2] R %3 G %4 B %5")
+        .arg(pixel.x())
+        .arg(pixel.y())
+        .arg(qRed(colour))
+        .arg(qGreen(colour))
+        .arg(qBlue(colour));
+}
+
+QPoint PicturePixelOf(QPoint pixel, QSize frame, QSize picture)
+{
+    if (frame.isEmpty() || picture.isEmpty() || frame == picture)
+        return pixel;
+    const auto axis = [](int at, int frameLength, int pictureLength) {
+        const int64_t scaled = static_cast<int64_t>(at) * pictureLength / frameLength;
+        return static_cast<int>(std::clamp<int64_t>(scaled, 0, pictureLength - 1));
+    };
+    return {axis(pixel.x(), frame.width(), picture.width()), axis(pixel.y(), frame.height(), picture.height())};
 }
 
 bool ImagePointToPixel(const TViewImage* Image, int X, int Y, int& PixelX, int& PixelY)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPoint>
+#include <QRgb>
 #include <QSize>
+#include <QString>
 
 namespace lensorva {
 
@@ -17,5 +20,12 @@ bool PointToPixel(QSize control, QSize picture, int X, int Y, int& PixelX, int& 
 
 // The same for a view control and its picture; false without a control or a picture.
 bool ImagePointToPixel(const TViewImage* Image, int X, int Y, int& PixelX, int& PixelY);
+
+// The read-out of a frame pixel and its colour: "[812,403] R 201 G 188 B 170".
+QString PixelReadoutText(QPoint pixel, QRgb colour);
+
+// The pixel of a picture of `picture` size, decoded from a frame of `frame` size
+// (the same or smaller), that holds the frame's `pixel`.
+QPoint PicturePixelOf(QPoint pixel, QSize frame, QSize picture);
 
 } // namespace lensorva

@@ -11,6 +11,7 @@
 #include "view/window_input_filter.h"
 #include "view/zoom.h"
 
+#include <QAction>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -54,14 +55,37 @@ ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& 
             [this](QPoint position, Qt::MouseButtons) { MouseMove(position.x(), position.y()); });
     connect(&FImage, &TViewImage::DragOver, this,
             [this](QPoint position, TDragState state) { DragOver(&FImage, position.x(), position.y(), state); });
+    connect(&FImage, &TViewImage::PointerLeft, this, &ViewController::PointerLeft);
+
+    FFitAction = new QAction(tr("&Fit to Window"), this);
+    FFitAction->setObjectName(QStringLiteral("FitToWindow1"));
+    FFitAction->setCheckable(true);
+    FFitAction->setShortcut(QKeySequence(Qt::Key_F));
+    FFitAction->setToolTip(tr("Show the whole picture, scaled to the view"));
+    connect(FFitAction, &QAction::triggered, this, [this](bool checked) { SetFit(checked); });
+    FWindow.addAction(FFitAction);
+    // A fitted picture follows the view's size.
+    FBox.viewport()->installEventFilter(this);
 }
 
 ViewController::~ViewController() = default;
+
+void ViewController::WatchWindow(QWidget& window)
+{
+    // A child of that window: it goes with it.
+    new TWindowInputFilter(
+        &window,
+        [this](int delta, Qt::MouseButtons buttons, QPoint globalPosition) {
+            return Wheel(buttons, delta, globalPosition);
+        },
+        [this](int key, Qt::KeyboardModifiers modifiers) { KeyUp(key, modifiers); });
+}
 
 void ViewController::Start()
 {
     FZoomFactor = 1.0;
     FImage.resize(0, 0);
+    ShowZoom();
 }
 
 bool ViewController::Wheel(Qt::MouseButtons buttons, int delta, QPoint mousePos)
@@ -80,9 +104,12 @@ bool ViewController::Wheel(Qt::MouseButtons buttons, int delta, QPoint mousePos)
     const double rx = PositionFraction(inImage.x(), FImage.width());
     const double ry = PositionFraction(inImage.y(), FImage.height());
     const bool buttonHeld = (buttons & (Qt::LeftButton | Qt::RightButton)) != 0;
+    // Zooming a fitted picture starts from the fitted factor and ends fitting.
+    EndFit();
     FZoomFactor = ZoomAfterNotches(FZoomFactor, notches, buttonHeld);
     if (buttonHeld)
         FStatus.SetPanelText(kZoomPanel, tr("reset to 1:1"));
+    ShowZoom();
 
     const cv::Mat& frame = FShown.Frame();
     if (frame.empty())
@@ -115,20 +142,66 @@ void ViewController::DragOver(QObject* sender, int x, int y, TDragState state)
 
 void ViewController::MouseMove(int x, int y)
 {
+    if (!FImage.rect().contains(x, y)) {
+        // Off the picture (a drag carries the mouse out): no pixel is under it.
+        PointerLeft();
+        return;
+    }
     int pixelX = 0;
     int pixelY = 0;
-    if (ImagePointToPixel(&FImage, x, y, pixelX, pixelY))
-        FStatus.SetPanelText(kCoordinatesPanel, CoordinatesText(pixelX, pixelY));
+    // On the picture's last magnified pixels the rounded position falls outside: the
+    // read-out stays as it was.
+    if (ImagePointToPixel(&FImage, x, y, pixelX, pixelY)) {
+        FReadPixel = QPoint(pixelX, pixelY);
+        ShowReadout();
+    }
+}
+
+void ViewController::PointerLeft()
+{
+    if (!FReadPixel)
+        return;
+    FReadPixel.reset();
+    FStatus.SetPanelText(kCoordinatesPanel, QString());
+}
+
+void ViewController::ShowReadout()
+{
+    if (!FReadPixel)
+        return;
+    if (!QRect(QPoint(0, 0), FImage.FrameSize()).contains(*FReadPixel)) {
+        // A smaller frame came (another format): that pixel is no longer under the mouse.
+        PointerLeft();
+        return;
+    }
+    const QImage& shown = FImage.DisplayPicture();
+    if (shown.isNull()) {
+        FStatus.SetPanelText(kCoordinatesPanel, CoordinatesText(FReadPixel->x(), FReadPixel->y()));
+        return;
+    }
+    // The colour as shown: from the picture, which may be decoded smaller than the frame.
+    const QPoint at = PicturePixelOf(*FReadPixel, FImage.FrameSize(), shown.size());
+    FStatus.SetPanelText(kCoordinatesPanel, PixelReadoutText(*FReadPixel, shown.pixel(at)));
 }
 
 void ViewController::ShowPicture(QImage* picture, QSize frameSize)
 {
     if (picture)
         FImage.SwapPicture(*picture, frameSize);
+    if (FFitting) {
+        const double fitted = FitZoom(frameSize, FBox.viewport()->size());
+        if (fitted > 0 && fitted != FZoomFactor) {
+            FZoomFactor = fitted;
+            ShowZoom();
+        }
+    }
     const QSize size = ZoomedSize(frameSize.width(), frameSize.height(), FZoomFactor);
     if (FImage.size() != size)
         FImage.resize(size);
     FImage.update();
+    // A still pointer over a live picture: its pixel's colour changes.
+    if (picture)
+        ShowReadout();
 }
 
 void ViewController::ShowNoPicture()

@@ -4,10 +4,15 @@
 #include "view/drag_gesture.h"
 
 #include <QObject>
+#include <QPalette>
 #include <QPoint>
+#include <QPointer>
 
 #include <functional>
+#include <optional>
 
+class QAbstractButton;
+class QAction;
 class QFileDialog;
 class QScrollArea;
 class QWidget;
@@ -47,8 +52,10 @@ public:
     void MouseMove(int x, int y);
     // A key released anywhere in the window.
     void KeyUp(int key, Qt::KeyboardModifiers modifiers);
-    // Zoom keys: `steps` wheel notches' worth (positive: in), or back to 1:1, around
-    // the middle of the visible part of the picture.
+    // The pointer left the view: the read-out goes with it.
+    void PointerLeft();
+    // Zoom keys: one step of the keys' ladder per step (positive: in), or back to
+    // 1:1, around the middle of the visible part of the picture.
     void ZoomBySteps(int steps);
     void ZoomToActualSize();
     void SavePicture();
@@ -62,14 +69,40 @@ public:
     double ZoomFactor() const { return FZoomFactor; }
     // Sets the factor the next frame is shown at (tests start from a given zoom).
     void SetZoomFactor(double zoom) { FZoomFactor = zoom; }
+
+    // "Fit to Window" (key F): the picture scaled to the view, aspect kept, following
+    // its size; the operator's choice, kept in the settings file once one is named.
+    QAction& FitAction() const { return *FFitAction; }
+    void SetFit(bool fit);
+    bool Fitting() const { return FFitting; }
+    // Reads the kept choice of fitting from `settingsFile`, where it is written from now on.
+    void LoadViewSettings(const QString& settingsFile);
+    // Where the zoom is shown ("Fit 47 %", "100 %"); a click on it turns fitting on or off.
+    void SetZoomReadout(QAbstractButton& readout);
+    // The view alone on the screen: fitted on black while there; back, as it was.
+    void SetFullScreen(bool onScreen);
+    // The wheel and key releases of another window that shows the view (the screen's),
+    // while that window lives.
+    void WatchWindow(QWidget& window);
     // Where the current drag entered the view, in its client coordinates.
     QPoint DragOrigin() const { return FDragOrigin; }
     // The save dialog; null until it was first needed.
     QFileDialog* SavePictureDialog1() const { return FSavePictureDialog; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QFileDialog& SavePictureDialog();
     void ZoomAroundCentre(double zoom);
+    // Fits the shown frame to the view when fitting; shows the zoom either way.
+    void ApplyFit();
+    // A zoom of the operator's ends fitting; the view scrolls again.
+    void EndFit();
+    void SetFittedLayout(bool fitted);
+    void ShowZoom();
+    void ShowReadout();
+    void SaveFitChoice() const;
 
     QWidget& FWindow;
     TViewImage& FImage;
@@ -81,6 +114,19 @@ private:
     double FZoomFactor = 1.0;
     QPoint FDragOrigin;
     QFileDialog* FSavePictureDialog = nullptr; // a child of the window, made on first use
+    QAction* FFitAction = nullptr;
+    bool FFitting = false;
+    QString FSettingsFile; // empty: the choice is not kept
+    QPointer<QAbstractButton> FZoomReadout;
+    std::optional<QPoint> FReadPixel; // the frame pixel the read-out shows
+    // What full screen changed, for its end.
+    struct TWindowedView {
+        double zoom = 1.0;
+        bool fitting = false;
+        QPoint scroll;
+        QPalette palette;
+    };
+    std::optional<TWindowedView> FWindowed;
 };
 
 } // namespace lensorva

@@ -91,6 +91,12 @@ void TViewImage::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
+void TViewImage::leaveEvent(QEvent* event)
+{
+    emit PointerLeft();
+    QWidget::leaveEvent(event);
+}
+
 void TViewImage::EndDrag()
 {
     if (FDrag.Release())

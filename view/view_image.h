@@ -43,12 +43,15 @@ signals:
     void MouseMoved(QPoint position, Qt::MouseButtons buttons);
     // A drag reached `position` (client coordinates) in `state`.
     void DragOver(QPoint position, TDragState state);
+    // The mouse left the view.
+    void PointerLeft();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void EndDrag();

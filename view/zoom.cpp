@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace lensorva {
@@ -43,6 +44,42 @@ int ScrollAfterZoom(int newExtent, double fraction, int mouse)
 double PositionFraction(int position, int extent)
 {
     return extent != 0 ? static_cast<double>(position) / extent : 0.0;
+}
+
+double ZoomKeyStep(double zoom, int direction)
+{
+    static constexpr double kLadder[] = {
+        kMinZoomFactor, 1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 1.0, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0,
+        kMaxZoomFactor};
+    // A factor within rounding of a step counts as on it.
+    constexpr double kSame = 1e-9;
+    if (direction > 0) {
+        for (const double step : kLadder)
+            if (step > zoom * (1 + kSame))
+                return step;
+        return kMaxZoomFactor;
+    }
+    if (direction < 0) {
+        for (auto it = std::rbegin(kLadder); it != std::rend(kLadder); ++it)
+            if (*it < zoom * (1 - kSame))
+                return *it;
+        return kMinZoomFactor;
+    }
+    return zoom;
+}
+
+double FitZoom(QSize frame, QSize view)
+{
+    if (frame.isEmpty() || view.isEmpty())
+        return 0.0;
+    const double zoom = std::min(static_cast<double>(view.width()) / frame.width(),
+                                 static_cast<double>(view.height()) / frame.height());
+    return std::clamp(zoom, kMinZoomFactor, kMaxZoomFactor);
+}
+
+int ZoomPercent(double zoom)
+{
+    return static_cast<int>(std::lround(zoom * 100));
 }
 
 int TWheelNotches::Add(int delta)

@@ -30,6 +30,19 @@ int ScrollAfterZoom(int newExtent, double fraction, int mouse);
 // The fraction `position` / `extent`; 0 for a view without extent.
 double PositionFraction(int position, int extent);
 
+// The zoom keys' next factor from `zoom` in `direction` (positive: in), on the ladder
+// 1/10, 1/8, 1/6, 1/4, 1/3, 1/2, 2/3, 1, 1.5, 2, 3, 4, 6, 8, 10: halves and quarters are
+// reached exactly (a picture zoomed out to them is decoded at that scale). A factor
+// between two steps goes to the nearer one in that direction; the ends hold.
+double ZoomKeyStep(double zoom, int direction);
+
+// The factor that shows a `frame` whole in a view of `view` size, keeping its aspect
+// (held within the zoom's bounds); 0 when either size is empty.
+double FitZoom(QSize frame, QSize view);
+
+// The zoom as a whole percentage, as the status bar shows it (2/3 is 67).
+int ZoomPercent(double zoom);
+
 // Turns wheel deltas into whole notches. A mouse wheel sends one notch per event; a
 // touchpad sends many small deltas (and zero deltas when a gesture begins or ends),
 // which add up here until they make a notch. Turning back drops what was gathered

@@ -4,6 +4,7 @@
 #include "platform/capture_stream.h"
 #include "platform/device_monitor.h"
 #include "platform/device_settings.h"
+#include "platform/node_holders.h"
 #include "platform/v4l2/device_identity.h"
 #include "platform/v4l2/udev_monitor.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
@@ -93,13 +94,18 @@ std::optional<std::string> Backend::TakeError()
 std::vector<Backend::Camera> Backend::Cameras(bool report)
 {
     std::vector<Camera> result;
+    if (report)
+        FDeniedNodes.clear();
     for (const std::string& node : FIo->VideoNodes()) {
         auto device = Device::Open(*FIo, node);
         if (!device) {
             const int error = errno;
-            if (report)
+            if (report) {
                 if (auto text = OpenFailureText(node, error))
                     FMessages->Add(std::move(*text));
+                if (error == EACCES || error == EPERM)
+                    FDeniedNodes.push_back(node);
+            }
             continue;
         }
         const auto caps = device->QueryCapabilities();
@@ -163,6 +169,12 @@ std::unique_ptr<ICaptureStream> Backend::OpenCapture(int index)
     if (!stream)
         FOpenFailure = OpenFailureOf(*FIo, *node);
     return stream;
+}
+
+std::vector<NodeHolder> Backend::Holders(int index)
+{
+    const auto node = NodeOf(index);
+    return node ? ProcessesHolding(*node) : std::vector<NodeHolder>{};
 }
 
 std::unique_ptr<ICaptureStream> Backend::OpenCaptureNode(const std::string& node)

@@ -24,6 +24,8 @@ public:
     std::vector<CameraFormat> Formats(int index) override;
     std::unique_ptr<ICaptureStream> OpenCapture(int index) override;
     std::string OpenFailure() const override { return FOpenFailure; }
+    std::vector<NodeHolder> Holders(int index) override;
+    std::vector<std::string> DeniedNodes() const override { return FDeniedNodes; }
     std::optional<CameraControlInterfaces> Controls(int index) override;
     std::vector<DeviceControlInfo> DeviceControls(int index) override;
     std::vector<double> FrameRates(int index, const CameraFormat& format) override;
@@ -74,6 +76,7 @@ protected:
 private:
     std::shared_ptr<IIo> FIo;
     std::string FOpenFailure;
+    std::vector<std::string> FDeniedNodes; // of the last listing that reported
     StallRule FStallRule;
     std::shared_ptr<Messages> FMessages = std::make_shared<Messages>();
 };

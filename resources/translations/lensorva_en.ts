@@ -93,6 +93,17 @@
     </message>
 </context>
 <context>
+    <name>lensorva::FullScreenView</name>
+    <message>
+        <source>F&amp;ull Screen</source>
+        <translation>F&amp;ull Screen</translation>
+    </message>
+    <message>
+        <source>Show the picture alone on the whole screen (F11 or Esc: back)</source>
+        <translation>Show the picture alone on the whole screen (F11 or Esc: back)</translation>
+    </message>
+</context>
+<context>
     <name>lensorva::KeptValuesController</name>
     <message>
         <source>Control values (*.ini);;All files (*)</source>
@@ -408,6 +419,77 @@ The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.in
     <message>
         <source>Unknown error</source>
         <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>&amp;Fit to Window</source>
+        <translation>&amp;Fit to Window</translation>
+    </message>
+    <message>
+        <source>Show the whole picture, scaled to the view</source>
+        <translation>Show the whole picture, scaled to the view</translation>
+    </message>
+    <message>
+        <source>Zoom; click to fit the picture to the window or show it as before (F)</source>
+        <translation>Zoom; click to fit the picture to the window or show it as before (F)</translation>
+    </message>
+    <message>
+        <source>Fit %1 %</source>
+        <translation>Fit %1 %</translation>
+    </message>
+    <message>
+        <source>%1 %</source>
+        <translation>%1 %</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::ViewMessages</name>
+    <message>
+        <source>No camera found. Connect one.</source>
+        <translation>No camera found. Connect one.</translation>
+    </message>
+    <message>
+        <source>No camera found: this user may not open %1. Add the user to the group &apos;video&apos; (sudo usermod -aG video $USER), then log in again.</source>
+        <translation>No camera found: this user may not open %1. Add the user to the group &apos;video&apos; (sudo usermod -aG video $USER), then log in again.</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program.</source>
+        <translation>%1 is in use by another program.</translation>
+    </message>
+    <message>
+        <source>%1 is in use by another program: %2 (pid %3).</source>
+        <translation>%1 is in use by another program: %2 (pid %3).</translation>
+    </message>
+    <message>
+        <source>%1 was disconnected; the picture comes back when it is plugged in again.</source>
+        <translation>%1 was disconnected; the picture comes back when it is plugged in again.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: permission denied. Add the user to the group &apos;video&apos; (sudo usermod -aG video $USER), then log in again.</source>
+        <translation>%1 cannot be opened: permission denied. Add the user to the group &apos;video&apos; (sudo usermod -aG video $USER), then log in again.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started.</source>
+        <translation>%1 could not be started.</translation>
+    </message>
+    <message>
+        <source>%1 could not be started: %2.</source>
+        <translation>%1 could not be started: %2.</translation>
+    </message>
+    <message>
+        <source>The picture of %1 stopped. Start it again with Start.</source>
+        <translation>The picture of %1 stopped. Start it again with Start.</translation>
+    </message>
+    <message>
+        <source>The picture of %1 stopped (%2). Start it again with Start.</source>
+        <translation>The picture of %1 stopped (%2). Start it again with Start.</translation>
     </message>
 </context>
 </TS>

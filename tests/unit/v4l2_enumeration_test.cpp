@@ -86,9 +86,11 @@ TEST(V4l2Enumeration, NodesThatCannotBeOpenedAreReportedOnceAVanishedOneQuietly)
     while (auto line = backend.TakeError())
         reported.push_back(*line);
     EXPECT_EQ(reported, expected);
+    EXPECT_EQ(backend.DeniedNodes(), (std::vector<std::string>{"/dev/video0"})) << "what the window names";
     backend.Formats(0);
     backend.Controls(0);
     EXPECT_FALSE(backend.TakeError()) << "only the listing reports, not every later look-up";
+    EXPECT_EQ(backend.DeniedNodes().size(), 1u) << "the listing's, not a look-up's";
 }
 
 TEST(V4l2Enumeration, FormatsOfEachPositionInDeviceOrder)

@@ -1,3 +1,4 @@
+#include "processing/frame_timing.h"
 #include "view/drag_gesture.h"
 #include "view/pixel_readout.h"
 #include "view/zoom.h"
@@ -37,6 +38,93 @@ TEST(Zoom, AButtonHeldReturnsToOneToOneInEitherDirection)
             EXPECT_EQ(ZoomAfterNotches(start, notches, true), 1.0) << start << " " << notches;
         }
     EXPECT_EQ(ZoomAfterNotches(3.7, 0, true), 3.7) << "a zero delta does nothing, button or not";
+}
+
+TEST(Zoom, KeysStepTheLadderAndReachHalvesAndQuartersExactly)
+{
+    const struct {
+        double from;
+        int direction;
+        double to;
+    } cases[] = {
+        {1.0, 1, 1.5},
+        {1.5, 1, 2.0},
+        {4.0, 1, 6.0},
+        {8.0, 1, 10.0},
+        {10.0, 1, 10.0},
+        {1.0, -1, 2.0 / 3},
+        {2.0 / 3, -1, 0.5},
+        {0.5, -1, 1.0 / 3},
+        {1.0 / 3, -1, 0.25},
+        {0.25, -1, 1.0 / 6},
+        {0.125, -1, 0.1},
+        {0.1, -1, 0.1},
+        {0.1, 1, 0.125},
+        {0.47, 1, 0.5},
+        {0.47, -1, 1.0 / 3},
+        {1.1, -1, 1.0},
+        {1.1, 1, 1.5},
+        {9.9, 1, 10.0},
+        {0.5 + 1e-12, -1, 1.0 / 3}, // on a step up to rounding: the next one, not the same
+        {3.0, 0, 3.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZoomKeyStep(c.from, c.direction), c.to) << c.from << " " << c.direction;
+    // Down from 1:1 twice and four times lands on exactly 1/2 and 1/4... by way of 2/3 and 1/3.
+    double zoom = 1.0;
+    for (int i = 0; i < 2; ++i)
+        zoom = ZoomKeyStep(zoom, -1);
+    EXPECT_EQ(zoom, 0.5);
+    for (int i = 0; i < 2; ++i)
+        zoom = ZoomKeyStep(zoom, -1);
+    EXPECT_EQ(zoom, 0.25);
+}
+
+TEST(Zoom, FitKeepsTheAspectAndTheWholeFrameInTheView)
+{
+    const struct {
+        QSize frame, view;
+        double zoom;
+    } cases[] = {
+        {{1920, 1080}, {960, 1080}, 0.5}, // width decides
+        {{1920, 1080}, {1920, 540}, 0.5}, // height decides
+        {{640, 480}, {1280, 960}, 2.0},   // a small frame grows
+        {{1920, 1080}, {1074, 650}, 1074.0 / 1920},
+        {{100, 100}, {5000, 5000}, 10.0}, // held at the bounds
+        {{20000, 100}, {100, 100}, 0.1},
+        {{0, 0}, {100, 100}, 0.0}, // nothing to fit
+        {{100, 100}, {0, 50}, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(FitZoom(c.frame, c.view), c.zoom) << c.frame.width() << "x" << c.frame.height();
+        if (c.zoom > 0.1 && c.zoom < 10.0) {
+            const QSize fitted = ZoomedSize(c.frame.width(), c.frame.height(), c.zoom);
+            EXPECT_LE(fitted.width(), c.view.width());
+            EXPECT_LE(fitted.height(), c.view.height());
+            EXPECT_TRUE(fitted.width() == c.view.width() || fitted.height() == c.view.height())
+                << "fills the view in one direction";
+        }
+    }
+    const std::pair<double, int> percents[] = {{1.0, 100}, {2.0 / 3, 67}, {0.47, 47}, {0.1, 10}, {1.5, 150}};
+    for (const auto& [zoom, percent] : percents)
+        EXPECT_EQ(ZoomPercent(zoom), percent) << zoom;
+}
+
+TEST(PixelReadout, NamesTheFramePixelAndTheColourOfThePictureThatShowsIt)
+{
+    EXPECT_EQ(PixelReadoutText({812, 403}, qRgb(201, 188, 170)), QStringLiteral("[812,403] R 201 G 188 B 170"));
+    const struct {
+        QPoint pixel;
+        QSize frame, picture;
+        QPoint at;
+    } cases[] = {
+        {{812, 403}, {1920, 1080}, {1920, 1080}, {812, 403}}, // decoded whole
+        {{812, 403}, {1920, 1080}, {960, 540}, {406, 201}},   // decoded at 1/2
+        {{1919, 1079}, {1920, 1080}, {240, 135}, {239, 134}}, // at 1/8, the last pixel
+        {{5, 5}, {1920, 1080}, {QSize()}, {5, 5}},            // no picture: as it is
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PicturePixelOf(c.pixel, c.frame, c.picture), c.at) << c.picture.width();
 }
 
 TEST(Zoom, ClientAreaIncludesTheRightAndBottomEdges)

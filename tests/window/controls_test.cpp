@@ -129,8 +129,9 @@ TEST_F(ControlsTest, PanelRowsBeforeAnyCamera)
         EXPECT_EQ(slider->singleStep(), 1);
         EXPECT_EQ(slider->pageStep(), 2);
         EXPECT_EQ(TrackBarStep(slider), 1);
-        EXPECT_TRUE(slider->isEnabled());
-        EXPECT_TRUE(box->isEnabled());
+        // No camera is bound: there is nothing to adjust.
+        EXPECT_FALSE(slider->isEnabled());
+        EXPECT_FALSE(box->isEnabled());
         EXPECT_FALSE(box->isChecked());
         EXPECT_TRUE(box->text().isEmpty());
     };

@@ -61,6 +61,7 @@ TEST_F(ShortcutTest, EachKeyRunsItsCommand)
         {Qt::CTRL | Qt::Key_0, "ZoomResetAction"},
         {QKeyCombination(Qt::Key_Space), "StartStopAction"},
         {QKeyCombination(Qt::Key_F11), "FullScreenViewAction"},
+        {QKeyCombination(Qt::Key_F), "FitToWindow1"},
     };
     WriteFile(dir, QStringLiteral("readme.html"), "<html></html>"); // the guide beside the program
     for (const auto& [key, name] : cases) {
@@ -82,8 +83,8 @@ TEST_F(ShortcutTest, ZoomKeysStepFromTheCurrentFactor)
     TForm1& window = CreateActiveWindow();
     ViewController& view = Part<ViewController>(window);
     const std::pair<QKeyCombination, double> steps[] = {
-        {Qt::CTRL | Qt::Key_Plus, 1.1}, {Qt::CTRL | Qt::Key_Equal, 1.21},    {Qt::CTRL | Qt::Key_Minus, 1.1},
-        {Qt::CTRL | Qt::Key_0, 1.0},    {Qt::CTRL | Qt::Key_Minus, 1 / 1.1},
+        {Qt::CTRL | Qt::Key_Plus, 1.5}, {Qt::CTRL | Qt::Key_Equal, 2.0},     {Qt::CTRL | Qt::Key_Minus, 1.5},
+        {Qt::CTRL | Qt::Key_0, 1.0},    {Qt::CTRL | Qt::Key_Minus, 2.0 / 3}, {Qt::CTRL | Qt::Key_Minus, 0.5},
     };
     for (const auto& [key, zoom] : steps) {
         Press(key);
@@ -132,7 +133,7 @@ TEST_F(ShortcutTest, F11ShowsTheViewAloneAndF11OrEscBringsItBack)
         fullScreen.Screen()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen.Screen()));
         Press(Qt::CTRL | Qt::Key_Plus);
-        EXPECT_NEAR(Part<ViewController>(window).ZoomFactor(), 1.1, 1e-9) << "the zoom keys work there too";
+        EXPECT_NEAR(Part<ViewController>(window).ZoomFactor(), 1.5, 1e-9) << "the zoom keys work there too";
         Press(leave);
         EXPECT_TRUE(WaitUntil([&] { return !fullScreen.Active(); }));
         EXPECT_EQ(box->window(), &window);

@@ -178,14 +178,19 @@ TEST_F(ViewTest, TouchpadDeltasZoomByWholeNotchesAndEmptyPhasesDoNothing)
 TEST_F(ViewTest, ReadOutAtZoomTenStopsShortOfTheLastPixelsEdges)
 {
     ShowFrame(10.0); // 4000 x 3000
+    // The test pattern's pixel (x, y) of the first frame is R 0, G y mod 256, B x mod 256.
     const struct {
         QPoint at;
         const char* shown;
     } cases[] = {
-        {{4, 4}, "[0,0]"},           {{5, 14}, "[1,1]"}, // the read-out changes in the middle of a magnified pixel
-        {{3994, 2994}, "[399,299]"}, {{3995, 2000}, "[399,299]"}, // rounds to the width: the panel keeps its text
-        {{1000, 2995}, "[399,299]"}, {{3999, 2999}, "[399,299]"},
-        {{-20, 100}, "[399,299]"},   {{2000, 1000}, "[200,100]"},
+        {{4, 4}, "[0,0] R 0 G 0 B 0"},
+        {{5, 14}, "[1,1] R 0 G 1 B 1"}, // the read-out changes in the middle of a magnified pixel
+        {{3994, 2994}, "[399,299] R 0 G 43 B 143"},
+        {{3995, 2000}, "[399,299] R 0 G 43 B 143"}, // rounds to the width: the panel keeps its text
+        {{1000, 2995}, "[399,299] R 0 G 43 B 143"},
+        {{3999, 2999}, "[399,299] R 0 G 43 B 143"},
+        {{-20, 100}, ""}, // off the picture: no pixel is under the mouse
+        {{2000, 1000}, "[200,100] R 0 G 100 B 200"},
     };
     for (const auto& c : cases) {
         MoveTo(c.at);
