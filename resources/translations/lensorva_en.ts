@@ -46,6 +46,81 @@
     </message>
 </context>
 <context>
+    <name>ControlPanel</name>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Sharpness</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>ColorEnable</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>WhiteBalance</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>BacklightCompensation</source>
+        <translation>Backlight compensation</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Pan</source>
+        <translation>Pan</translation>
+    </message>
+    <message>
+        <source>Tilt</source>
+        <translation>Tilt</translation>
+    </message>
+    <message>
+        <source>Roll</source>
+        <translation>Roll</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Iris</source>
+        <translation>Iris</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>%1 auto</source>
+        <translation>%1 auto</translation>
+    </message>
+</context>
+<context>
     <name>ControlValueItems</name>
     <message>
         <source>Keep Control Values</source>
@@ -76,6 +151,13 @@
     <message>
         <source>請先從列表中選擇一個解析度</source>
         <translation>Please choose a resolution from the list first.</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::ControlPanelController</name>
+    <message>
+        <source>Show unsupported controls</source>
+        <translation>Show unsupported controls</translation>
     </message>
 </context>
 <context>
