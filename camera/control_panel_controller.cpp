@@ -92,8 +92,14 @@ const ControlRows& ControlPanelController::BuildRows(QWidget& panel, QLabel& vid
         connect(row.box, &QCheckBox::toggled, this,
                 [this, box = row.box] { RunReportingErrors(FLog, [&] { CameraControlAutoClick(box); }); });
     }
+    FPanel = &panel;
+    FShowUnsupported = new QCheckBox(tr("Show unsupported controls"), &panel);
+    FShowUnsupported->setObjectName(QStringLiteral("ShowUnsupportedControls"));
+    FShowUnsupported->setGeometry(kShowUnsupportedGeometry);
+    connect(FShowUnsupported, &QCheckBox::toggled, this,
+            [this] { RunReportingErrors(FLog, [this] { ShowUnsupportedClick(); }); });
     // Tab walks the rows in catalogue order, slider then box, whatever their places.
-    QWidget* previous = nullptr;
+    QWidget* previous = FShowUnsupported;
     const auto chain = [&previous](QWidget* widget) {
         if (previous)
             QWidget::setTabOrder(previous, widget);
@@ -107,12 +113,6 @@ const ControlRows& ControlPanelController::BuildRows(QWidget& panel, QLabel& vid
         chain(FRows.cameraControlSliders[i]);
         chain(FRows.cameraControlBoxes[i]);
     }
-    FPanel = &panel;
-    FShowUnsupported = new QCheckBox(tr("Show unsupported controls"), &panel);
-    FShowUnsupported->setObjectName(QStringLiteral("ShowUnsupportedControls"));
-    FShowUnsupported->setGeometry(kShowUnsupportedGeometry);
-    connect(FShowUnsupported, &QCheckBox::toggled, this,
-            [this] { RunReportingErrors(FLog, [this] { ShowUnsupportedClick(); }); });
     return FRows;
 }
 

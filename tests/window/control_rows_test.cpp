@@ -2,13 +2,16 @@
 // What the operator reads and reaches in the control rows: the value beside each
 // slider after every kind of change, the rows a camera lacks, and the keyboard.
 #include "camera/camera_settings_dialog.h"
+#include "support/event_wait.h"
 #include "support/ipc_window.h"
 #include "support/test_support.h"
 #include "support/window_widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -176,6 +179,31 @@ TEST_F(ControlRowsTest, KeysMoveBySteps)
         EXPECT_EQ(Shown("CameraControl_Focus"), QString::number(key.value));
     }
     EXPECT_EQ(TakeTrace().last(), "Logitech Brio\tCameraControl\t6\t0\t2") << "each key writes";
+}
+
+TEST_F(ControlRowsTest, TabWalksTheShownRowsInOrderWhileThePanelIsOpen)
+{
+    Start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form->windowHandle(), Qt::Key_F9);
+    auto* panel = Widget<QFrame>(*form, "pnlSide");
+    ASSERT_TRUE(WaitUntil([&] { return panel->width() == 600; }, 3000));
+    Widget<QCheckBox>(*form, "ShowUnsupportedControls")->setFocus();
+    QStringList order;
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !panel->isAncestorOf(focus) ||
+            !(qobject_cast<QSlider*>(focus) || qobject_cast<QCheckBox*>(focus)))
+            break;
+        order << focus->objectName();
+    }
+    // Boxes of controls with one mode only are disabled, and passed by.
+    EXPECT_EQ(order, (QStringList{"TrackBar_VideoProcAmp_Brightness", "TrackBar_VideoProcAmp_WhiteBalance",
+                                  "Checkbox_VideoProcAmp_WhiteBalance", "TrackBar_VideoProcAmp_Gain",
+                                  "TrackBar_CameraControl_Exposure", "Checkbox_CameraControl_Exposure",
+                                  "TrackBar_CameraControl_Focus", "Checkbox_CameraControl_Focus"}));
 }
 
 } // namespace
