@@ -32,6 +32,7 @@
 #include "processing/frame_loop.h"
 #include "view/full_screen_view.h"
 #include "view/measurements_controller.h"
+#include "view/snapshot_controller.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 #include "view/zoom_keys.h"
@@ -62,6 +63,16 @@ AboutOptions AboutOptionsFor(const TForm1Options& options)
     return about;
 }
 
+SnapshotOptions SnapshotOptionsFor(const TForm1Options& options, const CameraListChoice& cameras)
+{
+    SnapshotOptions snapshots;
+    snapshots.RunSaveDialog = options.RunSavePictureDialog;
+    snapshots.PicturesFolder = options.PicturesFolder;
+    snapshots.CameraName = [&cameras] { return cameras.SelectedCameraName(); };
+    snapshots.OpenUrl = options.OpenUrl;
+    return snapshots;
+}
+
 ControlPanelOptions ControlPanelOptionsFor(const TForm1Options& options)
 {
     ControlPanelOptions panel;
@@ -86,7 +97,11 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
                                                [&log](const QString& text) { log.ShowMessage(text); });
     FChoice = std::make_unique<CameraListChoice>(*widgets.cbCamera, *widgets.lbDetail);
     FView = std::make_unique<ViewController>(window, *widgets.image1, *widgets.ScrollBox1, *widgets.StatusBar1, log,
-                                             static_cast<IShownFrame&>(*this), options.RunSavePictureDialog);
+                                             static_cast<IShownFrame&>(*this));
+    FSnapshots = std::make_unique<SnapshotController>(window, *widgets.image1, static_cast<IShownFrame&>(*this), log,
+                                                      *widgets.StatusBar1, SnapshotOptionsFor(options, *FChoice));
+    FSnapshots->AddItems(*widgets.Image2, widgets.CopyImagetoClipboard1);
+    QObject::connect(FView.get(), &ViewController::PictureCopied, FSnapshots.get(), &SnapshotController::PictureCopied);
     FFrames =
         std::make_unique<FrameLoop>(*widgets.Timer1, backend, *FView, *widgets.StatusBar1, FLogs->capture, &window);
     FMeasurements = std::make_unique<MeasurementsController>(*widgets.Image2, *widgets.ScrollBox1, *widgets.image1,

@@ -25,6 +25,7 @@ class ImageModes;
 class MeasurementsController;
 class PresetController;
 class RemoteControl;
+class SnapshotController;
 class StartStopKey;
 class ViewController;
 class WindowRaiseTarget;
@@ -55,6 +56,7 @@ public:
     PresetController& Preset() const { return *FPreset; }
     FrameRateController& FrameRates() const { return *FFrameRates; }
     ViewController& View() const { return *FView; }
+    SnapshotController& Snapshots() const { return *FSnapshots; }
     AboutController& About() const { return *FAbout; }
     RemoteControl& Remote() const { return *FRemote; }
     WindowSession& Session() const { return *FSession; }
@@ -88,6 +90,8 @@ private:
     std::unique_ptr<PresetController> FPreset;
     // Zoom, scrolling, read-out and export; it and the window filter calling it end early.
     std::unique_ptr<ViewController> FView;
+    // Saving the shown picture, and the notices after a save or a copy.
+    std::unique_ptr<SnapshotController> FSnapshots;
     // The frame rate under the format list; the capture asks it only while starting.
     std::unique_ptr<FrameRateController> FFrameRates;
     // What the socket's read-back commands read; outlives the remote control.

@@ -29,9 +29,8 @@ QString CoordinatesText(int x, int y)
 } // namespace
 
 ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& box, IStatusPanels& status,
-                               ILogSink& log, IShownFrame& shown, SaveDialogRunner runSaveDialog)
-    : QObject(&window), FWindow(window), FImage(image), FBox(box), FStatus(status), FLog(log), FShown(shown),
-      FRunSaveDialog(std::move(runSaveDialog))
+                               ILogSink& log, IShownFrame& shown)
+    : QObject(&window), FImage(image), FBox(box), FStatus(status), FLog(log), FShown(shown)
 {
     setObjectName(QStringLiteral("ViewController"));
     auto* filter = new TWindowInputFilter(

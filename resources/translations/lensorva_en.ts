@@ -204,6 +204,61 @@ Remove it and start Lensorva again.</translation>
     </message>
 </context>
 <context>
+    <name>lensorva::SnapshotController</name>
+    <message>
+        <source>All (*.png *.jpg *.bmp *.gif *.tiff)</source>
+        <translation>All pictures (*.png *.jpg *.bmp *.gif *.tiff)</translation>
+    </message>
+    <message>
+        <source>JPEG Image File (*.jpg)</source>
+        <translation>JPEG image (*.jpg)</translation>
+    </message>
+    <message>
+        <source>Bitmaps (*.bmp)</source>
+        <translation>Bitmap (*.bmp)</translation>
+    </message>
+    <message>
+        <source>PNG Portable Network Graphics (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>GIF Graphics Interchange Format (*.gif)</source>
+        <translation>GIF image (*.gif)</translation>
+    </message>
+    <message>
+        <source>TIFF Image File (*.tiff)</source>
+        <translation>TIFF image (*.tiff)</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>Save Image Now</source>
+        <translation>Save Image &amp;Now</translation>
+    </message>
+    <message>
+        <source>Saves the picture into the snapshot folder without asking for a name</source>
+        <translation>Saves the picture into the snapshot folder without asking for a name</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder %1</source>
+        <translation>Cannot make the folder %1</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Saved %1</translation>
+    </message>
+    <message>
+        <source>Copied %1x%2 picture</source>
+        <translation>Copied %1x%2 picture</translation>
+    </message>
+</context>
+<context>
     <name>lensorva::TAboutBox</name>
     <message>
         <source>The signature of %1 could not be checked: no publisher key is set (PublicKey in the section Update of Settings.ini). The file was not opened.</source>
@@ -452,30 +507,6 @@ The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.in
     <message>
         <source>reset to 1:1</source>
         <translation>Zoom reset to 1:1</translation>
-    </message>
-    <message>
-        <source>All (*.jpg *.bmp *.png *.gif)</source>
-        <translation>All pictures (*.jpg *.bmp *.png *.gif)</translation>
-    </message>
-    <message>
-        <source>JPEG Image File (*.jpg)</source>
-        <translation>JPEG image (*.jpg)</translation>
-    </message>
-    <message>
-        <source>Bitmaps (*.bmp)</source>
-        <translation>Bitmap (*.bmp)</translation>
-    </message>
-    <message>
-        <source>PNG Portable Network Graphics (*.png)</source>
-        <translation>PNG image (*.png)</translation>
-    </message>
-    <message>
-        <source>GIF Graphics Interchange Format (*.gif)</source>
-        <translation>GIF image (*.gif)</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Unknown error</translation>
     </message>
 </context>
 </TS>

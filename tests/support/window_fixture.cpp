@@ -66,6 +66,9 @@ TForm1& WindowTest::CreateWindowOn(std::shared_ptr<ICameraBackend> backend, TFor
     // Settings and the per-camera file stay inside the test's folder.
     if (options.ConfigFolder.isEmpty())
         options.ConfigFolder = dir.filePath(QStringLiteral("config"));
+    // Snapshots too: nothing lands in the user's pictures.
+    if (options.PicturesFolder.isEmpty())
+        options.PicturesFolder = dir.filePath(QStringLiteral("Pictures"));
     if (options.ExecutablePath.isEmpty())
         options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
     form = std::make_unique<TForm1>(std::move(backend), std::move(options));
