@@ -4,6 +4,7 @@
 #include "app/wiring.h"
 
 #include "about/about_controller.h"
+#include "app/dialog_fit.h"
 #include "app/feature_logs.h"
 #include "app/form_components.h"
 #include "app/form_options.h"
@@ -89,6 +90,7 @@ ControlPanelOptions ControlPanelOptionsFor(const TForm1Options& options)
 Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
                const TForm1Components& widgets, QWidget& clientArea, std::function<void()> relayout)
 {
+    FDialogFit = std::make_unique<TDialogScreenFit>();
     // Each feature logs to the window's log and to its own logging category.
     FLogs = std::make_unique<FeatureLogs>(log);
     // Made in the order they are used; widgets a controller makes (the frame-rate row,

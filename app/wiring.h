@@ -26,6 +26,7 @@ class MeasurementsController;
 class PresetController;
 class RemoteControl;
 class SnapshotController;
+class TDialogScreenFit;
 class StartStopKey;
 class ViewController;
 class WindowRaiseTarget;
@@ -74,6 +75,8 @@ private:
     void MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
                            const TForm1Components& widgets);
 
+    // Every dialog kept on its screen; made first, gone last.
+    std::unique_ptr<TDialogScreenFit> FDialogFit;
     // Read by all that follows; made first, gone last.
     std::unique_ptr<FeatureLogs> FLogs;
     std::unique_ptr<CameraListChoice> FChoice;
