@@ -211,6 +211,14 @@ void TAboutBox::CreateComponents()
 
     SpeedButton_web = MakeFlatButton(this, "SpeedButton_web", QRect(201, 126, 686, 33));
     SpeedButton_web->setText(tr("More Online information "));
+    // It opens a web page: it looks like a link (underlined, in the link colour, a hand).
+    QPalette link = SpeedButton_web->palette();
+    link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
+    SpeedButton_web->setPalette(link);
+    QFont linkFont = SpeedButton_web->font();
+    linkFont.setUnderline(true);
+    SpeedButton_web->setFont(linkFont);
+    SpeedButton_web->setCursor(Qt::PointingHandCursor);
     connect(SpeedButton_web, &QToolButton::clicked, this, [this] { SpeedButton_webClick(); });
 
     Action_check_for_update = new QAction(tr("Check for Update"), this);
@@ -263,8 +271,11 @@ void TAboutBox::FormCreate()
     SetDownloadCaption(tr("Checking for updates..."));
     Action_check_for_update->setEnabled(false);
     if (baseUrl.trimmed().isEmpty()) {
-        // No server configured: nothing to ask the network.
-        FailureDisplay();
+        // No server configured: nothing to ask the network, and nothing to say about updates.
+        FSuccess = false;
+        texts.UpdateStatus = tr("Update check not set up");
+        SetDownloadCaption(texts.UpdateStatus);
+        Action_check_for_update->setEnabled(false);
         return;
     }
     StartUpdateCheck();

@@ -38,6 +38,10 @@ void CameraController::ConnectLists()
             [this] { RunReportingErrors(FLog, [this] { lbDetailDblClick(); }); });
     connect(&FLbDetail, &TFormatListBox::KeyUp, this,
             [this](int key) { RunReportingErrors(FLog, [this, key] { lbDetailKeyUp(key); }); });
+    connect(&FLbDetail, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (FCapture.Capturing() && FLbDetail.row(item) != FStartedRow)
+            emit FormatHint(tr("Double-click or press Enter to switch to this format"));
+    });
 }
 
 void CameraController::EnumerateCameras()
@@ -121,6 +125,7 @@ void CameraController::lbDetailDblClick()
 {
     if (FCapture.Capturing())
         FCapture.Stop();
+    FStartedRow = FLbDetail.ItemIndex();
     FCapture.Start();
     const int index = FLbDetail.ItemIndex();
     FLog.AppendRawLog(QString::number(index));

@@ -80,6 +80,11 @@ public:
     // The device monitor; null when registration failed or after closing.
     const IDeviceMonitor* DeviceMonitor() const { return FDevNotifyHandle.get(); }
 
+signals:
+    // A hint for the status bar: a single click on another format while capturing
+    // switches nothing, and says how to.
+    void FormatHint(const QString& text);
+
 private:
     void ConnectLists();
     // The list position of the camera of a stable id; -1 when it is not listed (or the id is empty).
@@ -100,6 +105,7 @@ private:
     // camera now stands.
     std::vector<std::string> FListedIds;
     std::string FMissingId;
+    int FStartedRow = -1; // the format list's entry the capture was last started with
     std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
     // Declared last: its workers end before the rest of the controller goes.
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals

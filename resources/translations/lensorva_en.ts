@@ -147,6 +147,13 @@
     </message>
 </context>
 <context>
+    <name>lensorva::CameraController</name>
+    <message>
+        <source>Double-click or press Enter to switch to this format</source>
+        <translation>Double-click or press Enter to switch to this format</translation>
+    </message>
+</context>
+<context>
     <name>lensorva::CaptureController</name>
     <message>
         <source>請先從列表中選擇一個解析度</source>
@@ -343,6 +350,10 @@ Download it now?</translation>
 The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.ini).</source>
         <translation><byte value="xd"/>
 The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.ini).</translation>
+    </message>
+    <message>
+        <source>Update check not set up</source>
+        <translation>Update check not set up</translation>
     </message>
 </context>
 <context>
