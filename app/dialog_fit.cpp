@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/dialog_fit.h"
 
-#include "app/outer_size.h"
-
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QScreen>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace lensorva {
 
@@ -52,7 +52,13 @@ bool TDialogScreenFit::eventFilter(QObject* watched, QEvent* event)
     const QSize outer = dialog->size() + ExpectedFrame(dialog);
     if (outer.width() <= workArea.width() && outer.height() <= workArea.height())
         return false;
-    FitToWorkArea(dialog, dialog->size(), workArea);
+    // Cut to the work area less the frame to come, and centred there (a window's
+    // position is that of its frame).
+    const QSize frame = ExpectedFrame(dialog);
+    const QSize inside = dialog->size().boundedTo(workArea.size() - frame).expandedTo(dialog->minimumSize());
+    dialog->resize(inside);
+    dialog->move(workArea.x() + std::max(0, (workArea.width() - inside.width() - frame.width()) / 2),
+                 workArea.y() + std::max(0, (workArea.height() - inside.height() - frame.height()) / 2));
     return false;
 }
 

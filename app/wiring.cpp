@@ -137,6 +137,7 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
     // What one feature tells the others.
     QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FCapture.get(), &CaptureController::StreamEnded);
     QObject::connect(FFrames.get(), &FrameLoop::StreamChecked, FCapture.get(), &CaptureController::StreamChecked);
+    QObject::connect(FCapture.get(), &CaptureController::Started, FCamera.get(), &CameraController::CaptureStarted);
     QObject::connect(FCamera.get(), &CameraController::FormatHint, widgets.StatusBar1,
                      [status = widgets.StatusBar1](const QString& text) { status->SetPanelText(2, text); });
     // A capture that started is the session to restore next time.

@@ -125,12 +125,16 @@ void CameraController::lbDetailDblClick()
 {
     if (FCapture.Capturing())
         FCapture.Stop();
-    FStartedRow = FLbDetail.ItemIndex();
     FCapture.Start();
     const int index = FLbDetail.ItemIndex();
     FLog.AppendRawLog(QString::number(index));
     if (index >= 0)
         FLog.AppendRawLog(FLbDetail.item(index)->text());
+}
+
+void CameraController::CaptureStarted()
+{
+    FStartedRow = FLbDetail.ItemIndex();
 }
 
 void CameraController::lbDetailKeyUp(int Key)

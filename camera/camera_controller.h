@@ -60,6 +60,8 @@ public:
     // Starts the selected format, and logs its position and text.
     void lbDetailDblClick();
     void lbDetailKeyUp(int Key);
+    // Capture started (from the list, the session or a request): with the selected format.
+    void CaptureStarted();
     // ICameraSwitch
     void SwitchCamera(int index) override;
     void StartFormat(int index) override;

@@ -134,7 +134,8 @@ void MoveControlRow(const ControlRow& row, const ControlRowPlace& place)
     const int left = place.column == 0 ? kVideoProcAmpColumnLeft : kCameraControlColumnLeft;
     const int top = kControlRowTop + kControlRowPitch * place.slot;
     row.slider->setGeometry(left, top, kControlSliderWidth - kControlValueWidth, kControlSliderHeight);
-    row.value->setGeometry(left + kControlSliderWidth - kControlValueWidth, top, kControlValueWidth,
+    // A small gap before the box, so that "4600 K" does not run into it.
+    row.value->setGeometry(left + kControlSliderWidth - kControlValueWidth, top, kControlValueWidth - kControlValueGap,
                            kControlSliderHeight);
     row.box->setGeometry(left + kControlSliderWidth, top, kControlBoxWidth, kControlSliderHeight);
     row.label->setGeometry(left, top - kControlLabelHeight, kControlSliderWidth, kControlLabelHeight);

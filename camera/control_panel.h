@@ -25,6 +25,7 @@ inline constexpr int kControlRowPitch = 66;
 inline constexpr int kControlSliderWidth = 240;
 // The value stands beside the slider, at the right end of the slider's designed width.
 inline constexpr int kControlValueWidth = 64;
+inline constexpr int kControlValueGap = 4;
 inline constexpr int kControlSliderHeight = 35;
 inline constexpr int kControlBoxWidth = 15;
 inline constexpr int kControlLabelHeight = 24;

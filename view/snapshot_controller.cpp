@@ -41,6 +41,9 @@ constexpr int kProposedFilter = 3;
 constexpr int kSaveQuality = 95;
 // How long a notice stays in the status bar.
 constexpr int kNoticeMs = 8000;
+// The widest a notice's text gets: the status bar's own sections keep their room, and
+// a long path is shortened in its middle (the whole path is the tool tip).
+constexpr int kNoticeTextWidth = 420;
 
 } // namespace
 
@@ -55,6 +58,7 @@ SnapshotController::SnapshotController(QWidget& window, TViewImage& image, IShow
     layout->setContentsMargins(0, 0, 0, 0);
     FNoticeText = new QLabel(FNotice);
     FNoticeText->setObjectName(QStringLiteral("SnapshotNoticeText"));
+    FNoticeText->setMaximumWidth(kNoticeTextWidth);
     FOpenFolder = new QToolButton(FNotice);
     FOpenFolder->setObjectName(QStringLiteral("OpenSnapshotFolder"));
     FOpenFolder->setText(tr("Open Folder"));
@@ -97,7 +101,7 @@ QString SnapshotController::Folder() const
 
 QString SnapshotController::NoticeText() const
 {
-    return FNotice->isHidden() ? QString() : FNoticeText->text();
+    return FNotice->isHidden() ? QString() : FNoticeText->toolTip();
 }
 
 QFileDialog& SnapshotController::Dialog()
@@ -191,7 +195,8 @@ void SnapshotController::PictureCopied(QSize size)
 
 void SnapshotController::ShowNotice(const QString& text, const QString& folder)
 {
-    FNoticeText->setText(text);
+    FNoticeText->setText(FNoticeText->fontMetrics().elidedText(text, Qt::ElideMiddle, kNoticeTextWidth));
+    FNoticeText->setToolTip(text);
     FNoticeFolder = folder;
     FOpenFolder->setVisible(!folder.isEmpty());
     FNotice->show();

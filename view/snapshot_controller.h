@@ -58,7 +58,7 @@ public:
     QFileDialog* SavePictureDialog1() const { return FDialog; }
     // The folder the proposed names lie in.
     QString Folder() const;
-    // The notice shown now (empty: none).
+    // The notice shown now, whole (empty: none).
     QString NoticeText() const;
     QToolButton* OpenFolderButton() const { return FOpenFolder; }
 

@@ -215,8 +215,9 @@ TEST_F(CaptureTest, AClickOnAnotherFormatWhileCapturingSaysHowToSwitch)
 
     click(1); // not capturing: a click only chooses
     EXPECT_NE(status(), hint);
+    // Started by Start (as the session restore does), not from the list.
     Choose(0, 0);
-    form->lbDetailDblClick(formats);
+    window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
     ASSERT_TRUE(Part<CaptureController>(window).Capture());
     click(0);
     EXPECT_NE(status(), hint) << "the format that runs";

@@ -114,7 +114,7 @@ TEST_F(ControlsTest, PanelRowsBeforeAnyCamera)
         // The slider leaves the right end of its designed width to the value beside it.
         EXPECT_EQ(slider->geometry(), QRect(left, top, 176, 35));
         const auto* value = Widget<QLabel>(window, "Value_" + name);
-        EXPECT_EQ(value->geometry(), QRect(left + 176, top, 64, 35));
+        EXPECT_EQ(value->geometry(), QRect(left + 176, top, 60, 35));
         // With the unit where the control has one; exposure is 2^value seconds.
         const QString unit = name.endsWith("WhiteBalance")                                              ? " K"
                              : (name.endsWith("Pan") || name.endsWith("Tilt") || name.endsWith("Roll")) ? "\u00b0"
