@@ -84,8 +84,6 @@ ControlRow CreateControlRow(QWidget* panel, int columnLeft, int row, const QStri
     auto* value = new QLabel(panel);
     value->setObjectName(QStringLiteral("Value_%1").arg(name));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The slider says its value itself; the label would only repeat it.
-    value->setAccessibleName(QString());
     result.value = value;
     slider->ShowValueIn(value, [name](int shown) { return ControlValueText(name, shown); });
 

@@ -37,6 +37,11 @@ def main():
     except ImportError:
         print("skipped: python3-pyatspi missing")
         return SKIPPED
+    # The session bus starts the accessibility bus on demand, from at-spi2-core's service file.
+    data_dirs = os.environ.get("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(":")
+    if not any(os.path.exists(os.path.join(d, "dbus-1", "services", "org.a11y.Bus.service")) for d in data_dirs):
+        print("skipped: the accessibility bus (at-spi2-core) is missing")
+        return SKIPPED
     with tempfile.TemporaryDirectory() as folder:
         return run(program, folder)
 
