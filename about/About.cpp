@@ -26,6 +26,9 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace lensorva {
 
 namespace {
@@ -143,9 +146,42 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
 void TAboutBox::showEvent(QShowEvent* event)
 {
     // Centred on the screen, not on the (larger) main window.
-    if (const QScreen* screen = this->screen())
+    if (const QScreen* screen = this->screen()) {
+        // The frame to come is the main window's, which is framed by now.
+        QSize frame;
+        if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
+            frame = owner->frameGeometry().size() - owner->geometry().size();
+        FitToScreen(screen->availableGeometry(), frame);
         move(screen->availableGeometry().center() - rect().center());
+    }
     QDialog::showEvent(event);
+}
+
+void TAboutBox::FitToScreen(QRect workArea, QSize frame)
+{
+    if (FFitted)
+        return;
+    FFitted = true;
+    const QSize design = size();
+    const double scale = std::min({1.0, static_cast<double>(workArea.width() - frame.width()) / design.width(),
+                                   static_cast<double>(workArea.height() - frame.height()) / design.height()});
+    if (scale >= 1.0 || scale <= 0.0)
+        return;
+    const auto scaled = [scale](int length) { return static_cast<int>(std::floor(length * scale)); };
+    const auto scaleFont = [&](QWidget* widget) {
+        QFont font = widget->font();
+        if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, scaled(font.pixelSize())));
+        else
+            font.setPointSizeF(font.pointSizeF() * scale);
+        widget->setFont(font);
+    };
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect place = child->geometry();
+        child->setGeometry(scaled(place.x()), scaled(place.y()), scaled(place.width()), scaled(place.height()));
+        scaleFont(child);
+    }
+    setFixedSize(scaled(design.width()), scaled(design.height()));
 }
 
 void TAboutBox::CreateComponents()
@@ -175,6 +211,14 @@ void TAboutBox::CreateComponents()
 
     SpeedButton_web = MakeFlatButton(this, "SpeedButton_web", QRect(201, 126, 686, 33));
     SpeedButton_web->setText(tr("More Online information "));
+    // It opens a web page: it looks like a link (underlined, in the link colour, a hand).
+    QPalette link = SpeedButton_web->palette();
+    link.setColor(QPalette::ButtonText, link.color(QPalette::Link));
+    SpeedButton_web->setPalette(link);
+    QFont linkFont = SpeedButton_web->font();
+    linkFont.setUnderline(true);
+    SpeedButton_web->setFont(linkFont);
+    SpeedButton_web->setCursor(Qt::PointingHandCursor);
     connect(SpeedButton_web, &QToolButton::clicked, this, [this] { SpeedButton_webClick(); });
 
     Action_check_for_update = new QAction(tr("Check for Update"), this);
@@ -227,8 +271,11 @@ void TAboutBox::FormCreate()
     SetDownloadCaption(tr("Checking for updates..."));
     Action_check_for_update->setEnabled(false);
     if (baseUrl.trimmed().isEmpty()) {
-        // No server configured: nothing to ask the network.
-        FailureDisplay();
+        // No server configured: nothing to ask the network, and nothing to say about updates.
+        FSuccess = false;
+        texts.UpdateStatus = tr("Update check not set up");
+        SetDownloadCaption(texts.UpdateStatus);
+        Action_check_for_update->setEnabled(false);
         return;
     }
     StartUpdateCheck();

@@ -53,6 +53,9 @@ protected:
 
 private:
     void CreateComponents();
+    // Shrinks the designed layout, fonts included, to a screen too small for it (a
+    // large scale factor): the whole box and its buttons stay on the screen.
+    void FitToScreen(QRect workArea, QSize frame);
     void FormCreate();
     void StartUpdateCheck();
     void SetDownloadCaption(const QString& caption);
@@ -74,6 +77,7 @@ private:
     QString FPublicKey;
     qint64 FMaxBuildBytes = 0;
     bool FSuccess = false;
+    bool FFitted = false;
     std::stop_source FCheckStop;
 };
 

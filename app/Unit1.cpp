@@ -393,7 +393,7 @@ void TForm1::FormCreate()
     FControllers->View().Start();
     FSideScroll->raise();
     tmrAnimate->start();
-    FControllers->ControlPanel().KeptValues().LoadSetting();
+    FControllers->ControlPanel().LoadSettings();
     Action_EnumExecute(this);
     LoadSettings();
     FControllers->Remote().Start();

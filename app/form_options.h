@@ -47,6 +47,9 @@ struct TForm1Options {
     std::function<void(TCameraSettingsDialog&)> RunCameraSettingsDialog;
     // Runs the picture save dialog, true when a name was chosen; empty: modally.
     std::function<bool(QFileDialog&)> RunSavePictureDialog;
+    // The pictures folder whose "Lensorva" folder takes the snapshots; empty:
+    // $XDG_PICTURES_DIR, else the desktop's pictures folder.
+    QString PicturesFolder;
     // Waits on the GUI thread (the one-click preset's pauses); empty: sleeps (tests record instead).
     std::function<void(int milliseconds)> Pause;
     // Runs the About box; empty: modally (tests drive it and return instead).

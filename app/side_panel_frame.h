@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QFrame>
 
 #include <functional>
@@ -15,6 +16,14 @@ public:
     std::function<void()> OnResize;
 
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QFrame::event(event);
+        // The rows moved the lists (a camera with other controls): the panel's height follows.
+        if (event->type() == QEvent::LayoutRequest && OnResize)
+            OnResize();
+        return handled;
+    }
     void resizeEvent(QResizeEvent* event) override
     {
         QFrame::resizeEvent(event);

@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "app/wiring.h"
+#include "view/snapshot_controller.h"
 #include "view/view_controller.h"
 
 namespace lensorva {
@@ -18,7 +19,7 @@ void TForm1::FormKeyUp(QObject*, int Key, Qt::KeyboardModifiers Shift)
 
 void TForm1::SaveImage1Click(QObject*)
 {
-    FControllers->View().SavePicture();
+    FControllers->Snapshots().SaveImage();
 }
 
 void TForm1::CopyImagetoClipboard1Click(QObject*)

@@ -4,6 +4,7 @@
 #include "app/wiring.h"
 
 #include "about/about_controller.h"
+#include "app/dialog_fit.h"
 #include "app/feature_logs.h"
 #include "app/form_components.h"
 #include "app/form_options.h"
@@ -35,6 +36,7 @@
 #include "processing/frame_loop.h"
 #include "view/full_screen_view.h"
 #include "view/measurements_controller.h"
+#include "view/snapshot_controller.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 #include "view/view_menu.h"
@@ -72,6 +74,16 @@ AboutOptions AboutOptionsFor(const TForm1Options& options)
     return about;
 }
 
+SnapshotOptions SnapshotOptionsFor(const TForm1Options& options, const CameraListChoice& cameras)
+{
+    SnapshotOptions snapshots;
+    snapshots.RunSaveDialog = options.RunSavePictureDialog;
+    snapshots.PicturesFolder = options.PicturesFolder;
+    snapshots.CameraName = [&cameras] { return cameras.SelectedCameraName(); };
+    snapshots.OpenUrl = options.OpenUrl;
+    return snapshots;
+}
+
 ControlPanelOptions ControlPanelOptionsFor(const TForm1Options& options)
 {
     ControlPanelOptions panel;
@@ -104,6 +116,7 @@ void DisableRows(const ControlRows& rows)
 Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
                const TForm1Components& widgets, QWidget& clientArea, std::function<void()> relayout)
 {
+    FDialogFit = std::make_unique<TDialogScreenFit>();
     // Each feature logs to the window's log and to its own logging category.
     FLogs = std::make_unique<FeatureLogs>(log);
     // Made in the order they are used; widgets a controller makes (the frame-rate row,
@@ -112,7 +125,11 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
                                                [&log](const QString& text) { log.ShowMessage(text); });
     FChoice = std::make_unique<CameraListChoice>(*widgets.cbCamera, *widgets.lbDetail);
     FView = std::make_unique<ViewController>(window, *widgets.image1, *widgets.ScrollBox1, *widgets.StatusBar1, log,
-                                             static_cast<IShownFrame&>(*this), options.RunSavePictureDialog);
+                                             static_cast<IShownFrame&>(*this));
+    FSnapshots = std::make_unique<SnapshotController>(window, *widgets.image1, static_cast<IShownFrame&>(*this), log,
+                                                      *widgets.StatusBar1, SnapshotOptionsFor(options, *FChoice));
+    FSnapshots->AddItems(*widgets.Image2, widgets.CopyImagetoClipboard1);
+    QObject::connect(FView.get(), &ViewController::PictureCopied, FSnapshots.get(), &SnapshotController::PictureCopied);
     FFrames =
         std::make_unique<FrameLoop>(*widgets.Timer1, backend, *FView, *widgets.StatusBar1, FLogs->capture, &window);
     FMeasurements = std::make_unique<MeasurementsController>(*widgets.Image2, *widgets.ScrollBox1, *widgets.image1,
@@ -153,6 +170,9 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
     // What one feature tells the others.
     QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FCapture.get(), &CaptureController::StreamEnded);
     QObject::connect(FFrames.get(), &FrameLoop::StreamChecked, FCapture.get(), &CaptureController::StreamChecked);
+    QObject::connect(FCapture.get(), &CaptureController::Started, FCamera.get(), &CameraController::CaptureStarted);
+    QObject::connect(FCamera.get(), &CameraController::FormatHint, widgets.StatusBar1,
+                     [status = widgets.StatusBar1](const QString& text) { status->SetPanelText(2, text); });
     // A capture that started is the session to restore next time.
     QObject::connect(FCapture.get(), &CaptureController::Started, FCapture.get(), [this] { FSession->SaveSettings(); });
     // Each choice of format lists its rates; a rate chosen restarts a running capture with it.

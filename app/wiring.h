@@ -26,6 +26,8 @@ class ImageModes;
 class MeasurementsController;
 class PresetController;
 class RemoteControl;
+class SnapshotController;
+class TDialogScreenFit;
 class StartStopKey;
 class ViewController;
 class ViewMessages;
@@ -57,6 +59,7 @@ public:
     PresetController& Preset() const { return *FPreset; }
     FrameRateController& FrameRates() const { return *FFrameRates; }
     ViewController& View() const { return *FView; }
+    SnapshotController& Snapshots() const { return *FSnapshots; }
     AboutController& About() const { return *FAbout; }
     RemoteControl& Remote() const { return *FRemote; }
     WindowSession& Session() const { return *FSession; }
@@ -77,6 +80,8 @@ private:
     void MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBackend& backend, const TForm1Options& options,
                            const TForm1Components& widgets);
 
+    // Every dialog kept on its screen; made first, gone last.
+    std::unique_ptr<TDialogScreenFit> FDialogFit;
     // Read by all that follows; made first, gone last.
     std::unique_ptr<FeatureLogs> FLogs;
     std::unique_ptr<CameraListChoice> FChoice;
@@ -93,6 +98,8 @@ private:
     std::unique_ptr<PresetController> FPreset;
     // Zoom, scrolling, read-out and export; it and the window filter calling it end early.
     std::unique_ptr<ViewController> FView;
+    // Saving the shown picture, and the notices after a save or a copy.
+    std::unique_ptr<SnapshotController> FSnapshots;
     // The frame rate under the format list; the capture asks it only while starting.
     std::unique_ptr<FrameRateController> FFrameRates;
     // What the socket's read-back commands read; outlives the remote control.

@@ -38,6 +38,10 @@ void CameraController::ConnectLists()
             [this] { RunReportingErrors(FLog, [this] { lbDetailDblClick(); }); });
     connect(&FLbDetail, &TFormatListBox::KeyUp, this,
             [this](int key) { RunReportingErrors(FLog, [this, key] { lbDetailKeyUp(key); }); });
+    connect(&FLbDetail, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (FCapture.Capturing() && FLbDetail.row(item) != FStartedRow)
+            emit FormatHint(tr("Double-click or press Enter to switch to this format"));
+    });
 }
 
 void CameraController::EnumerateCameras()
@@ -127,6 +131,11 @@ void CameraController::lbDetailDblClick()
     FLog.AppendRawLog(QString::number(index));
     if (index >= 0)
         FLog.AppendRawLog(FLbDetail.item(index)->text());
+}
+
+void CameraController::CaptureStarted()
+{
+    FStartedRow = FLbDetail.ItemIndex();
 }
 
 void CameraController::lbDetailKeyUp(int Key)

@@ -60,6 +60,8 @@ public:
     // Starts the selected format, and logs its position and text.
     void lbDetailDblClick();
     void lbDetailKeyUp(int Key);
+    // Capture started (from the list, the session or a request): with the selected format.
+    void CaptureStarted();
     // ICameraSwitch
     void SwitchCamera(int index) override;
     void StartFormat(int index) override;
@@ -83,6 +85,9 @@ public:
 signals:
     // The camera list was filled again; `count` cameras are in it.
     void CamerasListed(int count);
+    // A hint for the status bar: a single click on another format while capturing
+    // switches nothing, and says how to.
+    void FormatHint(const QString& text);
 
 private:
     void ConnectLists();
@@ -104,6 +109,7 @@ private:
     // camera now stands.
     std::vector<std::string> FListedIds;
     std::string FMissingId;
+    int FStartedRow = -1; // the format list's entry the capture was last started with
     std::unique_ptr<IDeviceMonitor> FDevNotifyHandle;
     // Declared last: its workers end before the rest of the controller goes.
     std::unique_ptr<ArrivalScheduler> FArrivals; // pending re-scans after device arrivals

@@ -13,6 +13,51 @@ QString ControlShortName(const QString& name)
     return name.mid(separator + 1).left(100);
 }
 
+QString ControlDisplayName(const QString& name)
+{
+    // Translated in the panel's own context: the C and Chinese locales keep the short name.
+    static const char* const kShortNames[] = {QT_TRANSLATE_NOOP("ControlPanel", "Brightness"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Contrast"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Hue"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Saturation"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Sharpness"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Gamma"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "ColorEnable"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "WhiteBalance"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "BacklightCompensation"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Gain"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Pan"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Tilt"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Roll"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Zoom"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Exposure"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Iris"),
+                                              QT_TRANSLATE_NOOP("ControlPanel", "Focus")};
+    const QString shortName = ControlShortName(name);
+    for (const char* known : kShortNames)
+        if (shortName == QLatin1String(known))
+            return QCoreApplication::translate("ControlPanel", known);
+    return shortName;
+}
+
+QString ControlValueText(const QString& name, int value)
+{
+    const QString shortName = ControlShortName(name);
+    if (shortName == QLatin1String("WhiteBalance"))
+        return QStringLiteral("%1 K").arg(value);
+    if (shortName == QLatin1String("Pan") || shortName == QLatin1String("Tilt") || shortName == QLatin1String("Roll"))
+        return QStringLiteral("%1\u00b0").arg(value);
+    if (shortName == QLatin1String("Exposure")) {
+        // 2^value seconds: 1/128 s for -7, 2 s for 1. Beyond a whole int the number alone.
+        if (value < -30 || value > 30)
+            return QString::number(value);
+        if (value < 0)
+            return QStringLiteral("1/%1 s").arg(1LL << -value);
+        return QStringLiteral("%1 s").arg(1LL << value);
+    }
+    return QString::number(value);
+}
+
 QString ControlListHeader()
 {
     return QCoreApplication::translate("ControlCatalogue", "--- 支援的硬體控制參數 ---");

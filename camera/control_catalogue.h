@@ -23,6 +23,13 @@ inline constexpr std::array<const char*, CameraControlPropertyCount> CameraContr
 // The caption of a row's label: the part of the name after its first "_" (at most 100
 // characters; the whole name when it has none).
 QString ControlShortName(const QString& name);
+// The row's name as the operator reads it: the short name, in words where the
+// language has them ("Backlight compensation" in English).
+QString ControlDisplayName(const QString& name);
+// The value as the row shows it beside its slider, with the control's unit where the
+// catalogue gives it one: white balance in kelvin, pan, tilt and roll in degrees,
+// exposure in seconds (its values are powers of two).
+QString ControlValueText(const QString& name, int value);
 
 // Lines of the parameter list.
 QString ControlListHeader();

@@ -4,11 +4,14 @@
 #include "camera/control_track_bar.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace lensorva {
 
@@ -17,6 +20,8 @@ namespace {
 constexpr int32_t kBothModes = ControlFlagAuto | ControlFlagManual;
 // The property every tagged object of the window carries its tag in.
 constexpr const char* kTagProperty = "Tag";
+constexpr const char* kUnsupportedProperty = "UnsupportedControl";
+constexpr int kRightColumnRows = 7;
 
 // Greys a row's label and auto box with its slider, so that a control the camera
 // lacks does not look like one sitting at its minimum.
@@ -51,29 +56,109 @@ private:
 
 ControlRow CreateControlRow(QWidget* panel, int columnLeft, int row, const QString& name)
 {
-    const int top = kControlRowTop + kControlRowPitch * row;
     ControlRow result;
+
+    const QString shownName = ControlDisplayName(name);
 
     auto* slider = new TControlTrackBar(panel);
     slider->setObjectName(QStringLiteral("TrackBar_%1").arg(name));
-    slider->setGeometry(columnLeft, top, kControlSliderWidth, kControlSliderHeight);
     slider->setToolTip(name);
     slider->setProperty(kTagProperty, row);
+    // Tab reaches every row, also under styles whose sliders take no focus by Tab.
+    slider->setFocusPolicy(Qt::StrongFocus);
+    slider->setAccessibleName(shownName);
     result.slider = slider;
 
     auto* box = new QCheckBox(panel);
     box->setObjectName(QStringLiteral("Checkbox_%1").arg(name));
-    box->setGeometry(columnLeft + kControlSliderWidth, top, kControlBoxWidth, kControlSliderHeight);
     box->setProperty(kTagProperty, row);
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->setAccessibleName(QCoreApplication::translate("ControlPanel", "%1 auto").arg(shownName));
     result.box = box;
 
-    auto* label = new QLabel(ControlShortName(name), panel);
+    auto* label = new QLabel(shownName, panel);
     label->setObjectName(QStringLiteral("Label_%1").arg(name));
     label->setAlignment(Qt::AlignCenter);
-    label->setGeometry(columnLeft, top - kControlLabelHeight, kControlSliderWidth, kControlLabelHeight);
     result.label = label;
+
+    auto* value = new QLabel(panel);
+    value->setObjectName(QStringLiteral("Value_%1").arg(name));
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    result.value = value;
+    slider->ShowValueIn(value, [name](int shown) { return ControlValueText(name, shown); });
+
+    MoveControlRow(result, {true, columnLeft == kVideoProcAmpColumnLeft ? 0 : 1, row});
     new RowGreying(slider, box, label);
     return result;
+}
+
+std::vector<ControlRowPlace> PlaceControlRows(std::span<const bool> videoProcAmpSupported,
+                                              std::span<const bool> cameraControlSupported, bool showUnsupported)
+{
+    std::vector<ControlRowPlace> places;
+    const auto supported = [](std::span<const bool> rows) {
+        return static_cast<int>(std::count(rows.begin(), rows.end(), true));
+    };
+    const int videoProcAmpCount = supported(videoProcAmpSupported);
+    const int count = videoProcAmpCount + supported(cameraControlSupported);
+    const bool showAll =
+        showUnsupported || count == static_cast<int>(videoProcAmpSupported.size() + cameraControlSupported.size());
+    if (showAll) {
+        for (size_t i = 0; i < videoProcAmpSupported.size(); ++i)
+            places.push_back({true, 0, static_cast<int>(i)});
+        for (size_t i = 0; i < cameraControlSupported.size(); ++i)
+            places.push_back({true, 1, static_cast<int>(i)});
+        return places;
+    }
+    const int leftRows = std::min(videoProcAmpCount, std::max(kRightColumnRows, (count + 1) / 2));
+    int next = 0;
+    const auto place = [&](bool isSupported) {
+        if (!isSupported) {
+            places.push_back({false, 0, 0});
+            return;
+        }
+        places.push_back(next < leftRows ? ControlRowPlace{true, 0, next} : ControlRowPlace{true, 1, next - leftRows});
+        ++next;
+    };
+    for (const bool isSupported : videoProcAmpSupported)
+        place(isSupported);
+    for (const bool isSupported : cameraControlSupported)
+        place(isSupported);
+    return places;
+}
+
+void MoveControlRow(const ControlRow& row, const ControlRowPlace& place)
+{
+    const int left = place.column == 0 ? kVideoProcAmpColumnLeft : kCameraControlColumnLeft;
+    const int top = kControlRowTop + kControlRowPitch * place.slot;
+    row.slider->setGeometry(left, top, kControlSliderWidth - kControlValueWidth, kControlSliderHeight);
+    // A small gap before the box, so that "4600 K" does not run into it.
+    row.value->setGeometry(left + kControlSliderWidth - kControlValueWidth, top, kControlValueWidth - kControlValueGap,
+                           kControlSliderHeight);
+    row.box->setGeometry(left + kControlSliderWidth, top, kControlBoxWidth, kControlSliderHeight);
+    row.label->setGeometry(left, top - kControlLabelHeight, kControlSliderWidth, kControlLabelHeight);
+    for (QWidget* widget : {static_cast<QWidget*>(row.slider), static_cast<QWidget*>(row.value),
+                            static_cast<QWidget*>(row.box), static_cast<QWidget*>(row.label)})
+        widget->setVisible(place.visible);
+}
+
+int ControlRowsBottom(std::span<const ControlRowPlace> places)
+{
+    int rows = 0;
+    for (const ControlRowPlace& place : places)
+        if (place.visible)
+            rows = std::max(rows, place.slot + 1);
+    return rows == 0 ? kControlRowTop : kControlRowTop + kControlRowPitch * (rows - 1) + kControlSliderHeight;
+}
+
+bool IsUnsupportedRow(const QSlider* slider)
+{
+    return slider->property(kUnsupportedProperty).toBool();
+}
+
+void MarkUnsupportedRow(QSlider* slider, bool unsupported)
+{
+    slider->setProperty(kUnsupportedProperty, unsupported);
 }
 
 int RowTag(const QObject* sender)
@@ -98,7 +183,7 @@ void ShowState(QSlider* slider, QCheckBox* box, const ControlRange& range, const
     slider->setMinimum(range.Min);
     slider->setMaximum(range.Max);
     SetTrackBarStep(slider, range.SteppingDelta);
-    slider->setValue(state.value);
+    SetShownValue(slider, state.value);
     slider->setToolTip(QString::number(slider->value()));
     const bool bothModes = range.CapsFlags == kBothModes;
     box->setEnabled(bothModes);
@@ -124,6 +209,7 @@ void LoadControlGroup(IControlInterface& group, std::span<const char* const> nam
         const QString name = QString::fromLatin1(names[i]);
         const int property = static_cast<int>(i);
         const auto range = group.GetRange(property);
+        MarkUnsupportedRow(sliders[i], !range);
         if (!range) {
             list->addItem(ControlNotSupportedText(name));
             sliders[i]->setEnabled(false);
@@ -143,10 +229,7 @@ void ResetControlGroup(IControlInterface& group, std::span<QSlider* const> slide
         if (!range)
             continue;
         const bool automatic = range->CapsFlags == kBothModes;
-        {
-            const QSignalBlocker blockSlider(sliders[i]);
-            sliders[i]->setValue(range->Default);
-        }
+        SetShownValue(sliders[i], range->Default);
         if (boxes[i]->isChecked() != automatic) {
             const QSignalBlocker blockBox(boxes[i]);
             boxes[i]->setChecked(automatic);

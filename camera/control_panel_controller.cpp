@@ -9,6 +9,7 @@
 #include "platform/camera_backend.h"
 #include "platform/camera_claim.h"
 #include "platform/device_settings.h"
+#include "platform/ini_file.h"
 #include "platform/log_sink.h"
 #include "platform/program_paths.h"
 #include "platform/reported_errors.h"
@@ -16,12 +17,17 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSlider>
 
 #include <algorithm>
+#include <climits>
+#include <span>
 
 namespace lensorva {
 
@@ -31,6 +37,12 @@ constexpr int kStatusPanel = 2;
 // Where the two columns' "Auto" headers stand, above the boxes.
 constexpr QPoint kVideoProcAmpHeaderPos(240, 60);
 constexpr QPoint kCameraControlHeaderPos(530, 60);
+// The "Show unsupported controls" box, in the panel's top left corner.
+constexpr QRect kShowUnsupportedGeometry(10, 14, 300, 30);
+// The lists start this far below the lowest row.
+constexpr int kListsGap = 3;
+const QString kSettingSection = QStringLiteral("Controls");
+const QString kShowUnsupportedKey = QStringLiteral("ShowUnsupportedControls");
 
 template <typename Array> bool IsRow(const Array& rows, int index)
 {
@@ -74,6 +86,7 @@ const ControlRows& ControlPanelController::BuildRows(QWidget& panel, QLabel& vid
         FRows.videoProcAmpSliders[static_cast<size_t>(i)] = row.slider;
         FRows.videoProcAmpBoxes[static_cast<size_t>(i)] = row.box;
         FRows.videoProcAmpLabels[static_cast<size_t>(i)] = row.label;
+        FRows.videoProcAmpValues[static_cast<size_t>(i)] = row.value;
         connect(row.slider, &QSlider::valueChanged, this,
                 [this, slider = row.slider] { RunReportingErrors(FLog, [&] { VideoProcAmpTrackBarChange(slider); }); });
         connect(row.box, &QCheckBox::toggled, this,
@@ -86,13 +99,92 @@ const ControlRows& ControlPanelController::BuildRows(QWidget& panel, QLabel& vid
         FRows.cameraControlSliders[static_cast<size_t>(i)] = row.slider;
         FRows.cameraControlBoxes[static_cast<size_t>(i)] = row.box;
         FRows.cameraControlLabels[static_cast<size_t>(i)] = row.label;
+        FRows.cameraControlValues[static_cast<size_t>(i)] = row.value;
         connect(row.slider, &QSlider::valueChanged, this, [this, slider = row.slider] {
             RunReportingErrors(FLog, [&] { CameraControlTrackBarChange(slider); });
         });
         connect(row.box, &QCheckBox::toggled, this,
                 [this, box = row.box] { RunReportingErrors(FLog, [&] { CameraControlAutoClick(box); }); });
     }
+    FPanel = &panel;
+    FShowUnsupported = new QCheckBox(tr("Show unsupported controls"), &panel);
+    FShowUnsupported->setObjectName(QStringLiteral("ShowUnsupportedControls"));
+    FShowUnsupported->setGeometry(kShowUnsupportedGeometry);
+    connect(FShowUnsupported, &QCheckBox::toggled, this,
+            [this] { RunReportingErrors(FLog, [this] { ShowUnsupportedClick(); }); });
+    // Tab walks the rows in catalogue order, slider then box, whatever their places.
+    QWidget* previous = FShowUnsupported;
+    const auto chain = [&previous](QWidget* widget) {
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    };
+    for (size_t i = 0; i < FRows.videoProcAmpSliders.size(); ++i) {
+        chain(FRows.videoProcAmpSliders[i]);
+        chain(FRows.videoProcAmpBoxes[i]);
+    }
+    for (size_t i = 0; i < FRows.cameraControlSliders.size(); ++i) {
+        chain(FRows.cameraControlSliders[i]);
+        chain(FRows.cameraControlBoxes[i]);
+    }
     return FRows;
+}
+
+QString ControlPanelController::SettingsFile() const
+{
+    return SettingsFileFor(FOptions.KeptValues.ConfigFolder, ProgramFilePath(FOptions.KeptValues.ExecutablePath));
+}
+
+void ControlPanelController::LoadSettings()
+{
+    FKeptValues->LoadSetting();
+    const std::optional<IniFile> ini = IniFile::Load(SettingsFile());
+    if (FShowUnsupported) {
+        const QSignalBlocker block(FShowUnsupported);
+        FShowUnsupported->setChecked(ini && ini->ReadInteger(kSettingSection, kShowUnsupportedKey, 0) == 1);
+    }
+    LayoutRows();
+}
+
+void ControlPanelController::ShowUnsupportedClick()
+{
+    // Saved at once, like the other choices of the panel.
+    const QString path = SettingsFile();
+    if (QDir().mkpath(QFileInfo(path).path())) {
+        if (std::optional<IniFile> ini = IniFile::Load(path)) {
+            ini->WriteInteger(kSettingSection, kShowUnsupportedKey, FShowUnsupported->isChecked() ? 1 : 0);
+            ini->Save(path);
+        }
+    }
+    LayoutRows();
+}
+
+void ControlPanelController::LayoutRows()
+{
+    if (!FPanel)
+        return;
+    std::array<bool, VideoProcAmpPropertyCount> videoProcAmp{};
+    std::array<bool, CameraControlPropertyCount> cameraControl{};
+    for (size_t i = 0; i < videoProcAmp.size(); ++i)
+        videoProcAmp[i] = !IsUnsupportedRow(FRows.videoProcAmpSliders[i]);
+    for (size_t i = 0; i < cameraControl.size(); ++i)
+        cameraControl[i] = !IsUnsupportedRow(FRows.cameraControlSliders[i]);
+    const auto places =
+        PlaceControlRows(videoProcAmp, cameraControl, FShowUnsupported && FShowUnsupported->isChecked());
+    for (size_t i = 0; i < places.size(); ++i) {
+        const bool camera = i >= videoProcAmp.size();
+        const size_t row = camera ? i - videoProcAmp.size() : i;
+        const ControlRow widgets = camera ? ControlRow{FRows.cameraControlSliders[row], FRows.cameraControlBoxes[row],
+                                                       FRows.cameraControlLabels[row], FRows.cameraControlValues[row]}
+                                          : ControlRow{FRows.videoProcAmpSliders[row], FRows.videoProcAmpBoxes[row],
+                                                       FRows.videoProcAmpLabels[row], FRows.videoProcAmpValues[row]};
+        MoveControlRow(widgets, places[i]);
+    }
+    if (QLayout* lists = FPanel->layout()) {
+        const QMargins margins = lists->contentsMargins();
+        lists->setContentsMargins(margins.left(), ControlRowsBottom(places) + kListsGap, margins.right(),
+                                  margins.bottom());
+    }
 }
 
 void ControlPanelController::LoadCameraControls(int CameraIndex)
@@ -104,6 +196,12 @@ void ControlPanelController::LoadCameraControls(int CameraIndex)
     auto interfaces = CameraIndex < 0 ? std::optional<CameraControlInterfaces>() : FBackend.Controls(CameraIndex);
     if (!interfaces) { // no camera, or no such camera (any more)
         FKeptValues->RestoreControlValues(-1);
+        // No camera says what it lacks: every row stands where it was designed.
+        for (QSlider* slider : FRows.videoProcAmpSliders)
+            MarkUnsupportedRow(slider, false);
+        for (QSlider* slider : FRows.cameraControlSliders)
+            MarkUnsupportedRow(slider, false);
+        LayoutRows();
         return;
     }
     FBinding.camera = CameraIndex;
@@ -160,6 +258,14 @@ void ControlPanelController::ShowBoundControls()
         LoadControlGroup(*group, VideoProcAmpNames, FRows.videoProcAmpSliders, FRows.videoProcAmpBoxes, &FParams);
     if (const auto group = FBinding.cameraControl)
         LoadControlGroup(*group, CameraControlNames, FRows.cameraControlSliders, FRows.cameraControlBoxes, &FParams);
+    // A group the camera lacks leaves every row of it unsupported.
+    if (!FBinding.videoProcAmp)
+        for (QSlider* slider : FRows.videoProcAmpSliders)
+            MarkUnsupportedRow(slider, true);
+    if (!FBinding.cameraControl)
+        for (QSlider* slider : FRows.cameraControlSliders)
+            MarkUnsupportedRow(slider, true);
+    LayoutRows();
 }
 
 void ControlPanelController::CameraMoved(int CameraIndex)
@@ -244,10 +350,7 @@ void ControlPanelController::ApplyRowValue(bool CameraGroup, int Property, int V
     const int clamped = std::clamp(Value, row.slider->minimum(), row.slider->maximum());
     const int snapped =
         std::clamp(SnapToStep(clamped, TrackBarStep(row.slider)), row.slider->minimum(), row.slider->maximum());
-    {
-        const QSignalBlocker block(row.slider);
-        row.slider->setValue(snapped);
-    }
+    SetShownValue(row.slider, snapped);
     bool toManual = false;
     if (IsOwnEnabled(row.box) && row.box->isChecked()) {
         const QSignalBlocker block(row.box);
@@ -312,6 +415,7 @@ void ControlPanelController::ShowSettingsDialog()
         connect(&dialog, &TCameraSettingsDialog::ControlWritten, this,
                 [this](const DeviceControlInfo& control, long long value) {
                     FKeptValues->KeepDialogWrite(control, value);
+                    ShowDialogWrite(control, value);
                 });
         if (FOptions.RunCameraSettingsDialog)
             FOptions.RunCameraSettingsDialog(dialog);
@@ -319,6 +423,22 @@ void ControlPanelController::ShowSettingsDialog()
             dialog.exec();
     }
     ShowControlsAfterDialog();
+}
+
+// A value written in the dialog shows in its row at once (the panel may be in view
+// beside the dialog); a control of the device's own units waits for the reload.
+void ControlPanelController::ShowDialogWrite(const DeviceControlInfo& control, long long value)
+{
+    if (control.kind != DeviceControlInfo::Kind::Integer)
+        return;
+    const auto link = FBackend.CatalogueControl(control.id);
+    if (!link || link->deviceUnits || link->autoSwitch)
+        return;
+    const auto& sliders = link->cameraControl ? std::span<QSlider* const>(FRows.cameraControlSliders)
+                                              : std::span<QSlider* const>(FRows.videoProcAmpSliders);
+    if (link->property >= 0 && static_cast<size_t>(link->property) < sliders.size())
+        SetShownValue(sliders[static_cast<size_t>(link->property)],
+                      static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)));
 }
 
 void ControlPanelController::RestoreRow(bool CameraGroup, int Property, const ControlState& State)
@@ -329,10 +449,7 @@ void ControlPanelController::RestoreRow(bool CameraGroup, int Property, const Co
         return;
     }
     const Row row = RowOf(CameraGroup, Property);
-    {
-        const QSignalBlocker block(row.slider);
-        row.slider->setValue(State.Value);
-    }
+    SetShownValue(row.slider, State.Value);
     ApplyRowMode(CameraGroup, Property, true);
 }
 

@@ -54,6 +54,10 @@ public:
     // connects them to their handlers.
     const ControlRows& BuildRows(QWidget& panel, QLabel& videoProcAmpHeader, QLabel& cameraControlHeader);
     const ControlRows& Rows() const { return FRows; }
+    // Reads the saved choices (kept values, unsupported rows shown) at start.
+    void LoadSettings();
+    // The panel's "Show unsupported controls" box changed: saved at once, rows placed again.
+    void ShowUnsupportedClick();
 
     void LoadCameraControls(int CameraIndex) override;
     void SetVideoProcAmpValue(int Property, int Value, bool Auto);
@@ -101,6 +105,11 @@ private:
     // Watches the bound groups for changes made outside the panel.
     void WatchBoundControls();
     void ShowDeviceChange(bool CameraGroup, int Property);
+    // Places the rows for what the bound camera supports (PlaceControlRows) and the
+    // lists below the lowest row.
+    void LayoutRows();
+    void ShowDialogWrite(const DeviceControlInfo& control, long long value);
+    QString SettingsFile() const;
 
     ICameraBackend& FBackend;
     ILogSink& FLog;
@@ -110,6 +119,8 @@ private:
     const ICameraChoice& FCameras;
     QWidget& FWindow;
     ControlRows FRows;
+    QWidget* FPanel = nullptr;
+    QCheckBox* FShowUnsupported = nullptr;
     ControlBinding FBinding;
     // Reads FBinding and FRows: declared after them, so it ends first.
     std::unique_ptr<KeptValuesController> FKeptValues;

@@ -21,6 +21,9 @@ struct ControlRows {
     std::array<QSlider*, CameraControlPropertyCount> cameraControlSliders{};
     std::array<QCheckBox*, CameraControlPropertyCount> cameraControlBoxes{};
     std::array<QLabel*, CameraControlPropertyCount> cameraControlLabels{};
+    // The values beside the sliders.
+    std::array<QLabel*, VideoProcAmpPropertyCount> videoProcAmpValues{};
+    std::array<QLabel*, CameraControlPropertyCount> cameraControlValues{};
 };
 
 // The camera whose controls the panel is bound to, and its two control groups.

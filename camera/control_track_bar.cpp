@@ -1,9 +1,13 @@
 #include "camera/control_track_bar.h"
 
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolTip>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace lensorva {
 
@@ -17,6 +21,42 @@ TControlTrackBar::TControlTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, pa
     connect(this, &QSlider::sliderMoved, this, [this] { ShowPositionTip(); });
     connect(this, &QSlider::sliderPressed, this, [this] { ShowPositionTip(); });
     connect(this, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
+}
+
+void TControlTrackBar::SetStep(int step)
+{
+    FStep = step;
+    const int keyStep = std::max(step, 1);
+    setSingleStep(keyStep);
+    setPageStep(10 * keyStep);
+}
+
+void TControlTrackBar::ShowValueIn(QLabel* label, std::function<QString(int)> text)
+{
+    FValueLabel = label;
+    FValueText = std::move(text);
+    ShowValue();
+}
+
+void TControlTrackBar::SetShownValue(int value)
+{
+    const QSignalBlocker block(this);
+    setValue(value);
+    ShowValue();
+}
+
+void TControlTrackBar::sliderChange(SliderChange change)
+{
+    QSlider::sliderChange(change);
+    // Also while the signals are blocked: the label never lags behind the position.
+    if (change == SliderValueChange || change == SliderRangeChange)
+        ShowValue();
+}
+
+void TControlTrackBar::ShowValue()
+{
+    if (FValueLabel)
+        FValueLabel->setText(FValueText ? FValueText(value()) : QString::number(value()));
 }
 
 void TControlTrackBar::wheelEvent(QWheelEvent* event)
@@ -45,6 +85,16 @@ void SetTrackBarStep(QSlider* slider, int step)
 {
     if (auto* trackBar = qobject_cast<TControlTrackBar*>(slider))
         trackBar->SetStep(step);
+}
+
+void SetShownValue(QSlider* slider, int value)
+{
+    if (auto* trackBar = qobject_cast<TControlTrackBar*>(slider)) {
+        trackBar->SetShownValue(value);
+        return;
+    }
+    const QSignalBlocker block(slider);
+    slider->setValue(value);
 }
 
 } // namespace lensorva

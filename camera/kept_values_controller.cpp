@@ -352,15 +352,21 @@ bool KeptValuesController::LoadControlValuesFile(const QString& Path, QString& E
 
 void KeptValuesController::ExportControlValues1Click()
 {
-    const QString path =
+    QString path =
         FOptions.ChooseControlValuesFile
             ? FOptions.ChooseControlValuesFile(true)
             : QFileDialog::getSaveFileName(&FDialogParent, tr("Export Control Values"), QString(), tr(kFileFilter));
     if (path.isEmpty())
         return;
+    // A name typed without extension gets the filter's.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".ini");
     QString error;
-    if (!SaveControlValuesFile(path, error))
+    if (!SaveControlValuesFile(path, error)) {
         FLog.ShowMessage(error);
+        return;
+    }
+    FLog.AddLog(QStringLiteral("Control values: exported to %1").arg(path));
 }
 
 void KeptValuesController::ImportControlValues1Click()

@@ -30,9 +30,8 @@ QString CoordinatesText(int x, int y)
 } // namespace
 
 ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& box, IStatusPanels& status,
-                               ILogSink& log, IShownFrame& shown, SaveDialogRunner runSaveDialog)
-    : QObject(&window), FWindow(window), FImage(image), FBox(box), FStatus(status), FLog(log), FShown(shown),
-      FRunSaveDialog(std::move(runSaveDialog))
+                               ILogSink& log, IShownFrame& shown)
+    : QObject(&window), FImage(image), FBox(box), FStatus(status), FLog(log), FShown(shown)
 {
     setObjectName(QStringLiteral("ViewController"));
     auto* filter = new TWindowInputFilter(
@@ -63,7 +62,7 @@ ViewController::ViewController(QWidget& window, TViewImage& image, QScrollArea& 
     FFitAction->setShortcut(QKeySequence(Qt::Key_F));
     FFitAction->setToolTip(tr("Show the whole picture, scaled to the view"));
     connect(FFitAction, &QAction::triggered, this, [this](bool checked) { SetFit(checked); });
-    FWindow.addAction(FFitAction);
+    window.addAction(FFitAction);
     // A fitted picture follows the view's size.
     FBox.viewport()->installEventFilter(this);
 }

@@ -13,7 +13,6 @@
 
 class QAbstractButton;
 class QAction;
-class QFileDialog;
 class QScrollArea;
 class QWidget;
 
@@ -25,19 +24,15 @@ class IStatusPanels;
 class TViewImage;
 
 // The picture's view: zoom with the wheel, scrolling by dragging, the pixel
-// read-out, the window's key-up copy, saving and copying the shown picture. It
-// shows what the frame loop finished at the current zoom.
+// read-out, the window's key-up copy and copying the shown picture (saving it is
+// the SnapshotController's). It shows what the frame loop finished at the current zoom.
 class ViewController : public QObject, public IFrameDisplay {
     Q_OBJECT
 public:
-    // Runs the save dialog; true when a name was chosen. Empty: modally.
-    using SaveDialogRunner = std::function<bool(QFileDialog&)>;
-
-    // `window` receives the wheel and key events and parents the save dialog; the
-    // view `image` sits in the scroll area `box`. The controller takes the image's
-    // mouse and drag signals itself.
+    // `window` receives the wheel and key events; the view `image` sits in the scroll
+    // area `box`. The controller takes the image's mouse and drag signals itself.
     ViewController(QWidget& window, TViewImage& image, QScrollArea& box, IStatusPanels& status, ILogSink& log,
-                   IShownFrame& shown, SaveDialogRunner runSaveDialog);
+                   IShownFrame& shown);
     ~ViewController() override;
 
     // The start of the window: 1:1 and an empty view.
@@ -58,7 +53,6 @@ public:
     // 1:1, around the middle of the visible part of the picture.
     void ZoomBySteps(int steps);
     void ZoomToActualSize();
-    void SavePicture();
     void CopyPicture();
 
     // IFrameDisplay
@@ -86,14 +80,15 @@ public:
     void WatchWindow(QWidget& window);
     // Where the current drag entered the view, in its client coordinates.
     QPoint DragOrigin() const { return FDragOrigin; }
-    // The save dialog; null until it was first needed.
-    QFileDialog* SavePictureDialog1() const { return FSavePictureDialog; }
+signals:
+    // The shown picture, of `size`, went to the clipboard.
+    void PictureCopied(QSize size);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QFileDialog& SavePictureDialog();
+    void Copy();
     void ZoomAroundCentre(double zoom);
     // Fits the shown frame to the view when fitting; shows the zoom either way.
     void ApplyFit();
@@ -104,16 +99,13 @@ private:
     void ShowReadout();
     void SaveFitChoice() const;
 
-    QWidget& FWindow;
     TViewImage& FImage;
     QScrollArea& FBox;
     IStatusPanels& FStatus;
     ILogSink& FLog;
     IShownFrame& FShown;
-    SaveDialogRunner FRunSaveDialog;
     double FZoomFactor = 1.0;
     QPoint FDragOrigin;
-    QFileDialog* FSavePictureDialog = nullptr; // a child of the window, made on first use
     QAction* FFitAction = nullptr;
     bool FFitting = false;
     QString FSettingsFile; // empty: the choice is not kept

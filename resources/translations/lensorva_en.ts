@@ -52,6 +52,81 @@
     </message>
 </context>
 <context>
+    <name>ControlPanel</name>
+    <message>
+        <source>Brightness</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Sharpness</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>ColorEnable</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>WhiteBalance</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>BacklightCompensation</source>
+        <translation>Backlight compensation</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>Gain</translation>
+    </message>
+    <message>
+        <source>Pan</source>
+        <translation>Pan</translation>
+    </message>
+    <message>
+        <source>Tilt</source>
+        <translation>Tilt</translation>
+    </message>
+    <message>
+        <source>Roll</source>
+        <translation>Roll</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Exposure</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Iris</source>
+        <translation>Iris</translation>
+    </message>
+    <message>
+        <source>Focus</source>
+        <translation>Focus</translation>
+    </message>
+    <message>
+        <source>%1 auto</source>
+        <translation>%1 auto</translation>
+    </message>
+</context>
+<context>
     <name>ControlValueItems</name>
     <message>
         <source>Keep Control Values</source>
@@ -86,6 +161,13 @@
     </message>
 </context>
 <context>
+    <name>lensorva::CameraController</name>
+    <message>
+        <source>Double-click or press Enter to switch to this format</source>
+        <translation>Double-click or press Enter to switch to this format</translation>
+    </message>
+</context>
+<context>
     <name>lensorva::CaptureController</name>
     <message>
         <source>請先從列表中選擇一個解析度</source>
@@ -101,6 +183,13 @@
     <message>
         <source>Show the picture alone on the whole screen (F11 or Esc: back)</source>
         <translation>Show the picture alone on the whole screen (F11 or Esc: back)</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::ControlPanelController</name>
+    <message>
+        <source>Show unsupported controls</source>
+        <translation>Show unsupported controls</translation>
     </message>
 </context>
 <context>
@@ -144,6 +233,61 @@
 Remove it and start Lensorva again.</source>
         <translation>The remote control is off: %1.
 Remove it and start Lensorva again.</translation>
+    </message>
+</context>
+<context>
+    <name>lensorva::SnapshotController</name>
+    <message>
+        <source>All (*.png *.jpg *.bmp *.gif *.tiff)</source>
+        <translation>All pictures (*.png *.jpg *.bmp *.gif *.tiff)</translation>
+    </message>
+    <message>
+        <source>JPEG Image File (*.jpg)</source>
+        <translation>JPEG image (*.jpg)</translation>
+    </message>
+    <message>
+        <source>Bitmaps (*.bmp)</source>
+        <translation>Bitmap (*.bmp)</translation>
+    </message>
+    <message>
+        <source>PNG Portable Network Graphics (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>GIF Graphics Interchange Format (*.gif)</source>
+        <translation>GIF image (*.gif)</translation>
+    </message>
+    <message>
+        <source>TIFF Image File (*.tiff)</source>
+        <translation>TIFF image (*.tiff)</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>Save Image Now</source>
+        <translation>Save Image &amp;Now</translation>
+    </message>
+    <message>
+        <source>Saves the picture into the snapshot folder without asking for a name</source>
+        <translation>Saves the picture into the snapshot folder without asking for a name</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
+    <message>
+        <source>Cannot make the folder %1</source>
+        <translation>Cannot make the folder %1</translation>
+    </message>
+    <message>
+        <source>Saved %1</source>
+        <translation>Saved %1</translation>
+    </message>
+    <message>
+        <source>Copied %1x%2 picture</source>
+        <translation>Copied %1x%2 picture</translation>
     </message>
 </context>
 <context>
@@ -231,6 +375,10 @@ Download it now?</translation>
 The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.ini).</source>
         <translation><byte value="xd"/>
 The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.ini).</translation>
+    </message>
+    <message>
+        <source>Update check not set up</source>
+        <translation>Update check not set up</translation>
     </message>
 </context>
 <context>
@@ -395,30 +543,6 @@ The file is larger than %1 MiB (MaxBuildMiB in the section Update of Settings.in
     <message>
         <source>reset to 1:1</source>
         <translation>Zoom reset to 1:1</translation>
-    </message>
-    <message>
-        <source>All (*.jpg *.bmp *.png *.gif)</source>
-        <translation>All pictures (*.jpg *.bmp *.png *.gif)</translation>
-    </message>
-    <message>
-        <source>JPEG Image File (*.jpg)</source>
-        <translation>JPEG image (*.jpg)</translation>
-    </message>
-    <message>
-        <source>Bitmaps (*.bmp)</source>
-        <translation>Bitmap (*.bmp)</translation>
-    </message>
-    <message>
-        <source>PNG Portable Network Graphics (*.png)</source>
-        <translation>PNG image (*.png)</translation>
-    </message>
-    <message>
-        <source>GIF Graphics Interchange Format (*.gif)</source>
-        <translation>GIF image (*.gif)</translation>
-    </message>
-    <message>
-        <source>Unknown error</source>
-        <translation>Unknown error</translation>
     </message>
     <message>
         <source>&amp;Fit to Window</source>

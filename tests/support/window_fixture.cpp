@@ -69,6 +69,9 @@ TForm1& WindowTest::CreateWindowOn(std::shared_ptr<ICameraBackend> backend, TFor
     // Never the machine's own /etc/xdg.
     if (!options.SystemConfigFolders)
         options.SystemConfigFolders = QStringList{dir.filePath(QStringLiteral("xdg"))};
+    // Snapshots too: nothing lands in the user's pictures.
+    if (options.PicturesFolder.isEmpty())
+        options.PicturesFolder = dir.filePath(QStringLiteral("Pictures"));
     if (options.ExecutablePath.isEmpty())
         options.ExecutablePath = dir.filePath(QStringLiteral("lensorva"));
     form = std::make_unique<TForm1>(std::move(backend), std::move(options));

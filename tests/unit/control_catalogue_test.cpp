@@ -1,7 +1,11 @@
 #include "camera/control_catalogue.h"
+#include "camera/control_panel.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <tuple>
 
 namespace lensorva {
 namespace {
@@ -81,6 +85,65 @@ TEST(ControlCatalogue, SnapRoundsHalvesToTheEvenMultiple)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SnapToStep(c.position, c.step), c.snapped) << c.position << " step " << c.step;
+}
+
+TEST(ControlCatalogue, ValueTextsCarryTheControlsUnit)
+{
+    const std::tuple<const char*, int, const char*> cases[] = {
+        {"VideoProcAmp_Brightness", -12, "-12"},   {"VideoProcAmp_WhiteBalance", 4600, "4600 K"},
+        {"CameraControl_Pan", -15, "-15\u00b0"},   {"CameraControl_Roll", 0, "0\u00b0"},
+        {"CameraControl_Exposure", -7, "1/128 s"}, {"CameraControl_Exposure", 0, "1 s"},
+        {"CameraControl_Exposure", 2, "4 s"},      {"CameraControl_Exposure", -31, "-31"},
+        {"CameraControl_Focus", 135, "135"},
+    };
+    for (const auto& [name, value, text] : cases)
+        EXPECT_EQ(ControlValueText(QString::fromLatin1(name), value), QString::fromUtf8(text)) << name << " " << value;
+}
+
+// Rows by support: v = video processing (10), c = camera control (7); "1" supported.
+TEST(ControlPanelRows, UnsupportedRowsLeaveTheirPlacesToTheNextOnes)
+{
+    struct Case {
+        const char* what;
+        const char* videoProcAmp;
+        const char* cameraControl;
+        bool showUnsupported;
+        // For each supported row in catalogue order: column and place ("0.0 0.1 1.0 ...").
+        const char* places;
+    };
+    const Case cases[] = {
+        {"all supported: as designed", "1111111111", "1111111", false,
+         "0.0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2 1.3 1.4 1.5 1.6"},
+        {"each group fits its column", "1000000101", "0000111", false, "0.0 0.1 0.2 1.0 1.1 1.2"},
+        {"ten and two: the left column stops at 7", "1111111111", "0000101", false,
+         "0.0 0.1 0.2 0.3 0.4 0.5 0.6 1.0 1.1 1.2 1.3 1.4"},
+        {"sixteen: halves", "1111111111", "1111110", false,
+         "0.0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 1.0 1.1 1.2 1.3 1.4 1.5 1.6 1.7"},
+        {"camera controls only", "0000000000", "1010000", false, "1.0 1.1"},
+        {"nothing supported", "0000000000", "0000000", false, ""},
+        {"unsupported shown too: every row as designed", "1000000000", "0000001", true,
+         "0.0 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8 0.9 1.0 1.1 1.2 1.3 1.4 1.5 1.6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<bool, 10> video{};
+        std::array<bool, 7> camera{};
+        for (size_t i = 0; i < video.size(); ++i)
+            video[i] = c.videoProcAmp[i] == '1';
+        for (size_t i = 0; i < camera.size(); ++i)
+            camera[i] = c.cameraControl[i] == '1';
+        const auto places = PlaceControlRows(video, camera, c.showUnsupported);
+        ASSERT_EQ(places.size(), 17u);
+        QStringList shown;
+        for (size_t i = 0; i < places.size(); ++i) {
+            const bool supported = i < 10 ? video[i] : camera[i - 10];
+            if (places[i].visible)
+                shown << QStringLiteral("%1.%2").arg(places[i].column).arg(places[i].slot);
+            else
+                EXPECT_FALSE(supported || c.showUnsupported) << "row " << i << " hidden";
+        }
+        EXPECT_EQ(shown.join(' ').toStdString(), c.places);
+    }
 }
 
 } // namespace

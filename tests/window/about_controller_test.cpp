@@ -149,7 +149,7 @@ TEST_F(AboutControllerTest, EachOpeningMakesANewBoxAboveTheWindowAndFreesIt)
     EXPECT_TRUE(window.findChildren<TAboutBox*>().isEmpty());
     // The texts outlive the boxes that set them.
     EXPECT_EQ(about.Unit().Texts.AppShortName, QStringLiteral("lensorva"));
-    EXPECT_EQ(about.Unit().Texts.UpdateStatus, QStringLiteral("Web site upgrade not available."));
+    EXPECT_EQ(about.Unit().Texts.UpdateStatus, QStringLiteral("Update check not set up"));
 }
 
 TEST_F(AboutControllerTest, ABoxThatFailsIsFreedAndTheMenuEntryReportsIt)

@@ -163,13 +163,21 @@ TEST_F(AboutTest, ShowsNameCaptionIconAndVersionLineOfTheBuiltProgram)
     EXPECT_FALSE(box->Image1->pixmap().isNull());
     EXPECT_EQ(box->size(), QSize(1008, 248));
     EXPECT_EQ(box->SpeedButton_web->text(), QStringLiteral("More Online information "));
+    // A link looks like one.
+    EXPECT_TRUE(box->SpeedButton_web->font().underline());
+    EXPECT_EQ(box->SpeedButton_web->palette().color(QPalette::ButtonText),
+              box->SpeedButton_web->palette().color(QPalette::Link));
+    EXPECT_NE(box->SpeedButton_web->palette().color(QPalette::ButtonText), box->palette().color(QPalette::WindowText));
+    EXPECT_EQ(box->SpeedButton_web->cursor().shape(), Qt::PointingHandCursor);
 }
 
-TEST_F(AboutTest, EmptyBaseUrlShowsTheFailureAtOnceWithoutAnyRequest)
+TEST_F(AboutTest, EmptyBaseUrlSaysTheCheckIsNotSetUpWithoutAnyRequest)
 {
     WriteUpdateSettings(QString(), QString(), QString());
     const auto box = Open();
-    EXPECT_EQ(Caption(*box), QStringLiteral("Web site upgrade not available."));
+    // Not a failure of a check: no check is set up.
+    EXPECT_EQ(Caption(*box), QStringLiteral("Update check not set up"));
+    EXPECT_EQ(unit.Texts.UpdateStatus, QStringLiteral("Update check not set up"));
     EXPECT_FALSE(box->SpeedButton_download->isEnabled());
     ProcessEventsFor(100);
     EXPECT_TRUE(server.Requests().empty());
@@ -755,7 +763,7 @@ TEST_F(AboutTest, TheCheckAndItsMessagesReachTheUpdateCategory)
     WriteUpdateSettings(QString(), QString(), QString());
     Open();
     EXPECT_EQ(recorded.Texts(QStringLiteral("lensorva.update")),
-              (QStringList{"Checking for updates...", "Web site upgrade not available."}));
+              (QStringList{"Checking for updates...", "Update check not set up"}));
 
     WriteUpdateSettings(QString::fromStdString(server.BaseUrl()), QString(), PublicKeyHex());
     PublishBuild("b.run", "release bytes!", Sign("release bytes"));

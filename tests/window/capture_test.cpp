@@ -1,5 +1,6 @@
 #include "app/status_bar.h"
 #include "camera/capture_request.h"
+#include "camera/format_list_box.h"
 #include "platform/simulated/simulated_backend.h"
 #include "support/test_support.h"
 #include "support/window_widgets.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QTest>
 
 namespace lensorva::test {
 namespace {
@@ -195,6 +197,33 @@ TEST_F(CaptureTest, DoubleClickOnAFormatRestartsWithIt)
     FrameTick();
     EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(160, 120));
     EXPECT_EQ(LogLines().mid(LogLines().size() - 2), (QStringList{"0", "Res: 160x120 | Format: MJPG "}));
+}
+
+TEST_F(CaptureTest, AClickOnAnotherFormatWhileCapturingSaysHowToSwitch)
+{
+    TForm1& window = CreateCaptureWindow();
+    auto* formats = Widget<TFormatListBox>(window, "lbDetail");
+    const auto click = [formats](int row) {
+        const QRect place = formats->visualItemRect(formats->item(row));
+        QTest::mouseClick(formats->viewport(), Qt::LeftButton, {}, place.center());
+    };
+    const auto status = [&window] { return Widget<TStatusBar>(window, "StatusBar1")->PanelText(2); };
+    const QString hint = QStringLiteral("Double-click or press Enter to switch to this format");
+    window.resize(1200, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    click(1); // not capturing: a click only chooses
+    EXPECT_NE(status(), hint);
+    // Started by Start (as the session restore does), not from the list.
+    Choose(0, 0);
+    window.Action_StartExecute(Widget<QPushButton>(window, "btnStart"));
+    ASSERT_TRUE(Part<CaptureController>(window).Capture());
+    click(0);
+    EXPECT_NE(status(), hint) << "the format that runs";
+    click(2);
+    EXPECT_EQ(status(), hint);
+    EXPECT_EQ(Stream().Configurations().size(), 1u) << "a click switches nothing";
 }
 
 } // namespace

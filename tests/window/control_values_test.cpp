@@ -15,6 +15,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <tuple>
+
 namespace lensorva::test {
 namespace {
 
@@ -299,6 +301,22 @@ TEST_F(ControlValuesTest, ExportedValuesImportOnAnotherModelWhereTheyFit)
     Widget<QAction>(*form, "ImportControlValues1")->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].startsWith(chosenFile + " is not a control values file")) << messages[0].toStdString();
+}
+
+TEST_F(ControlValuesTest, ExportAddsTheExtensionANameLacksAndConfirms)
+{
+    Start();
+    const std::tuple<const char*, const char*> cases[] = {
+        {"brio", "brio.ini"}, {"brio.values", "brio.values"}, {"saved.ini", "saved.ini"}};
+    for (const auto& [name, written] : cases) {
+        chosenFile = dir.filePath(QString::fromLatin1(name));
+        Widget<QAction>(*form, "ExportControlValues1")->trigger();
+        const QString file = dir.filePath(QString::fromLatin1(written));
+        EXPECT_TRUE(ParseControlValues(QByteArray::fromStdString(ReadFile(file.toStdString())))) << written;
+        EXPECT_EQ(ControlValueLines().last(), "Control values: exported to " + file);
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("brio"))) << "only the completed name is written";
+    EXPECT_TRUE(messages.isEmpty()) << messages.join("; ").toStdString();
 }
 
 TEST_F(ControlValuesTest, ExportWritesWhatTheCameraHoldsNotThePanelsPositions)

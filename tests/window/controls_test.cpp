@@ -111,7 +111,15 @@ TEST_F(ControlsTest, PanelRowsBeforeAnyCamera)
         SCOPED_TRACE(name.toStdString());
         const int top = 80 + 66 * row;
         EXPECT_EQ(slider->parentWidget(), Widget<QFrame>(window, "pnlSide"));
-        EXPECT_EQ(slider->geometry(), QRect(left, top, 240, 35));
+        // The slider leaves the right end of its designed width to the value beside it.
+        EXPECT_EQ(slider->geometry(), QRect(left, top, 176, 35));
+        const auto* value = Widget<QLabel>(window, "Value_" + name);
+        EXPECT_EQ(value->geometry(), QRect(left + 176, top, 60, 35));
+        // With the unit where the control has one; exposure is 2^value seconds.
+        const QString unit = name.endsWith("WhiteBalance")                                              ? " K"
+                             : (name.endsWith("Pan") || name.endsWith("Tilt") || name.endsWith("Roll")) ? "\u00b0"
+                                                                                                        : "";
+        EXPECT_EQ(value->text(), name.endsWith("Exposure") ? QStringLiteral("1 s") : "0" + unit);
         EXPECT_EQ(box->pos(), QPoint(left + 240, top));
         EXPECT_EQ(box->width(), 15);
         EXPECT_EQ(label->geometry().topLeft(), QPoint(left, top - 24));

@@ -96,7 +96,9 @@ TEST_F(DesktopLayoutTest, TheViewKeepsTheWindowsRightEdgeBesideThePanel)
 TEST_F(DesktopLayoutTest, TheListsKeepReadableHeightsAndTheShortPanelScrolls)
 {
     // The first window on a 1920x1080 screen: no scrolling, and the log shows at least six lines.
+    // Every row shown, unsupported ones too: the panel at its tallest.
     TForm1& window = ShownWindow(QSize());
+    Widget<QCheckBox>(window, "ShowUnsupportedControls")->setChecked(true);
     PinPanelAt(window, 600);
     const auto* sideScroll = window.findChild<QScrollArea*>(QStringLiteral("SideScroll"));
     ASSERT_TRUE(sideScroll);

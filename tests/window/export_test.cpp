@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
+#include "view/snapshot_controller.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 #include "window/capture_fixture.h"
@@ -13,9 +14,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 #include <opencv2/imgproc.hpp>
 
@@ -49,11 +53,15 @@ protected:
             ++dialogRuns;
             timerRanDuringDialog = Widget<QTimer>(*form, "Timer1")->isActive();
             shownDialog = &dialog;
+            proposed = dialog.selectedFiles().value(0);
             if (answer.isEmpty())
                 return false;
             dialog.selectFile(answer);
+            if (!answerFilter.isEmpty())
+                dialog.selectNameFilter(answerFilter);
             return true;
         };
+        options.OpenUrl = [this](const QUrl& url) { opened << url; };
         CreateWindow(options);
     }
 
@@ -68,6 +76,9 @@ protected:
     }
 
     QString answer;
+    QString answerFilter; // the filter the operator picks; empty: the one offered
+    QString proposed;     // the name the dialog offered
+    QList<QUrl> opened;
     int dialogRuns = 0;
     bool timerRanDuringDialog = true;
     QFileDialog* shownDialog = nullptr;
@@ -89,7 +100,9 @@ TEST_F(ExportTest, SavesTheShownPictureAtTheFramesResolutionThroughTheDialog)
     cv::Mat frame = Frame({160, 120});
     cv::rectangle(frame, cv::Rect(20, 30, 50, 40), cv::Scalar(255, 255, 255), cv::FILLED); // an edge to find
     ShowFrame(frame, 3.3);
-    answer = dir.filePath(QStringLiteral("edges")); // the dialog completes a name without extension
+    // A name without extension takes the chosen filter's.
+    answer = dir.filePath(QStringLiteral("edges"));
+    answerFilter = QStringLiteral("Bitmaps (*.bmp)");
     Widget<QAction>(*form, "SaveImage1")->trigger();
     ASSERT_EQ(dialogRuns, 1);
     EXPECT_FALSE(timerRanDuringDialog) << "the live view pauses while the dialog is open";
@@ -117,18 +130,80 @@ TEST_F(ExportTest, TheDialogOffersThePictureFormatsAndStartsInPictures)
     ASSERT_TRUE(shownDialog);
     EXPECT_EQ(shownDialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(shownDialog->nameFilters(),
-              (QStringList{"All (*.jpg *.bmp *.png *.gif)", "JPEG Image File (*.jpg)", "Bitmaps (*.bmp)",
-                           "PNG Portable Network Graphics (*.png)", "GIF Graphics Interchange Format (*.gif)"}));
-    EXPECT_EQ(shownDialog->defaultSuffix(), QStringLiteral("bmp"));
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    EXPECT_EQ(shownDialog->directory().absolutePath(),
-              QDir(pictures).exists() ? QDir(pictures).absolutePath() : QDir::home().absolutePath());
-    EXPECT_EQ(Part<ViewController>(*form).SavePictureDialog1(), shownDialog) << "one dialog, kept";
+              (QStringList{"All (*.png *.jpg *.bmp *.gif *.tiff)", "JPEG Image File (*.jpg)", "Bitmaps (*.bmp)",
+                           "PNG Portable Network Graphics (*.png)", "GIF Graphics Interchange Format (*.gif)",
+                           "TIFF Image File (*.tiff)"}));
+    EXPECT_EQ(shownDialog->selectedNameFilter(), QStringLiteral("PNG Portable Network Graphics (*.png)"));
+    // The pictures folder's "Lensorva", made when first offered.
+    const QString folder = dir.filePath(QStringLiteral("Pictures/Lensorva"));
+    EXPECT_EQ(shownDialog->directory().absolutePath(), folder);
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(Part<SnapshotController>(*form).SavePictureDialog1(), shownDialog) << "one dialog, kept";
     EXPECT_EQ(shownDialog->parentWidget(), form.get()) << "above the window, not hidden beneath it";
 
     // Cancelled: nothing written, and the timer runs again even though no capture did.
     EXPECT_TRUE(Widget<QTimer>(*form, "Timer1")->isActive());
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.bmp")}, QDir::Files), QStringList{});
+}
+
+TEST_F(ExportTest, SnapshotsAreNamedAfterTheCameraAndTheTimeAndSaySoInTheStatusBar)
+{
+    ShowFrame({48, 32});
+    const QString folder = dir.filePath(QStringLiteral("Pictures/Lensorva"));
+    const QRegularExpression named(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(folder) + R"(/Small Cam \d{4}-\d\d-\d\d \d\d-\d\d-\d\d( \(\d+\))?\.png)"));
+    const auto notice = [this] { return Part<SnapshotController>(*form).NoticeText(); };
+
+    // The proposal (cancelled).
+    Widget<QAction>(*form, "SaveImage1")->trigger();
+    EXPECT_TRUE(named.match(proposed).hasMatch()) << proposed.toStdString();
+
+    // The chosen filter gives a name without extension its format; the notice names the file.
+    const struct {
+        const char* filter;
+        const char* extension;
+        std::string magic;
+    } filters[] = {
+        {"PNG Portable Network Graphics (*.png)", ".png", "\x89PNG"},
+        {"JPEG Image File (*.jpg)", ".jpg", "\xff\xd8"},
+        {"All (*.png *.jpg *.bmp *.gif *.tiff)", ".png", "\x89PNG"},
+        {"TIFF Image File (*.tiff)", ".tiff", std::string("II*\0", 4)},
+        {"GIF Graphics Interchange Format (*.gif)", ".gif", "GIF8"},
+    };
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.filter);
+        answer = dir.filePath(QStringLiteral("shot"));
+        answerFilter = QString::fromLatin1(f.filter);
+        Widget<QAction>(*form, "SaveImage1")->trigger();
+        const QString file = answer + QString::fromLatin1(f.extension);
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_TRUE(ReadFile(file.toStdString()).starts_with(f.magic));
+        EXPECT_EQ(notice(), "Saved " + file);
+        QFile::remove(file);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+
+    // Save Image Now: no dialog, into the folder, twice within a second kept apart.
+    const int runs = dialogRuns;
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    Widget<QAction>(*form, "SaveImageNow1")->trigger();
+    Widget<QAction>(*form, "SaveImageNow1")->trigger();
+    EXPECT_EQ(dialogRuns, runs);
+    EXPECT_EQ(Widget<QAction>(*form, "SaveImageNow1")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    const QStringList saved = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), before.size() + 2);
+    for (const QString& name : saved)
+        EXPECT_TRUE(named.match(folder + u'/' + name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(notice().startsWith("Saved " + folder + "/Small Cam ")) << notice().toStdString();
+
+    // Open Folder opens the folder of the last save.
+    Part<SnapshotController>(*form).OpenFolderButton()->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+
+    // A copy says what went to the clipboard, with nothing to open.
+    Widget<QAction>(*form, "CopyImagetoClipboard1")->trigger();
+    EXPECT_EQ(notice(), QStringLiteral("Copied 48x32 picture"));
+    EXPECT_TRUE(Part<SnapshotController>(*form).OpenFolderButton()->isHidden());
 }
 
 TEST_F(ExportTest, AFailedSaveIsShownAndTheViewGoesOn)

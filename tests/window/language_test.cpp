@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 
 namespace lensorva::test {
 namespace {
@@ -93,6 +95,19 @@ TEST_F(LanguageTest, CaptionsSpelledAsNamesReadAsEnglish)
                 << locale << " " << name;
         EXPECT_EQ(Widget<QPushButton>(window, "Button2")->text(),
                   english ? QStringLiteral("&Reset to Defaults") : QStringLiteral("Reset_to_Default"));
+        // The rows' names: in words in English, the short names otherwise.
+        const std::tuple<const char*, QString, QString> rows[] = {
+            {"Label_VideoProcAmp_BacklightCompensation", "BacklightCompensation", "Backlight compensation"},
+            {"Label_VideoProcAmp_ColorEnable", "ColorEnable", "Colour"},
+            {"Label_VideoProcAmp_WhiteBalance", "WhiteBalance", "White balance"},
+            {"Label_CameraControl_Focus", "Focus", "Focus"},
+        };
+        for (const auto& [name, source, translated] : rows) {
+            EXPECT_EQ(Widget<QLabel>(window, QString::fromLatin1(name))->text(), english ? translated : source)
+                << locale << " " << name;
+            const QString accessible = QString::fromLatin1(name).replace("Label_", "TrackBar_");
+            EXPECT_EQ(Widget<QSlider>(window, accessible)->accessibleName(), english ? translated : source);
+        }
         EXPECT_EQ(Widget<QAction>(window, "N7")->statusTip(),
                   english ? QStringLiteral("Close-up preset for skin (Logitech Brio): mirrored 1920x1080, fixed focus")
                           : QStringLiteral("一鍵擠痘痘"));

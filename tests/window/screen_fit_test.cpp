@@ -10,8 +10,12 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace lensorva::test {
 namespace {
@@ -144,6 +148,44 @@ TEST_F(ScreenFitTest, TheNormalSizeSurvivesMaximizedRestarts)
     const IniFile after = IniFile::Parse(QByteArray::fromStdString(ReadFile(SettingsPath().toStdString())));
     EXPECT_EQ(QSize(after.ReadInteger("Placement", "Width", -1), after.ReadInteger("Placement", "Height", -1)),
               QSize(900, 600));
+}
+
+TEST_F(ScreenFitTest, TheGainRowOfATwelveControlCameraIsInViewWithoutScrolling)
+{
+    // Twelve controls, all ten of the left column's: the longest column a camera can ask for.
+    WriteCameras(R"({"cameras": [{"name": "Webcam",
+      "video_proc_amp": {"Brightness": {"min": 0, "max": 255, "step": 1, "default": 128, "caps": 2},
+                         "Contrast": {"min": 0, "max": 255, "step": 1, "default": 32, "caps": 2},
+                         "Hue": {"min": -180, "max": 180, "step": 1, "default": 0, "caps": 2},
+                         "Saturation": {"min": 0, "max": 255, "step": 1, "default": 64, "caps": 2},
+                         "Sharpness": {"min": 0, "max": 7, "step": 1, "default": 3, "caps": 2},
+                         "Gamma": {"min": 100, "max": 300, "step": 1, "default": 100, "caps": 2},
+                         "ColorEnable": {"min": 0, "max": 1, "step": 1, "default": 1, "caps": 2},
+                         "WhiteBalance": {"min": 2800, "max": 6500, "step": 10, "default": 4600, "caps": 3},
+                         "BacklightCompensation": {"min": 0, "max": 2, "step": 1, "default": 1, "caps": 2},
+                         "Gain": {"min": 0, "max": 255, "step": 1, "default": 0, "caps": 2}},
+      "camera_control": {"Exposure": {"min": -11, "max": -2, "step": 1, "default": -6, "caps": 3},
+                         "Focus": {"min": 0, "max": 255, "step": 5, "default": 0, "caps": 3}}}]})");
+    TForm1& window = CreateWindow();
+    window.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Settle();
+    // The panel open, as the pointer or F9 opens it.
+    auto* pin = window.findChild<QToolButton*>(QStringLiteral("BitBtn_Pin"));
+    auto* panel = window.findChild<QFrame*>(QStringLiteral("pnlSide"));
+    ASSERT_TRUE(pin && panel);
+    pin->click();
+    panel->resize(600, panel->height());
+    Settle();
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("SideScroll"));
+    auto* gain = window.findChild<QSlider*>(QStringLiteral("TrackBar_VideoProcAmp_Gain"));
+    ASSERT_TRUE(scroll && gain);
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+    const QRect inView(gain->mapTo(scroll->viewport(), QPoint(0, 0)), gain->size());
+    EXPECT_TRUE(gain->isVisibleTo(&window));
+    EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+        << "Gain at " << inView.x() << "," << inView.y() << "+" << inView.height() << " in "
+        << scroll->viewport()->width() << "x" << scroll->viewport()->height();
 }
 
 } // namespace

@@ -171,7 +171,8 @@ TEST_F(SidePanelTest, ASettledPanelLetsTheAnimationRestUntilThePointerOrTheKeyCo
 
 TEST_F(SidePanelTest, DraggingThePanelsScrollBarKeepsItOpen)
 {
-    TForm1& window = ShownWindow(QSize(1600, 700)); // too short: the panel scrolls
+    // Too short for the rows and lists: the panel scrolls.
+    TForm1& window = ShownWindow(QSize(1600, 480));
     PointerAt(QPoint(900, 300));
     ProcessEventsFor(50);
     PointerAt(QPoint(5, 300));
@@ -225,7 +226,7 @@ TEST_F(SidePanelTest, TheKeyOpensAndClosesThePanel)
 
 TEST_F(SidePanelTest, TheWheelOverRowsScrollsThePanelAndWritesNothing)
 {
-    TForm1& window = ShownWindow(QSize(1600, 700));
+    TForm1& window = ShownWindow(QSize(1600, 480));
     window.BitBtn_PinClick(Widget<QToolButton>(window, "BitBtn_Pin")); // open at 600 whatever the pointer does
     Widget<QFrame>(window, "pnlSide")->resize(600, Widget<QFrame>(window, "pnlSide")->height());
     QCoreApplication::processEvents();

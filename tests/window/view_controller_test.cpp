@@ -3,6 +3,7 @@
 // record what reaches them, in order.
 #include "processing/shown_frame.h"
 #include "support/recording_sinks.h"
+#include "view/snapshot_controller.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
 
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWidget>
@@ -64,15 +66,18 @@ protected:
         box->setWidgetResizable(false);
         image = new TViewImage;
         box->setWidget(image);
-        controller =
-            std::make_unique<ViewController>(window, *image, *box, status, log, shown, [this](QFileDialog& dialog) {
-                events << QStringLiteral("dialog");
-                shownDialog = &dialog;
-                if (answer.isEmpty())
-                    return false;
-                dialog.selectFile(answer);
-                return true;
-            });
+        controller = std::make_unique<ViewController>(window, *image, *box, status, log, shown);
+        SnapshotOptions options;
+        options.PicturesFolder = dir.filePath(QStringLiteral("Pictures"));
+        options.RunSaveDialog = [this](QFileDialog& dialog) {
+            events << QStringLiteral("dialog");
+            shownDialog = &dialog;
+            if (answer.isEmpty())
+                return false;
+            dialog.selectFile(answer);
+            return true;
+        };
+        snapshots = std::make_unique<SnapshotController>(window, *image, shown, log, *statusBar, options);
         controller->Start();
     }
 
@@ -107,7 +112,9 @@ protected:
     QWidget window;
     QScrollArea* box = nullptr;
     TViewImage* image = nullptr;
+    QStatusBar* statusBar = new QStatusBar(&window);
     std::unique_ptr<ViewController> controller; // after the window: goes first
+    std::unique_ptr<SnapshotController> snapshots;
 };
 
 TEST_F(ViewControllerTest, ShowsFinishedPicturesAtItsZoomAndWhitensThemWhenFramesStop)
@@ -166,23 +173,23 @@ TEST_F(ViewControllerTest, WheelOnTheWindowZoomsTheFrameTheLoopShows)
 
 TEST_F(ViewControllerTest, SavePausesTheLiveViewAroundTheDialogAndReportsFailures)
 {
-    controller->SavePicture();
+    snapshots->SaveImage();
     EXPECT_EQ(events, QStringList{QStringLiteral("raw: 沒有圖片可以儲存")}) << "no pause without a picture";
-    EXPECT_EQ(controller->SavePictureDialog1(), nullptr) << "no dialog made";
+    EXPECT_EQ(snapshots->SavePictureDialog1(), nullptr) << "no dialog made";
 
     Show({32, 24});
     events.clear();
     answer = dir.filePath(QStringLiteral("shot.png"));
-    controller->SavePicture();
+    snapshots->SaveImage();
     EXPECT_EQ(events, (QStringList{"pause", "dialog", "resume"}));
     EXPECT_EQ(QImage(answer).size(), QSize(32, 24));
     ASSERT_TRUE(shownDialog);
     EXPECT_EQ(shownDialog->parentWidget(), &window);
-    EXPECT_EQ(controller->SavePictureDialog1(), shownDialog);
+    EXPECT_EQ(snapshots->SavePictureDialog1(), shownDialog);
 
     events.clear();
     answer = dir.filePath(QStringLiteral("missing/shot.png"));
-    controller->SavePicture();
+    snapshots->SaveImage();
     EXPECT_EQ(events, (QStringList{"pause", "dialog",
                                    QStringLiteral("message: Cannot save \"%1\": No such file or directory").arg(answer),
                                    "resume"}));
@@ -190,9 +197,9 @@ TEST_F(ViewControllerTest, SavePausesTheLiveViewAroundTheDialogAndReportsFailure
 
     events.clear();
     answer.clear();
-    controller->SavePicture();
+    snapshots->SaveImage();
     EXPECT_EQ(events, (QStringList{"pause", "dialog", "resume"})) << "cancelled";
-    EXPECT_EQ(controller->SavePictureDialog1(), shownDialog) << "one dialog, kept";
+    EXPECT_EQ(snapshots->SavePictureDialog1(), shownDialog) << "one dialog, kept";
 }
 
 TEST_F(ViewControllerTest, CtrlCReleasedOnTheWindowCopiesWhileTheControllerLives)
