@@ -244,7 +244,7 @@ void ControlPanelController::ShowDeviceValue(bool CameraGroup, int Property, con
         return;
     const QSignalBlocker blockSlider(row.slider);
     const QSignalBlocker blockBox(row.box);
-    row.slider->setValue(State.Value);
+    SetShownValue(row.slider, State.Value);
     if (IsOwnEnabled(row.box))
         row.box->setChecked(State.Flags == ControlFlagAuto);
 }

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QSlider>
 
 namespace lensorva::test {
@@ -258,6 +259,8 @@ TEST_P(WindowHoldTest, TheWindowShowsAnOutsideChangeAndHoldsOnlyWhenAsked)
             LoggedMessages().contains("Brio: Brightness was changed by another program (10 -> 30); set back to 10"));
     } else {
         EXPECT_TRUE(WaitUntil([&] { return brightness->value() == 30; })) << "the row shows what the camera holds";
+        EXPECT_EQ(Widget<QLabel>(*form, "Value_VideoProcAmp_Brightness")->text(), "30")
+            << "and so does the value beside it";
         ProcessEventsFor(400);
         EXPECT_EQ(TakeTrace(), QStringList()) << "shown, never written";
     }
