@@ -204,10 +204,16 @@ void Wiring::ConnectViewMessages(QMainWindow& window, ICameraBackend& backend, c
 {
     FViewMessages = std::make_unique<ViewMessages>(*widgets.ScrollBox1, &window);
     ViewMessages* messages = FViewMessages.get();
+    // Nothing to adjust or save without a camera bound (none listed, or the bound one gone).
+    const auto showBound = [widgets](bool bound) {
+        widgets.Action_ShowNativePropertyDialog->setEnabled(bound);
+        widgets.ShowNativePropertyDialog1->setEnabled(bound);
+        widgets.Button1->setEnabled(bound);
+        widgets.SaveImage1->setEnabled(bound);
+    };
     QObject::connect(FCamera.get(), &CameraController::CamerasListed, messages,
-                     [this, messages, &backend, widgets](int count) {
-                         const bool bound = count > 0;
-                         if (bound) {
+                     [this, messages, &backend, widgets, showBound](int count) {
+                         if (count > 0) {
                              QStringList names;
                              for (int i = 0; i < widgets.cbCamera->count(); ++i)
                                  names << widgets.cbCamera->itemText(i);
@@ -215,12 +221,10 @@ void Wiring::ConnectViewMessages(QMainWindow& window, ICameraBackend& backend, c
                          } else {
                              messages->NoCameraFound(backend.DeniedNodes());
                              DisableRows(FControlPanel->Rows());
+                             showBound(false);
                          }
-                         widgets.Action_ShowNativePropertyDialog->setEnabled(bound);
-                         widgets.ShowNativePropertyDialog1->setEnabled(bound);
-                         widgets.Button1->setEnabled(bound);
-                         widgets.SaveImage1->setEnabled(bound);
                      });
+    QObject::connect(FControlPanel.get(), &ControlPanelController::CameraBound, messages, showBound);
     QObject::connect(FCapture.get(), &CaptureController::StartFailed, messages,
                      [messages, &backend](int cameraIndex, const QString& camera, const std::string& reason) {
                          messages->StartFailed(camera, reason,

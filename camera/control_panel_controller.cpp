@@ -202,6 +202,7 @@ void ControlPanelController::LoadCameraControls(int CameraIndex)
         for (QSlider* slider : FRows.cameraControlSliders)
             MarkUnsupportedRow(slider, false);
         LayoutRows();
+        emit CameraBound(CameraIndex >= 0 && CameraIndex < FCameras.CameraCount());
         return;
     }
     FBinding.camera = CameraIndex;
@@ -215,6 +216,7 @@ void ControlPanelController::LoadCameraControls(int CameraIndex)
     FKeptValues->RestoreControlValues(CameraIndex);
     ShowBoundControls();
     WatchBoundControls();
+    emit CameraBound(true);
 }
 
 void ControlPanelController::WatchBoundControls()
@@ -271,6 +273,7 @@ void ControlPanelController::ShowBoundControls()
 void ControlPanelController::CameraMoved(int CameraIndex)
 {
     FBinding.camera = CameraIndex;
+    emit CameraBound(CameraIndex >= 0);
 }
 
 bool ControlPanelController::BoundCameraConnected() const

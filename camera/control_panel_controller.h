@@ -92,6 +92,11 @@ public:
     KeptValuesController& KeptValues() { return *FKeptValues; }
     HoldController& Hold() { return *FHold; }
 
+signals:
+    // After every binding and move: whether a listed camera is bound now (it may lack
+    // controls); a bound camera unplugged is no longer listed.
+    void CameraBound(bool bound);
+
 private:
     struct Row {
         QSlider* slider;

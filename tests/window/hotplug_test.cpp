@@ -11,6 +11,7 @@
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -118,11 +119,16 @@ TEST_F(HotplugTest, TheRunningCameraUnpluggedAndPluggedBackCapturesAgain)
     EXPECT_FALSE(Part<CaptureController>(window).Capture());
     EXPECT_TRUE(Widget<QPushButton>(window, "btnStart")->isEnabled());
     EXPECT_EQ(Count(QStringLiteral("Camera: Camera A: disconnected (No such device)")), 1);
+    // Another camera is listed, but none is bound: nothing to adjust or save.
+    EXPECT_TRUE(WaitUntil([&] { return !Widget<QPushButton>(window, "Button1")->isEnabled(); }));
+    EXPECT_FALSE(Part<QAction>(window, "SaveImage1").isEnabled());
 
     WriteCameras(Cameras({"Camera B", "Camera A"}));
     ASSERT_TRUE(WaitForCount(kAutoStarted, 2));
     EXPECT_EQ(Widget<TCameraComboBox>(window, "cbCamera")->currentText(), "Camera A");
     EXPECT_TRUE(Capturing());
+    EXPECT_TRUE(Widget<QPushButton>(window, "Button1")->isEnabled());
+    EXPECT_TRUE(Part<QAction>(window, "SaveImage1").isEnabled());
     Part<FrameLoop>(window).ReplaceFrameForTest(cv::Mat());
     EXPECT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); })) << "frames flow again";
     EXPECT_EQ(Part<FrameLoop>(window).Frame().size(), cv::Size(64, 48));
