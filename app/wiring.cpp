@@ -10,6 +10,7 @@
 #include "app/image_menu.h"
 #include "app/measure_target.h"
 #include "app/readback_target.h"
+#include "app/record_target.h"
 #include "app/remote_target_facade.h"
 #include "app/settings_paths.h"
 #include "app/status_bar.h"
@@ -26,10 +27,12 @@
 #include "ipc/remote_control.h"
 #include "ipc/remote_measure.h"
 #include "ipc/remote_readback.h"
+#include "ipc/remote_record.h"
 #include "ipc/remote_window.h"
 #include "platform/log_sink.h"
 #include "platform/reported_errors.h"
 #include "processing/frame_loop.h"
+#include "record/recording_controller.h"
 #include "view/full_screen_view.h"
 #include "view/measurements_controller.h"
 #include "view/view_controller.h"
@@ -95,6 +98,11 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
         backend, FLogs->capture, clientArea, *FChoice, [&options] { return SettingsFilePath(options); }, &window);
     FCapture = std::make_unique<CaptureController>(backend, *FFrames, *widgets.btnStart, *widgets.btnStop,
                                                    FLogs->capture, *FChoice, FFrameRates.get(), &window);
+    FRecording = std::make_unique<RecordingController>(
+        FLogs->capture, *widgets.StatusBar1, *widgets.Device1,
+        RecordingOptions{[this] { return FCapture->Capture(); }, [&options] { return SettingsFilePath(options); },
+                         options.OpenUrl, options.RecordingFolder},
+        &window);
     FControlPanel = std::make_unique<ControlPanelController>(
         backend, FLogs->camera, *widgets.StatusBar1, *widgets.lbParams,
         ControlValueItems{widgets.KeepControlValues1, widgets.ExportControlValues1, widgets.ImportControlValues1},
@@ -118,6 +126,14 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
     FControlPanel->BuildRows(*widgets.pnlSide, *widgets.Label1, *widgets.Label2);
 
     // What one feature tells the others.
+    // A recording ends before the capture that feeds it, saying why.
+    QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FRecording.get(),
+                     [this](const std::optional<StreamEnd>& end) {
+                         FRecording->EndForCapture(end && end->cameraGone ? QStringLiteral("the camera is gone")
+                                                                          : QStringLiteral("the stream ended"));
+                     });
+    QObject::connect(FCapture.get(), &CaptureController::Stopping, FRecording.get(),
+                     [this] { FRecording->EndForCapture(QStringLiteral("capture stopped")); });
     QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FCapture.get(), &CaptureController::StreamEnded);
     QObject::connect(FFrames.get(), &FrameLoop::StreamChecked, FCapture.get(), &CaptureController::StreamChecked);
     // A capture that started is the session to restore next time.
@@ -153,6 +169,8 @@ void Wiring::MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBacken
     AddReadbackCommands(*FRemote, *FReadbackTarget);
     AddMeasureCommands(*FRemote, std::make_shared<WindowMeasureTarget>(*FMeasurements, *FControlPanel, *FRemoteTarget),
                        log);
+    FRecordTarget = std::make_unique<WindowRecordTarget>(*FRecording);
+    AddRecordCommands(*FRemote, *FRecordTarget, log);
     FRaiseTarget = std::make_unique<WindowRaiseTarget>(window);
     AddWindowCommands(*FRemote, *FRaiseTarget, log);
 }

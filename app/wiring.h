@@ -24,10 +24,12 @@ class ILogSink;
 class ImageModes;
 class MeasurementsController;
 class PresetController;
+class RecordingController;
 class RemoteControl;
 class StartStopKey;
 class ViewController;
 class WindowRaiseTarget;
+class WindowRecordTarget;
 class WindowReadbackTarget;
 class WindowRemoteTarget;
 class WindowSession;
@@ -58,6 +60,7 @@ public:
     AboutController& About() const { return *FAbout; }
     RemoteControl& Remote() const { return *FRemote; }
     WindowSession& Session() const { return *FSession; }
+    RecordingController& Recording() const { return *FRecording; }
 
 private:
     // The frame loop for the view, which is made before it (the loop shows into the view).
@@ -90,6 +93,9 @@ private:
     std::unique_ptr<ViewController> FView;
     // The frame rate under the format list; the capture asks it only while starting.
     std::unique_ptr<FrameRateController> FFrameRates;
+    // Reads the capture's frame tap; ends (finishing its file) before the capture does.
+    std::unique_ptr<RecordingController> FRecording;
+    std::unique_ptr<WindowRecordTarget> FRecordTarget; // the socket's recording commands
     // What the socket's read-back commands read; outlives the remote control.
     std::unique_ptr<WindowReadbackTarget> FReadbackTarget;
     // What a second start of the program asks of this window through the remote control.

@@ -53,6 +53,9 @@ public:
 signals:
     // Capture started with the choice: the choice is worth remembering.
     void Started();
+    // The open stream is about to go (a stop, a restart with another format or camera,
+    // a stream that ended): whoever reads its frames lets go now.
+    void Stopping();
 
 private:
     // Logs what the stream met and was not told yet, before it goes.
