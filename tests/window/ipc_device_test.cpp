@@ -148,8 +148,9 @@ TEST_F(IpcDeviceTest, FramesKeepComingDuringADelayAndSavesAreMirroredWithTheView
                            .arg(first, second)
                            .toStdString()),
               (QStringList{"OK: Batch process completed", "OK: Batch process completed", kUpdated}));
-    EXPECT_TRUE(ShowsPattern(cv::imread(first.toStdString()), 160, 120, true));
-    EXPECT_TRUE(ShowsPattern(cv::imread(second.toStdString()), 160, 120, true));
+    // The camera sends MJPG: the pictures are its JPEG pictures as decoded.
+    EXPECT_TRUE(ShowsJpegPattern(cv::imread(first.toStdString()), 160, 120, true));
+    EXPECT_TRUE(ShowsJpegPattern(cv::imread(second.toStdString()), 160, 120, true));
     EXPECT_TRUE(messages.isEmpty());
 }
 
