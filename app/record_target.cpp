@@ -45,8 +45,11 @@ RemoteRecording WindowRecordTarget::StopRecording()
 
 RemoteRecording WindowRecordTarget::RecordingStatus()
 {
-    const std::optional<RecordingOutcome> status = FRecording.Status();
-    return status ? Remote(*status, true) : RemoteRecording{};
+    if (const std::optional<RecordingOutcome> status = FRecording.Status())
+        return Remote(*status, true);
+    RemoteRecording idle;
+    idle.lastFailure = FRecording.LastFailure();
+    return idle;
 }
 
 } // namespace lensorva

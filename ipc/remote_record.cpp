@@ -95,6 +95,8 @@ void RecordingStatus(IRecordTarget& target, RemoteCommandContext& context)
         TJsonValue progress = Progress(recording);
         for (auto& member : progress.members)
             object.members.push_back(std::move(member));
+    } else if (!recording.lastFailure.isEmpty()) {
+        AddMember(object, "error", JsonString(recording.lastFailure));
     }
     context.response.AddValue(kRecording, object);
 }

@@ -25,6 +25,8 @@ struct RemoteRecording {
     uint64_t dropped = 0;
     double durationSeconds = 0;
     uint64_t bytes = 0;
+    // While none runs: why the last recording stopped by itself, if a write failed.
+    QString lastFailure;
 };
 
 // What the recording commands act on.

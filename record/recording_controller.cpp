@@ -130,6 +130,7 @@ RecordingOutcome RecordingController::Start(const RecordingChoice& choice)
         return outcome;
     }
     FSession = std::move(started.session);
+    FLastFailure.clear();
     outcome.path = QString::fromStdString(FSession->Path());
     outcome.format = FSession->Format();
     FElapsed.start();
@@ -187,8 +188,8 @@ RecordingOutcome RecordingController::Finish(const QString& why)
         FMark->hide();
     FAction->setChecked(false);
     if (!failure.empty()) {
-        const QString line = QStringLiteral("Recording stopped: cannot write %1: %2")
-                                 .arg(outcome.path, QString::fromStdString(failure));
+        FLastFailure = QStringLiteral("cannot write %1: %2").arg(outcome.path, QString::fromStdString(failure));
+        const QString line = QStringLiteral("Recording stopped: ") + FLastFailure;
         FLog.AddLog(line + QStringLiteral(" (%1 frames kept)").arg(outcome.stats.frames));
         FLog.ShowMessage(line);
     } else {

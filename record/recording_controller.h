@@ -66,6 +66,9 @@ public:
     bool Recording() const { return FSession != nullptr; }
     // The running recording; nullopt while none runs.
     std::optional<RecordingOutcome> Status() const;
+    // Why the last recording stopped by itself, when a write failed ("cannot write <path>:
+    // <reason>"); empty otherwise, and once another starts.
+    QString LastFailure() const { return FLastFailure; }
 
     // The capture is about to stop (or its stream to go): the recording ends first, for `why`.
     void EndForCapture(const QString& why);
@@ -93,6 +96,7 @@ private:
     QPointer<QWidget> FNotice;   // after a recording
     QPointer<QLabel> FNoticeText;
     QString FNoticeFolder;
+    QString FLastFailure;
 };
 
 } // namespace lensorva
