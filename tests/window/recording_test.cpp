@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Device > Record Video as the operator uses it: the status bar's mark while it runs,
+// the notice with "Open Folder" after it, and the end of capture ending it first.
+#include "record/recording_controller.h"
+#include "support/event_wait.h"
+#include "support/ffprobe.h"
+#include "support/window_widgets.h"
+#include "window/capture_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+namespace lensorva::test {
+namespace {
+
+class RecordingWindowTest : public CaptureWindowTest {
+protected:
+    void CreateRecordingWindow()
+    {
+        WriteCameras(kSmallCameras);
+        TForm1Options options = DefaultOptions();
+        options.ShowMessage = [this](const QString& text) { messages << text; };
+        options.OpenUrl = [this](const QUrl& url) { opened << url; };
+        options.RecordingFolder = videos;
+        CreateWindow(options);
+    }
+    void StartCapture()
+    {
+        Choose(0, 0); // 160 x 120 MJPG
+        form->Action_StartExecute(Widget<QPushButton>(*form, "btnStart"));
+        ASSERT_TRUE(Part<CaptureController>(*form).Capture());
+    }
+    RecordingController& Recording() { return Part<RecordingController>(*form); }
+    // Waits until the recording holds `frames` frames.
+    bool RecordedAtLeast(uint64_t frames)
+    {
+        return WaitUntil([&] {
+            const auto status = Recording().Status();
+            return status && status->stats.frames >= frames;
+        });
+    }
+    QStringList Videos() const { return QDir(videos).entryList(QDir::Files); }
+    QStringList LinesStartingWith(const QString& start) const
+    {
+        return LoggedMessages().filter(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(start)));
+    }
+
+    QString videos = dir.filePath(QStringLiteral("videos"));
+    QList<QUrl> opened;
+};
+
+TEST_F(RecordingWindowTest, RecordVideoStartsAndStopsAndTheStatusBarShowsIt)
+{
+    CreateRecordingWindow();
+    QAction& record = Part<QAction>(*form, "RecordVideo1");
+    EXPECT_EQ(record.shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_TRUE(Part<QMenu>(*form, "Device1").actions().contains(&record));
+    record.trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Start capture first")});
+    EXPECT_FALSE(record.isChecked());
+    EXPECT_TRUE(Videos().isEmpty());
+
+    StartCapture();
+    record.trigger();
+    EXPECT_TRUE(record.isChecked());
+    ASSERT_EQ(Videos().size(), 1);
+    const QLabel& mark = Part<QLabel>(*form, "RecordingMark");
+    EXPECT_TRUE(mark.isVisibleTo(form.get()));
+    EXPECT_TRUE(mark.text().contains(QStringLiteral("0:00:0"))) << mark.text().toStdString();
+    EXPECT_TRUE(mark.text().contains(QStringLiteral(" MB"))) << mark.text().toStdString();
+    ASSERT_TRUE(RecordedAtLeast(20));
+
+    record.trigger();
+    EXPECT_FALSE(record.isChecked());
+    EXPECT_FALSE(mark.isVisibleTo(form.get()));
+    const QString path = QDir(videos).filePath(Videos().value(0));
+    EXPECT_TRUE(Videos().value(0).startsWith(QStringLiteral("Lensorva-")));
+    EXPECT_EQ(LinesStartingWith(QStringLiteral("Recording ended (stopped): ") + path + QStringLiteral(" (")).size(), 1)
+        << LoggedMessages().join('\n').toStdString();
+    const QWidget& notice = Part<QWidget>(*form, "RecordingNotice");
+    EXPECT_TRUE(notice.isVisibleTo(form.get()));
+    EXPECT_TRUE(notice.findChild<QLabel*>()->text().contains(Videos().value(0)));
+    Part<QToolButton>(*form, "OpenRecordingFolder").click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(videos)});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Start capture first")}) << "nothing else to tell";
+
+    const ProbedVideo video = ProbeVideo(path);
+    ASSERT_TRUE(video.read) << video.error;
+    EXPECT_EQ(video.codecName, "mjpeg");
+    EXPECT_EQ(video.width, 160);
+    EXPECT_EQ(video.height, 120);
+    EXPECT_GE(video.times.size(), 20u);
+
+    // A second recording: the notice goes while it runs.
+    record.trigger();
+    EXPECT_FALSE(notice.isVisibleTo(form.get()));
+    record.trigger();
+    EXPECT_EQ(Videos().size(), 2);
+}
+
+TEST_F(RecordingWindowTest, TheEndOfCaptureEndsTheRecordingFirstAndSaysWhy)
+{
+    enum class End { StopButton, OtherFormat, CameraGone };
+    struct Case {
+        const char* why;
+        End end;
+    } cases[] = {
+        {"capture stopped", End::StopButton},
+        {"capture stopped", End::OtherFormat}, // the capture restarts
+        {"the camera is gone", End::CameraGone},
+    };
+    for (const Case& c : cases) {
+        CreateRecordingWindow();
+        StartCapture();
+        ASSERT_EQ(Recording().Start({}).error, QString());
+        ASSERT_TRUE(RecordedAtLeast(10));
+        switch (c.end) {
+        case End::StopButton:
+            Widget<QPushButton>(*form, "btnStop")->click();
+            break;
+        case End::OtherFormat:
+            Choose(0, 1);
+            form->Action_StartExecute(Widget<QPushButton>(*form, "btnStart"));
+            break;
+        case End::CameraGone:
+            WriteCameras(R"({"cameras": [{"name": "Other Cam", "formats": []}]})");
+            ASSERT_TRUE(WaitUntil([&] { return !Part<CaptureController>(*form).Capture(); }));
+            break;
+        }
+        EXPECT_FALSE(Recording().Recording()) << c.why;
+        const QString path = QDir(videos).filePath(Videos().value(0));
+        EXPECT_EQ(LinesStartingWith(QStringLiteral("Recording ended (%1): %2").arg(QLatin1String(c.why), path)).size(),
+                  1)
+            << LoggedMessages().join('\n').toStdString();
+        EXPECT_TRUE(Part<QWidget>(*form, "RecordingNotice").isVisibleTo(form.get())) << c.why;
+        const ProbedVideo video = ProbeVideo(path);
+        EXPECT_TRUE(video.read) << c.why << video.error;
+        EXPECT_GT(video.durationSeconds, 0) << c.why << ": a finished file tells its length";
+        EXPECT_GE(video.times.size(), 10u) << c.why;
+        form.reset();
+        QDir(videos).removeRecursively();
+    }
+}
+
+} // namespace
+} // namespace lensorva::test
