@@ -33,8 +33,8 @@ bool OneOf(RemoteCommandContext& context, const std::optional<QString>& value, c
 {
     if (!value || allowed.contains(*value))
         return true;
-    context.response.AddPair(kStatus, QStringLiteral("Error: %1 must be %2")
-                                          .arg(QLatin1String(name), allowed.join(QStringLiteral(", "))));
+    context.response.AddPair(
+        kStatus, QStringLiteral("Error: %1 must be %2").arg(QLatin1String(name), allowed.join(QStringLiteral(", "))));
     return false;
 }
 
@@ -53,8 +53,9 @@ void StartRecording(IRecordTarget& target, ILogSink& log, RemoteCommandContext& 
 {
     const std::optional<QString> codec = TextMember(context, QStringLiteral("record_codec"));
     const std::optional<QString> source = TextMember(context, QStringLiteral("record_source"));
-    if (!OneOf(context, codec, "record_codec", {QStringLiteral("copy"), QStringLiteral("h264"), QStringLiteral("ffv1")})
-        || !OneOf(context, source, "record_source", {QStringLiteral("camera"), QStringLiteral("view")}))
+    if (!OneOf(context, codec, "record_codec",
+               {QStringLiteral("copy"), QStringLiteral("h264"), QStringLiteral("ffv1")}) ||
+        !OneOf(context, source, "record_source", {QStringLiteral("camera"), QStringLiteral("view")}))
         return;
     const RemoteRecording recording =
         target.StartRecording(TextMember(context, QStringLiteral("record_path")).value_or(QString()), codec, source);

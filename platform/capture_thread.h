@@ -75,7 +75,7 @@ private:
         FrameStamp stamp;
         std::shared_ptr<const std::vector<uint8_t>> jpeg;
     };
-    Grabbed FLent; // the reader's: what takeRaw lends
+    Grabbed FLent;                  // the reader's: what takeRaw lends
     NewestMailbox<Grabbed> FNewest; // closed when the stream ends
     FrameTap FTap;                  // closed with it
     OwnedThread FThread;            // last: stopped before the rest goes

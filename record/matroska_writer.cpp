@@ -374,8 +374,8 @@ bool MatroskaWriter::Encode(const TappedFrame& frame, int64_t pts, std::string& 
     const uint8_t* planes[4] = {};
     int strides[4] = {};
     if (IsJpegFormat(frame.format)) {
-        const RawFrame jpeg{frame.format, frame.width, frame.height, 0, frame.bytes.data(), frame.bytes.size(),
-                            frame.stamp};
+        const RawFrame jpeg{frame.format,       frame.width,        frame.height, 0,
+                            frame.bytes.data(), frame.bytes.size(), frame.stamp};
         // A damaged picture is left out, as everywhere.
         if (!c.decoder.Convert(jpeg, c.decoded) || c.decoded.cols != frame.width || c.decoded.rows != frame.height)
             return false;
@@ -400,9 +400,9 @@ bool MatroskaWriter::Write(const TappedFrame& frame, std::string& error)
     error.clear();
     if (!FContext || FFinished)
         return false;
-    if (frame.width != FFormat.width || frame.height != FFormat.height || frame.bytes.empty()
-        || IsJpegFormat(frame.format) != IsJpegFormat(FFormat.input)
-        || (!IsJpegFormat(frame.format) && frame.format != FFormat.input))
+    if (frame.width != FFormat.width || frame.height != FFormat.height || frame.bytes.empty() ||
+        IsJpegFormat(frame.format) != IsJpegFormat(FFormat.input) ||
+        (!IsJpegFormat(frame.format) && frame.format != FFormat.input))
         return false;
     // Presented at its capture time since the first frame; strictly later than the one before.
     int64_t pts = FLastPts + FFrameMs;

@@ -157,8 +157,7 @@ std::optional<RecordingOutcome> RecordingController::Status() const
 {
     if (!FSession)
         return std::nullopt;
-    return RecordingOutcome{QString(), QString::fromStdString(FSession->Path()), FSession->Format(),
-                            FSession->Stats()};
+    return RecordingOutcome{QString(), QString::fromStdString(FSession->Path()), FSession->Format(), FSession->Stats()};
 }
 
 RecordingOutcome RecordingController::Stop()

@@ -92,8 +92,8 @@ private:
     QElapsedTimer FElapsed;
     QTimer FRefresh;
     QAction* FAction = nullptr;
-    QPointer<QLabel> FMark;      // while recording
-    QPointer<QWidget> FNotice;   // after a recording
+    QPointer<QLabel> FMark;    // while recording
+    QPointer<QWidget> FNotice; // after a recording
     QPointer<QLabel> FNoticeText;
     QString FNoticeFolder;
     QString FLastFailure;

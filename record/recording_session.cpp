@@ -36,8 +36,8 @@ RecordingSession::Started RecordingSession::Start(FrameTap& tap, const Recording
         const auto popped = queue->Pop(first);
         if (popped == FrameTapQueue::Popped::Frame)
             break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline
-                                                                                - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (popped == FrameTapQueue::Popped::Closed || left.count() <= 0 || !queue->WaitFor(left))
             return cannot(popped == FrameTapQueue::Popped::Closed ? "the stream ended" : "no frame from the camera");
     }
@@ -64,11 +64,9 @@ RecordingSession::Started RecordingSession::Start(FrameTap& tap, const Recording
     }
     std::unique_ptr<RecordingSession> session(
         new RecordingSession(std::move(queue), std::move(writer), path, format, std::move(ended)));
-    if (!session->FThread.Start(
-            [raw = session.get(), frame = std::move(first)](std::stop_token stop) mutable {
-                raw->Run(stop, std::move(frame));
-            },
-            [raw = session.get()] { raw->FQueue->Close(); })) {
+    if (!session->FThread.Start([raw = session.get(), frame = std::move(first)](
+                                    std::stop_token stop) mutable { raw->Run(stop, std::move(frame)); },
+                                [raw = session.get()] { raw->FQueue->Close(); })) {
         session->FWriter->Finish(reason);
         return cannot("no thread for the recording");
     }

@@ -27,10 +27,10 @@ struct RecordingStats {
 
 // What to record.
 struct RecordingRequest {
-    std::string path;   // empty: a new name in `folder`
-    std::string folder; // where an unnamed recording goes (created when missing)
+    std::string path;                 // empty: a new name in `folder`
+    std::string folder;               // where an unnamed recording goes (created when missing)
     std::optional<RecordCodec> codec; // none: pass-through for MJPG, else H.264
-    double fps = 30.0;  // the stream's nominal rate
+    double fps = 30.0;                // the stream's nominal rate
     // How long the start waits for the first frame, which tells the format.
     std::chrono::milliseconds firstFrameWait{2000};
 };
@@ -83,8 +83,8 @@ private:
     RecordingFormat FFormat;
     std::function<void()> FEndedCallback;
     mutable std::mutex FMutex;
-    RecordingStats FStats;    // as last published by the thread
-    uint64_t FSkipped = 0;    // the thread only: frames of another size or format
+    RecordingStats FStats; // as last published by the thread
+    uint64_t FSkipped = 0; // the thread only: frames of another size or format
     std::string FFailure;
     std::atomic<bool> FEnded{false};
     bool FFinished = false;

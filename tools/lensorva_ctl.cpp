@@ -135,9 +135,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
                 return std::nullopt;
             }
             arguments.timeoutSeconds = *seconds;
-        } else if (options
-                   && (argument == "--list-controls" || argument == "--list-cameras" || argument == "--get"
-                       || argument == "--record" || argument == "--stop-recording" || argument == "--recording")) {
+        } else if (options && (argument == "--list-controls" || argument == "--list-cameras" || argument == "--get" ||
+                               argument == "--record" || argument == "--stop-recording" || argument == "--recording")) {
             if (arguments.query != Query::None) {
                 std::cerr << "lensorva-ctl: one of --list-controls, --get, --list-cameras, --record, "
                              "--stop-recording and --recording at a time\n";

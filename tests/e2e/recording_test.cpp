@@ -81,7 +81,8 @@ TEST(Recording, EachCommandAnswersItsStatusAndTheFileHoldsEveryFrame)
          {"Error: record_codec must be copy, h264, ffv1", "OK: Parameters updated"}},
         {Start(take, R"(, "record_source": "screen")"),
          {"Error: record_source must be camera, view", "OK: Parameters updated"}},
-        {Start(missing), {"Error: cannot record to " + missing + ": No such file or directory", "OK: Parameters updated"}},
+        {Start(missing),
+         {"Error: cannot record to " + missing + ": No such file or directory", "OK: Parameters updated"}},
         {R"({"Resolution": "320x240", "delay_seconds": 0.3})", {"OK: Parameters updated"}},
     };
     for (const Step& step : before)
@@ -91,11 +92,9 @@ TEST(Recording, EachCommandAnswersItsStatusAndTheFileHoldsEveryFrame)
 
     const Answer started = Ask(lensorva, Start(take));
     EXPECT_EQ(started.statuses, (QStringList{"OK: Recording started", "OK: Parameters updated"}));
-    EXPECT_EQ(started.recording, (nlohmann::json{{"path", take.toStdString()},
-                                                 {"codec", "copy"},
-                                                 {"width", 320},
-                                                 {"height", 240},
-                                                 {"fps", 30}}));
+    EXPECT_EQ(started.recording,
+              (nlohmann::json{
+                  {"path", take.toStdString()}, {"codec", "copy"}, {"width", 320}, {"height", 240}, {"fps", 30}}));
     EXPECT_EQ(Ask(lensorva, Start(take)).statuses, (QStringList{"Error: already recording", "OK: Parameters updated"}));
     const nlohmann::json running =
         StatusWhen(lensorva, [](const nlohmann::json& s) { return s.value("duration_s", 0.0) >= 2.0; });
@@ -200,8 +199,7 @@ TEST(Recording, AFileSizeLimitStopsTheRecordingWithItsReasonAndTheViewGoesOn)
     ASSERT_EQ(Ask(lensorva, R"({"Resolution": "320x240", "delay_seconds": 0.3})").statuses,
               QStringList{"OK: Parameters updated"});
     ASSERT_EQ(Ask(lensorva, Start(take)).statuses.value(0), "OK: Recording started");
-    const nlohmann::json ended =
-        StatusWhen(lensorva, [](const nlohmann::json& s) { return !s.value("active", true); });
+    const nlohmann::json ended = StatusWhen(lensorva, [](const nlohmann::json& s) { return !s.value("active", true); });
     EXPECT_EQ(ended, (nlohmann::json{{"active", false},
                                      {"error", "cannot write " + take.toStdString() + ": File too large"}}));
     EXPECT_EQ(Ask(lensorva, R"({"command": "STOP_RECORDING"})").statuses.value(0), "Error: not recording");

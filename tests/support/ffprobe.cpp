@@ -15,8 +15,8 @@ ProbedVideo ProbeVideo(const QString& path, bool decode)
     QProcess probe;
     const QString entries = decode ? QStringLiteral("frame=pts_time") : QStringLiteral("packet=pts_time");
     probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_entries"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
                  QStringLiteral("format=format_name,duration:stream=codec_name,width,height:") + entries,
                  QStringLiteral("-of"), QStringLiteral("json"), path});
     if (!probe.waitForFinished(60000)) {

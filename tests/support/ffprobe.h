@@ -10,9 +10,9 @@ namespace lensorva::test {
 
 // What ffprobe reads in a video file.
 struct ProbedVideo {
-    bool read = false;          // ffprobe could open it
-    std::string formatName;     // "matroska,webm"
-    std::string codecName;      // "mjpeg", "h264", "ffv1"
+    bool read = false;      // ffprobe could open it
+    std::string formatName; // "matroska,webm"
+    std::string codecName;  // "mjpeg", "h264", "ffv1"
     int width = 0;
     int height = 0;
     double durationSeconds = 0; // the container's, 0 when it tells none

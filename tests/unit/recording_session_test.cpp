@@ -58,7 +58,7 @@ TappedFrame MakeFrame(PixelFormat format, int width, int height, int number, Cap
 
 RawFrame Lend(const TappedFrame& frame)
 {
-    return {frame.format, frame.width,        frame.height, frame.bytesPerLine,
+    return {frame.format,       frame.width,        frame.height, frame.bytesPerLine,
             frame.bytes.data(), frame.bytes.size(), frame.stamp};
 }
 
@@ -156,7 +156,8 @@ TEST(RecordingStartTest, RefusesWhatItCannotRecordAndLeavesNoFile)
     } cases[] = {
         {PixelFormat::Yuyv, RecordCodec::Copy, inFolder, true, "codec copy needs an MJPG format"},
         {PixelFormat::Yuyv, std::nullopt, missing, true, "cannot record to " + missing + ": No such file or directory"},
-        {PixelFormat::Mjpg, std::nullopt, inFolder, false, "cannot record to " + inFolder + ": no frame from the camera"},
+        {PixelFormat::Mjpg, std::nullopt, inFolder, false,
+         "cannot record to " + inFolder + ": no frame from the camera"},
     };
     for (const Case& c : cases) {
         FrameTap tap;

@@ -11,8 +11,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QUrl>
 
