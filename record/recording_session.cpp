@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QString>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -121,6 +122,8 @@ void RecordingSession::Finish()
 
 void RecordingSession::Run(std::stop_token stop, TappedFrame first)
 {
+    // Named for top and for measuring: the encoder's own threads, started from here, inherit it.
+    pthread_setname_np(pthread_self(), "lensorva-record");
     bool ok = Take(first);
     TappedFrame frame = std::move(first);
     bool streamEnded = false;

@@ -108,8 +108,7 @@ TEST(TranslationTest, EveryVisibleTextOfTheSourcesHasAFinishedEnglishText)
                   {QStringLiteral("-silent"), QStringLiteral("-I"), QStringLiteral("."), QStringLiteral("platform"),
                    QStringLiteral("processing"), QStringLiteral("camera"), QStringLiteral("view"),
                    QStringLiteral("ipc"), QStringLiteral("record"), QStringLiteral("about"), QStringLiteral("app"),
-                   QStringLiteral("-ts"),
-                   fresh});
+                   QStringLiteral("-ts"), fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000)) << "lupdate did not finish";
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
 
