@@ -119,6 +119,17 @@ bool SourcePlanes(const TappedFrame& frame, const uint8_t* planes[4], int stride
     return true;
 }
 
+// Whether a JPEG picture is whole as far as can be told without decoding it: its start
+// marker first and its end marker last (the zero padding many webcams send after it
+// aside). A frame cut short on its way is never recorded.
+bool LooksWhole(const std::vector<uint8_t>& jpeg)
+{
+    size_t end = jpeg.size();
+    while (end > 0 && jpeg[end - 1] == 0)
+        --end;
+    return end >= 4 && jpeg[0] == 0xFF && jpeg[1] == 0xD8 && jpeg[end - 2] == 0xFF && jpeg[end - 1] == 0xD9;
+}
+
 } // namespace
 
 // The file under the muxer: our own descriptor, so that a failed write keeps the
@@ -413,6 +424,8 @@ bool MatroskaWriter::Write(const TappedFrame& frame, std::string& error)
     }
     pts = std::max(pts, FLastPts + 1);
     if (FFormat.codec == RecordCodec::Copy) {
+        if (!LooksWhole(frame.bytes))
+            return false;
         Context& c = *FContext;
         // Not reference-counted: the muxer copies what it keeps before returning.
         c.packet->data = const_cast<uint8_t*>(frame.bytes.data());

@@ -28,8 +28,9 @@ public:
     // Starts the file on `file`, a new, empty file open for writing; false with the
     // reason in `error` (the file then holds nothing worth keeping).
     bool Open(platform::UniqueFd file, const RecordingFormat& format, std::string& error);
-    // Adds a frame of the opened format; one of another format or size is skipped
-    // (false, nothing written, `error` empty). False with `error` on a write error.
+    // Adds a frame of the opened format; one of another format or size, or a damaged one
+    // (a JPEG cut short, one that does not decode), is skipped (false, nothing written,
+    // `error` empty). False with `error` on a write error.
     bool Write(const TappedFrame& frame, std::string& error);
     // Flushes the encoder, writes the index and the duration and closes the file.
     bool Finish(std::string& error);

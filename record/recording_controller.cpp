@@ -69,8 +69,9 @@ RecordingController::RecordingController(ILogSink& log, QStatusBar& statusBar, Q
 
 RecordingController::~RecordingController()
 {
+    // The window goes (its capture normally stopped first): finish the file, tell nobody.
     if (FSession)
-        Finish(QStringLiteral("the program ends"));
+        FSession->Stop();
 }
 
 QString RecordingController::FolderOfSettings() const

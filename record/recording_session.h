@@ -20,7 +20,7 @@ namespace lensorva {
 // How far a recording has come.
 struct RecordingStats {
     uint64_t frames = 0;  // in the file
-    uint64_t dropped = 0; // captured while recording but not in the file (the writer fell behind)
+    uint64_t dropped = 0; // captured while recording but not in the file (the writer fell behind, damaged)
     uint64_t bytes = 0;
     double durationSeconds = 0;
 };

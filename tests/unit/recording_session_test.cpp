@@ -207,6 +207,33 @@ TEST(RecordingStartTest, EndsWhenTheStreamEnds)
     EXPECT_EQ(video.times.size(), 1u) << video.error;
 }
 
+TEST(RecordingStartTest, ADamagedJpegIsLeftOutAndCounted)
+{
+    QTemporaryDir folder;
+    FrameTap tap;
+    const CaptureClock::time_point start = CaptureClock::now();
+    std::vector<TappedFrame> frames;
+    for (int i = 0; i < 5; ++i)
+        frames.push_back(MakeFrame(PixelFormat::Mjpg, 64, 48, i, start + std::chrono::milliseconds(33 * i)));
+    frames[1].bytes.resize(frames[1].bytes.size() / 2);      // cut short on its way
+    frames[3].bytes.resize(frames[3].bytes.size() + 300, 0); // padded after its end: whole
+    RecordingRequest request;
+    request.path = (folder.path() + "/take.mkv").toStdString();
+    std::thread first([&] {
+        std::this_thread::sleep_for(20ms);
+        tap.Offer(Lend(frames[0]));
+    });
+    RecordingSession::Started started = RecordingSession::Start(tap, request, {});
+    first.join();
+    ASSERT_TRUE(started.session) << started.error;
+    OfferInTurn(tap, *started.session, {frames.begin() + 1, frames.end()});
+    EXPECT_EQ(started.session->Stop(), "");
+    EXPECT_EQ(started.session->Stats().frames, 4u);
+    EXPECT_EQ(started.session->Stats().dropped, 1u);
+    const test::ProbedVideo video = test::ProbeVideo(QString::fromStdString(request.path));
+    EXPECT_EQ(video.times, (std::vector<double>{0, 0.066, 0.099, 0.132})) << video.error;
+}
+
 TEST(RecordingFileTest, NeverOpensAnExistingFile)
 {
     QTemporaryDir folder;
