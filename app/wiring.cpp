@@ -100,8 +100,8 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
                                                    FLogs->capture, *FChoice, FFrameRates.get(), &window);
     FRecording = std::make_unique<RecordingController>(
         FLogs->capture, *widgets.StatusBar1, *widgets.Device1,
-        RecordingOptions{[this] { return FCapture->Capture(); }, [&options] { return SettingsFilePath(options); },
-                         options.OpenUrl, options.RecordingFolder},
+        RecordingOptions{[this] { return FCapture->Capture(); }, [this] { return &FFrames->Analysis().Shown(); },
+                         [&options] { return SettingsFilePath(options); }, options.OpenUrl, options.RecordingFolder},
         &window);
     FControlPanel = std::make_unique<ControlPanelController>(
         backend, FLogs->camera, *widgets.StatusBar1, *widgets.lbParams,

@@ -205,7 +205,7 @@ FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, Orientation flipMod
 {
     // A measurement is of the frame's own resolution, so a frame due for one is decoded whole.
     const FrameAnalyser::Plan analysis = FAnalyser.MeasurementDue();
-    FRender->Prepare(work, flipMode, filterMode, DecodeScale(zoom, analysis.measure));
+    FRender->Prepare(work, flipMode, filterMode, DecodeScale(zoom, analysis.measure || FAnalyser.WholeFrameWanted()));
     try {
         switch (FStream.TakeRawFrame(*FRender)) {
         case ICaptureStream::FrameResult::NoNewFrame:
@@ -214,6 +214,8 @@ FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, Orientation flipMod
             return Outcome::Ended;
         case ICaptureStream::FrameResult::Frame:
             FAnalyser.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
+            if (work.pictureWritten)
+                FAnalyser.OfferShown(work.picture, work.frameSize, work.stamp);
             work.error.clear();
             return Outcome::Frame;
         }
@@ -251,6 +253,8 @@ FrameWorker::Outcome FrameWorker::Process(Finished& work, Orientation flipMode, 
         work.pictureWritten = RenderDisplayFrame(work.frame, flipMode, filterMode, work.picture, FScratch);
         FAnalyser.Analyse(work.pictureWritten ? work.picture : QImage(), analysis, work.analysis);
         work.frameSize = work.frame.size();
+        if (work.pictureWritten)
+            FAnalyser.OfferShown(work.picture, work.frameSize, work.stamp);
         work.error.clear();
         return Outcome::Frame;
     } catch (...) {

@@ -116,8 +116,19 @@ RecordingOutcome RecordingController::Start(const RecordingChoice& choice)
     if (!request.codec)
         request.codec = RecordCodecOfName(setting("Codec", "auto").toStdString());
     if (source == QLatin1String("view")) {
-        // What the window shows is drawn for the screen, not captured: not yet recorded.
-        outcome.error = QStringLiteral("cannot record the view: only the camera source is recorded");
+        // What the window shows is always encoded; it holds no camera's JPEG bytes.
+        if (request.codec == RecordCodec::Copy && choice.codec) {
+            outcome.error = QStringLiteral("codec copy needs an MJPG format");
+            return outcome;
+        }
+        request.codec = RecordCodec::H264;
+        tap = FOptions.shown ? FOptions.shown() : nullptr;
+        if (!tap) {
+            outcome.error = QStringLiteral("not capturing");
+            return outcome;
+        }
+    } else if (source != QLatin1String("camera")) {
+        outcome.error = QStringLiteral("record_source must be camera, view");
         return outcome;
     }
     request.fps = stream->FrameRate().value_or(30.0);

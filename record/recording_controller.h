@@ -45,6 +45,7 @@ struct RecordingOutcome {
 
 struct RecordingOptions {
     std::function<ICaptureStream*()> stream;  // the running capture's stream; null when stopped
+    std::function<FrameTap*()> shown;         // the pictures as the window shows them (the "view" source)
     std::function<QString()> settingsFile;    // Settings.ini
     std::function<void(const QUrl&)> openUrl; // "Open Folder"; empty: the desktop's opener
     QString defaultFolder;                    // empty: $XDG_VIDEOS_DIR/Lensorva

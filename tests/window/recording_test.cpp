@@ -5,16 +5,19 @@
 #include "support/event_wait.h"
 #include "support/ffprobe.h"
 #include "support/window_widgets.h"
+#include "view/view_controller.h"
 #include "window/capture_fixture.h"
 
 #include <QAction>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
 #include <QUrl>
+#include <opencv2/imgcodecs.hpp>
 
 namespace lensorva::test {
 namespace {
@@ -146,6 +149,67 @@ TEST_F(RecordingWindowTest, TheEndOfCaptureEndsTheRecordingFirstAndSaysWhy)
         form.reset();
         QDir(videos).removeRecursively();
     }
+}
+
+TEST_F(RecordingWindowTest, TheViewSourceRecordsThePictureAsShownAtTheFramesSize)
+{
+    CreateRecordingWindow();
+    StartCapture();
+    Part<QAction>(*form, "Mirror1").trigger();
+    // Zoomed out, MJPG frames are decoded smaller for the view: not while it is recorded.
+    Part<ViewController>(*form).ZoomBySteps(-10);
+    ASSERT_LE(Part<ViewController>(*form).ZoomFactor(), 0.5);
+    RecordingChoice choice;
+    choice.source = QStringLiteral("view");
+    choice.codec = RecordCodec::Ffv1; // the view is always H.264
+    const RecordingOutcome started = Recording().Start(choice);
+    ASSERT_EQ(started.error, QString());
+    EXPECT_EQ(started.format.codec, RecordCodec::H264);
+    EXPECT_EQ(started.format.width, 160);
+    EXPECT_EQ(started.format.height, 120);
+    ASSERT_TRUE(RecordedAtLeast(10));
+    const RecordingOutcome stopped = Recording().Stop();
+    EXPECT_EQ(stopped.stats.dropped, 0u);
+
+    const ProbedVideo video = ProbeVideo(stopped.path);
+    ASSERT_TRUE(video.read) << video.error;
+    EXPECT_EQ(video.codecName, "h264");
+    EXPECT_EQ(video.width, 160);
+    EXPECT_EQ(video.height, 120);
+    EXPECT_TRUE(StrictlyIncreasing(video.times));
+    const QString still = dir.filePath(QStringLiteral("still.png"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                                            stopped.path, QStringLiteral("-frames:v"), QStringLiteral("1"), still});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    const cv::Mat picture = cv::imread(still.toStdString());
+    ASSERT_FALSE(picture.empty()) << ffmpeg.readAllStandardError().toStdString();
+    // Mirrored: the pattern's blue (x) runs from right to left.
+    const cv::Vec3b pixel = picture.at<cv::Vec3b>(60, 10);
+    EXPECT_NEAR(pixel[0], 159 - 10, 10);
+    EXPECT_NEAR(pixel[1], 60, 10);
+}
+
+TEST_F(RecordingWindowTest, TheSourceAndCodecAreRefusedWhereTheyCannotBe)
+{
+    CreateRecordingWindow();
+    StartCapture();
+    struct Case {
+        std::optional<QString> source;
+        std::optional<RecordCodec> codec;
+        QString error;
+    } cases[] = {
+        {QStringLiteral("view"), RecordCodec::Copy, QStringLiteral("codec copy needs an MJPG format")},
+        {QStringLiteral("screen"), std::nullopt, QStringLiteral("record_source must be camera, view")},
+    };
+    for (const Case& c : cases) {
+        RecordingChoice choice;
+        choice.source = c.source;
+        choice.codec = c.codec;
+        EXPECT_EQ(Recording().Start(choice).error, c.error);
+        EXPECT_FALSE(Recording().Recording());
+    }
+    EXPECT_TRUE(Videos().isEmpty());
 }
 
 } // namespace
