@@ -44,16 +44,17 @@ recorder_seconds() {
     echo "$total"
 }
 
-# run FORMAT WIDTH HEIGHT PATH CODEC [taskset CPUS]: one measured run; prints its line and
-# "cpu=<process % of a core> recorder=<recorder threads' %>".
+# run FORMAT WIDTH HEIGHT PATH CODEC [CPUS [SECONDS]]: one measured run; prints its line and
+# "cpu=<process % of a core> recorder=<recorder thread's %>" (an encoder's own threads are
+# started by the GUI thread: they count in the process, not in the recorder's figure).
 run() {
-    local format=$1 width=$2 height=$3 path=$4 codec=$5 cpus=${6:-}
+    local format=$1 width=$2 height=$3 path=$4 codec=$5 cpus=${6:-} seconds=${7:-$seconds}
     mkdir -p "$work/run" "$work/config"
     chmod 700 "$work/run"
     local prefix=()
     [ -n "$cpus" ] && prefix=(taskset -c "$cpus")
     DISPLAY="$display" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" \
-        "${prefix[@]}" "$build"/lensorva_fake_camera program "$format" "$width" "$height" 30 "$path" "$codec" "$seconds" \
+        ${prefix[@]+"${prefix[@]}"} "$build"/lensorva_fake_camera program "$format" "$width" "$height" 30 "$path" "$codec" "$seconds" \
         >"$work/out" 2>&1 &
     local program=$!
     pids+=("$program")
@@ -79,8 +80,19 @@ for _ in $(seq "$runs"); do
             g[1], f[2], f[4], f[2] - g[1] }'
 done
 
-echo "== 1080p30 YUYV encoded with H.264 on cores 0,1"
-run YUYV 1920 1080 "$work/h264.mkv" h264 0,1
+# paired NAME FORMAT WIDTH HEIGHT CODEC CPUS SECONDS: the view alone, then with the recording.
+paired() {
+    local alone with
+    alone="$(run "$2" "$3" "$4" none "$5" "$6" "$7" | tail -1)"
+    with="$(run "$2" "$3" "$4" "$work/$1.mkv" "$5" "$6" "$7")"
+    echo "$with" | head -1
+    awk -v a="${alone#cpu=}" -v w="$(echo "$with" | tail -1)" 'BEGIN { split(w, f, "[= ]"); split(a, g, " ");
+        printf "view alone %.1f%% of a core, with recording %.1f%%: the recording costs %.1f%% of a core\n",
+            g[1], f[2], f[2] - g[1] }'
+}
+
+echo "== 1080p30 YUYV encoded with H.264 on cores 0,1 (60 s)"
+paired h264 YUYV 1920 1080 h264 0,1 60
 
 echo "== 640x480 YUYV encoded with FFV1"
-run YUYV 640 480 "$work/ffv1.mkv" ffv1
+paired ffv1 YUYV 640 480 ffv1 "" "$seconds"

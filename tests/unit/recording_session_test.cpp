@@ -234,6 +234,38 @@ TEST(RecordingStartTest, ADamagedJpegIsLeftOutAndCounted)
     EXPECT_EQ(video.times, (std::vector<double>{0, 0.066, 0.099, 0.132})) << video.error;
 }
 
+TEST(RecordingStartTest, AFolderRemovedWhileRecordingEndsItWithTheReason)
+{
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("clips"));
+    FrameTap tap;
+    RecordingRequest request;
+    request.folder = folder.toStdString(); // made for the recording
+    const CaptureClock::time_point start = CaptureClock::now();
+    std::atomic<int> ended{0};
+    std::thread first([&] {
+        std::this_thread::sleep_for(20ms);
+        const TappedFrame frame = MakeFrame(PixelFormat::Mjpg, 64, 48, 0, start);
+        tap.Offer(Lend(frame));
+    });
+    RecordingSession::Started started = RecordingSession::Start(tap, request, [&] { ++ended; });
+    first.join();
+    ASSERT_TRUE(started.session) << started.error;
+    EXPECT_TRUE(QString::fromStdString(started.session->Path()).startsWith(folder + "/Lensorva-"));
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    // Frames 100 ms apart: a cluster closes (and is written) every 10 of them.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (int i = 1; !started.session->Ended() && std::chrono::steady_clock::now() < deadline; ++i) {
+        const TappedFrame frame = MakeFrame(PixelFormat::Mjpg, 64, 48, i, start + std::chrono::milliseconds(100 * i));
+        tap.Offer(Lend(frame));
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(started.session->Ended());
+    EXPECT_EQ(started.session->Failure(), "the file was removed");
+    EXPECT_EQ(ended.load(), 1);
+    EXPECT_EQ(started.session->Stop(), "the file was removed");
+}
+
 TEST(RecordingFileTest, NeverOpensAnExistingFile)
 {
     QTemporaryDir folder;
