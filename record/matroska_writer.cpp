@@ -337,6 +337,8 @@ bool MatroskaWriter::Open(platform::UniqueFd file, const RecordingFormat& format
         return Fail(AVERROR(ENOMEM), "out of memory", error);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "cluster_time_limit", kClusterMilliseconds, 0);
+    // No checksum over every cluster: players need none, and the pass-through stays cheap.
+    av_dict_set(&options, "write_crc32", "0", 0);
     result = avformat_write_header(c.format, &options);
     av_dict_free(&options);
     if (result < 0)
