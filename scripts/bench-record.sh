@@ -6,12 +6,14 @@
 #  - YUYV 640x480 encoded with FFV1.
 # Each run prints what the camera sent, what the recording kept and dropped, and the
 # frame rate the view measured. Needs xvfb and openbox (development only).
-# Usage: scripts/bench-record.sh [DISPLAY-NUMBER] [SECONDS] [RUNS]   (defaults :95, 20, 3)
+# Usage: scripts/bench-record.sh [DISPLAY-NUMBER] [SECONDS] [RUNS] [all|copy|h264|ffv1]
+#        (defaults :95, 20, 3, all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=":${1:-95}"
 seconds="${2:-20}"
 runs="${3:-3}"
+only="${4:-all}"
 build="${LENSORVA_BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j4 --target lensorva_fake_camera >/dev/null
@@ -70,8 +72,9 @@ run() {
     rm -rf "$work/run" "$work/config" "$work"/*.mkv
 }
 
-echo "== 1080p30 MJPG: view alone vs view + pass-through recording (paired, $runs runs)"
+[[ $only = all || $only = copy ]] && echo "== 1080p30 MJPG: view alone vs view + pass-through recording (paired, $runs runs)"
 for _ in $(seq "$runs"); do
+    [[ $only = all || $only = copy ]] || break
     alone="$(run MJPG 1920 1080 none copy | tail -1)"
     with="$(run MJPG 1920 1080 "$work/pass.mkv" copy)"
     echo "$with" | head -1
@@ -91,8 +94,11 @@ paired() {
             g[1], f[2], f[2] - g[1] }'
 }
 
-echo "== 1080p30 YUYV encoded with H.264 on cores 0,1 (60 s)"
-paired h264 YUYV 1920 1080 h264 0,1 60
-
-echo "== 640x480 YUYV encoded with FFV1"
-paired ffv1 YUYV 640 480 ffv1 "" "$seconds"
+if [[ $only = all || $only = h264 ]]; then
+    echo "== 1080p30 YUYV encoded with H.264 on cores 0,1 (60 s)"
+    paired h264 YUYV 1920 1080 h264 0,1 60
+fi
+if [[ $only = all || $only = ffv1 ]]; then
+    echo "== 640x480 YUYV encoded with FFV1"
+    paired ffv1 YUYV 640 480 ffv1 "" "$seconds"
+fi
