@@ -67,8 +67,8 @@ public:
     // Whether the frame taken now is to be measured: asked before it is decoded, as a
     // measured picture must be at the frame's full size.
     Plan MeasurementDue(Clock::time_point now = Clock::now()) const;
-    // Whether the frame taken now must be decoded whole: the shown pictures are recorded.
-    bool WholeFrameWanted() const { return FSwitches && FSwitches->Shown().Subscribed(); }
+    // Whether the shown pictures are recorded: frames are then decoded whole and handed on.
+    bool ShownWanted() const { return FSwitches && FSwitches->Shown().Subscribed(); }
     // Hands a finished picture (Format_RGB32) of a frame of `frameSize` to the shown
     // pictures' subscribers; one decoded smaller than its frame is not what was captured.
     void OfferShown(const QImage& picture, cv::Size frameSize, const FrameStamp& stamp);

@@ -215,8 +215,14 @@ void RecordingController::Refresh()
     if (!FSession)
         return;
     if (FSession->Ended()) {
-        const std::string failure = FSession->Failure();
-        Finish(failure.empty() ? QStringLiteral("the stream ended") : QStringLiteral("a write failed"));
+        if (!FSession->Failure().empty()) {
+            Finish(QStringLiteral("a write failed"));
+            return;
+        }
+        // The recording may see its stream end before the capture says why.
+        ICaptureStream* stream = FOptions.stream ? FOptions.stream() : nullptr;
+        const std::optional<StreamEnd> end = stream ? stream->EndReason() : std::nullopt;
+        Finish(end && end->cameraGone ? QStringLiteral("the camera is gone") : QStringLiteral("the stream ended"));
         return;
     }
     const RecordingStats stats = FSession->Stats();
