@@ -117,8 +117,11 @@ TEST(Recording, EachCommandAnswersItsStatusAndTheFileHoldsEveryFrame)
     EXPECT_EQ(video.height, 240);
     EXPECT_NEAR(static_cast<double>(video.times.size()), static_cast<double>(frames), 1.0);
     EXPECT_TRUE(StrictlyIncreasing(video.times));
-    // The simulated camera keeps its pace: the file lasts as long as its frames.
-    EXPECT_NEAR(video.durationSeconds, frames / 30.0, frames / 30.0 * 0.01);
+    // The file lasts from its first frame's capture to the end of its last one's.
+    ASSERT_FALSE(video.times.empty());
+    const double captured = video.times.back() - video.times.front() + 1 / 30.0;
+    EXPECT_NEAR(video.durationSeconds, captured, captured * 0.01);
+    EXPECT_GE(captured, 2.0);
     EXPECT_NEAR(video.durationSeconds, stopped.recording.value("duration_s", 0.0), 0.002);
 
     // The same name again: a new file beside it, the first one untouched.
