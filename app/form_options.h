@@ -72,6 +72,8 @@ struct TForm1Options {
     // Asks for the file of "Export Control Values..." (save: true) or "Import Control
     // Values..."; "" when cancelled. Empty: a file dialog (tests answer instead).
     std::function<QString(bool save)> ChooseControlValuesFile;
+    // Where recordings go unless Settings.ini names a folder; empty: $XDG_VIDEOS_DIR/Lensorva.
+    QString RecordingFolder;
     // Pause between a kept control write and saving it (a dragged slider writes often).
     int ControlValuesSaveDelayMs = 500;
     // Where the window claims the camera it has bound, so the background keeper leaves

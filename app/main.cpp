@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -92,6 +93,9 @@ int main(int argc, char* argv[])
     }
 
     lensorva::TerminationSignals::Block();
+    // A file-size limit (ulimit -f) fails a recording's write with EFBIG, which the
+    // recording reports, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     // The library's resources (the demo cameras) need registering in a static build.
     Q_INIT_RESOURCE(lensorva);

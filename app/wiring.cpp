@@ -11,6 +11,7 @@
 #include "app/image_menu.h"
 #include "app/measure_target.h"
 #include "app/readback_target.h"
+#include "app/record_target.h"
 #include "app/remote_target_facade.h"
 #include "app/settings_paths.h"
 #include "app/status_bar.h"
@@ -28,12 +29,14 @@
 #include "ipc/remote_control.h"
 #include "ipc/remote_measure.h"
 #include "ipc/remote_readback.h"
+#include "ipc/remote_record.h"
 #include "ipc/remote_window.h"
 #include "keeper/autostart_controller.h"
 #include "platform/camera_backend.h"
 #include "platform/log_sink.h"
 #include "platform/reported_errors.h"
 #include "processing/frame_loop.h"
+#include "record/recording_controller.h"
 #include "view/full_screen_view.h"
 #include "view/measurements_controller.h"
 #include "view/snapshot_controller.h"
@@ -138,6 +141,11 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
         backend, FLogs->capture, clientArea, *FChoice, [&options] { return SettingsFilePath(options); }, &window);
     FCapture = std::make_unique<CaptureController>(backend, *FFrames, *widgets.btnStart, *widgets.btnStop,
                                                    FLogs->capture, *FChoice, FFrameRates.get(), &window);
+    FRecording = std::make_unique<RecordingController>(
+        FLogs->capture, *widgets.StatusBar1, *widgets.Device1,
+        RecordingOptions{[this] { return FCapture->Capture(); }, [this] { return &FFrames->Analysis().Shown(); },
+                         [&options] { return SettingsFilePath(options); }, options.OpenUrl, options.RecordingFolder},
+        &window);
     FControlPanel = std::make_unique<ControlPanelController>(
         backend, FLogs->camera, *widgets.StatusBar1, *widgets.lbParams,
         ControlValueItems{widgets.KeepControlValues1, widgets.ExportControlValues1, widgets.ImportControlValues1,
@@ -168,6 +176,14 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
         AutostartOptions{options.AutostartFolder, options.ExecutablePath, options.StartKeeper}, &window);
 
     // What one feature tells the others.
+    // A recording ends before the capture that feeds it, saying why.
+    QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FRecording.get(),
+                     [this](const std::optional<StreamEnd>& end) {
+                         FRecording->EndForCapture(end && end->cameraGone ? QStringLiteral("the camera is gone")
+                                                                          : QStringLiteral("the stream ended"));
+                     });
+    QObject::connect(FCapture.get(), &CaptureController::Stopping, FRecording.get(),
+                     [this] { FRecording->EndForCapture(QStringLiteral("capture stopped")); });
     QObject::connect(FFrames.get(), &FrameLoop::StreamEnded, FCapture.get(), &CaptureController::StreamEnded);
     QObject::connect(FFrames.get(), &FrameLoop::StreamChecked, FCapture.get(), &CaptureController::StreamChecked);
     QObject::connect(FCapture.get(), &CaptureController::Started, FCamera.get(), &CameraController::CaptureStarted);
@@ -248,6 +264,8 @@ void Wiring::MakeRemoteControl(QMainWindow& window, ILogSink& log, ICameraBacken
     AddReadbackCommands(*FRemote, *FReadbackTarget);
     AddMeasureCommands(*FRemote, std::make_shared<WindowMeasureTarget>(*FMeasurements, *FControlPanel, *FRemoteTarget),
                        log);
+    FRecordTarget = std::make_unique<WindowRecordTarget>(*FRecording);
+    AddRecordCommands(*FRemote, *FRecordTarget, log);
     FRaiseTarget = std::make_unique<WindowRaiseTarget>(window);
     AddWindowCommands(*FRemote, *FRaiseTarget, log);
 }

@@ -25,6 +25,7 @@ class ILogSink;
 class ImageModes;
 class MeasurementsController;
 class PresetController;
+class RecordingController;
 class RemoteControl;
 class SnapshotController;
 class TDialogScreenFit;
@@ -32,6 +33,7 @@ class StartStopKey;
 class ViewController;
 class ViewMessages;
 class WindowRaiseTarget;
+class WindowRecordTarget;
 class WindowReadbackTarget;
 class WindowRemoteTarget;
 class WindowSession;
@@ -64,6 +66,7 @@ public:
     RemoteControl& Remote() const { return *FRemote; }
     WindowSession& Session() const { return *FSession; }
     ViewMessages& Messages() const { return *FViewMessages; }
+    RecordingController& Recording() const { return *FRecording; }
 
 private:
     // The frame loop for the view, which is made before it (the loop shows into the view).
@@ -102,6 +105,9 @@ private:
     std::unique_ptr<SnapshotController> FSnapshots;
     // The frame rate under the format list; the capture asks it only while starting.
     std::unique_ptr<FrameRateController> FFrameRates;
+    // Reads the capture's frame tap; ends (finishing its file) before the capture does.
+    std::unique_ptr<RecordingController> FRecording;
+    std::unique_ptr<WindowRecordTarget> FRecordTarget; // the socket's recording commands
     // What the socket's read-back commands read; outlives the remote control.
     std::unique_ptr<WindowReadbackTarget> FReadbackTarget;
     // What a second start of the program asks of this window through the remote control.

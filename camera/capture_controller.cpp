@@ -65,6 +65,8 @@ void CaptureController::Start()
 
 void CaptureController::Stop()
 {
+    if (FCapture)
+        emit Stopping();
     FFrames.End();
     ReportStream();
     // Destroying the stream ends its capture thread, then releases the device.
@@ -97,6 +99,8 @@ void CaptureController::ReportStream()
 
 void CaptureController::ReplaceStream(std::unique_ptr<ICaptureStream> stream)
 {
+    if (FCapture)
+        emit Stopping();
     FFrames.StopWork();
     ReportStream();
     FCapture = std::move(stream);

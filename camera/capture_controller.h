@@ -58,6 +58,9 @@ signals:
     void StartFailed(int cameraIndex, const QString& camera, const std::string& reason);
     // The stream of `camera` ended by itself (`end` as the stream tells it).
     void Ended(const QString& camera, const std::optional<StreamEnd>& end);
+    // The open stream is about to go (a stop, a restart with another format or camera,
+    // a stream that ended): whoever reads its frames lets go now.
+    void Stopping();
 
 private:
     // Logs what the stream met and was not told yet, before it goes.

@@ -10,7 +10,7 @@ find_package(Qt6 REQUIRED COMPONENTS LinguistTools)
 
 set(LENSORVA_TRANSLATIONS ${CMAKE_SOURCE_DIR}/resources/translations/lensorva_en.ts)
 # Every folder that may hold a visible text (the process entry included).
-set(LENSORVA_TRANSLATED_FOLDERS platform processing camera view ipc about app)
+set(LENSORVA_TRANSLATED_FOLDERS platform processing camera view ipc record about app)
 set(translated_sources)
 foreach(folder ${LENSORVA_TRANSLATED_FOLDERS})
   file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h)

@@ -12,9 +12,11 @@ void ReleaseIfShared(cv::Mat& buffer)
         buffer.release();
 }
 
-// A grabbed frame as the tap takes it: 8-bit BGR rows.
-RawFrame TapFrameOf(const cv::Mat& frame, const FrameStamp& stamp)
+// A grabbed frame as the tap takes it: the camera's JPEG bytes, else 8-bit BGR rows.
+RawFrame TapFrameOf(const cv::Mat& frame, const FrameStamp& stamp, const std::vector<uint8_t>* jpeg)
 {
+    if (jpeg)
+        return {PixelFormat::Mjpg, frame.cols, frame.rows, 0, jpeg->data(), jpeg->size(), stamp};
     const size_t bytesPerLine = frame.step[0];
     const size_t rowBytes = static_cast<size_t>(frame.cols) * frame.elemSize();
     return {PixelFormat::Bgr24,
@@ -57,9 +59,12 @@ void CaptureThread::Run(std::stop_token stop)
     while (!stop.stop_requested()) {
         ReleaseIfShared(grabbed.frame);
         grabbed.stamp = {};
+        grabbed.jpeg.reset();
         bool ok = false;
         try {
             ok = FSource.Grab(grabbed.frame, grabbed.stamp) && !grabbed.frame.empty();
+            if (ok)
+                grabbed.jpeg = FSource.GrabbedJpeg();
         } catch (...) {
             // An error of the device layer ends the stream like a failed query.
             ok = false;
@@ -67,7 +72,7 @@ void CaptureThread::Run(std::stop_token stop)
         if (stop.stop_requested())
             return;
         if (ok && FTap.Subscribed() && grabbed.frame.type() == CV_8UC3)
-            FTap.Offer(TapFrameOf(grabbed.frame, grabbed.stamp));
+            FTap.Offer(TapFrameOf(grabbed.frame, grabbed.stamp, grabbed.jpeg.get()));
         if (ok) {
             FNewest.Put(grabbed); // gives back the previous buffer for the next grab
         } else {
@@ -95,7 +100,7 @@ void CaptureThread::Announce()
 ICaptureStream::FrameResult CaptureThread::Take(cv::Mat& frame, FrameStamp& stamp)
 {
     // The caller's buffer goes into the mailbox for reuse, the newest frame comes out.
-    Grabbed exchange{std::move(frame), {}};
+    Grabbed exchange{std::move(frame), {}, {}};
     const auto taken = FNewest.Take(exchange);
     frame = std::move(exchange.frame);
     switch (taken) {
@@ -107,6 +112,26 @@ ICaptureStream::FrameResult CaptureThread::Take(cv::Mat& frame, FrameStamp& stam
     case NewestMailbox<Grabbed>::Taken::Empty:
         break;
     }
+    return ICaptureStream::FrameResult::NoNewFrame;
+}
+
+ICaptureStream::FrameResult CaptureThread::TakeRaw(IRawFrameReader& reader, bool& unread)
+{
+    unread = false;
+    switch (FNewest.Take(FLent)) {
+    case NewestMailbox<Grabbed>::Taken::Value:
+        break;
+    case NewestMailbox<Grabbed>::Taken::Closed:
+        return ICaptureStream::FrameResult::Ended;
+    case NewestMailbox<Grabbed>::Taken::Empty:
+        return ICaptureStream::FrameResult::NoNewFrame;
+    }
+    if (FLent.frame.type() != CV_8UC3 && !FLent.jpeg)
+        return ICaptureStream::FrameResult::NoNewFrame;
+    const RawFrame raw = TapFrameOf(FLent.frame, FLent.stamp, FLent.jpeg.get());
+    if (reader.Read(raw))
+        return ICaptureStream::FrameResult::Frame;
+    unread = true;
     return ICaptureStream::FrameResult::NoNewFrame;
 }
 

@@ -6,7 +6,10 @@
 #include "platform/owned_thread.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace lensorva {
 
@@ -20,13 +23,16 @@ public:
     // Called from another thread when the capture thread is asked to end: a
     // source that waits on its own clock cuts that wait short.
     virtual void Interrupt() { }
+    // The JPEG bytes of the frame the last grab wrote, for a source whose camera
+    // sends JPEG pictures (the grab wrote the picture they hold); null otherwise.
+    virtual std::shared_ptr<const std::vector<uint8_t>> GrabbedJpeg() { return nullptr; }
 };
 
 // Queries a frame source on a thread of its own and keeps the newest frame for
 // the GUI thread, which takes it without waiting. Frames rotate between three
 // buffers (being grabbed, newest, taken), so a steady stream allocates nothing.
-// Every frame grabbed also goes to the frame tap (8-bit BGR rows), copied only for
-// the consumers subscribed there.
+// Every frame grabbed also goes to the frame tap (its JPEG bytes, else 8-bit BGR
+// rows), copied only for the consumers subscribed there.
 class CaptureThread {
 public:
     explicit CaptureThread(IFrameSource& source);
@@ -48,6 +54,10 @@ public:
         return Take(frame, unused);
     }
 
+    // Lends the newest frame as captured (its JPEG bytes, else its BGR rows) to
+    // `reader`; `NoNewFrame` also when the reader could not use it (`unread` set then).
+    ICaptureStream::FrameResult TakeRaw(IRawFrameReader& reader, bool& unread);
+
     // Waits until a new frame is ready or the stream has ended; false on timeout.
     bool WaitForFrame(std::chrono::milliseconds timeout);
 
@@ -63,7 +73,9 @@ private:
     struct Grabbed {
         cv::Mat frame;
         FrameStamp stamp;
+        std::shared_ptr<const std::vector<uint8_t>> jpeg;
     };
+    Grabbed FLent;                  // the reader's: what takeRaw lends
     NewestMailbox<Grabbed> FNewest; // closed when the stream ends
     FrameTap FTap;                  // closed with it
     OwnedThread FThread;            // last: stopped before the rest goes

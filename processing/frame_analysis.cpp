@@ -2,6 +2,8 @@
 
 #include "processing/focus_peaking.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <utility>
 
 namespace lensorva {
@@ -25,6 +27,19 @@ FrameAnalyser::Plan FrameAnalyser::MeasurementDue(Clock::time_point now) const
     if (FSwitches->Measuring() && (!FEverMeasured || now - FLastMeasured >= FSwitches->Interval()))
         return {true, FAnswered};
     return {};
+}
+
+void FrameAnalyser::OfferShown(const QImage& picture, cv::Size frameSize, const FrameStamp& stamp)
+{
+    if (!FSwitches || !FSwitches->Shown().Subscribed() || picture.format() != QImage::Format_RGB32 ||
+        picture.width() != frameSize.width || picture.height() != frameSize.height)
+        return;
+    const cv::Mat bgrx(picture.height(), picture.width(), CV_8UC4, const_cast<uchar*>(picture.constBits()),
+                       static_cast<size_t>(picture.bytesPerLine()));
+    cv::cvtColor(bgrx, FShownBgr, cv::COLOR_BGRA2BGR);
+    const size_t bytesPerLine = FShownBgr.step[0];
+    FSwitches->Shown().Offer({PixelFormat::Bgr24, FShownBgr.cols, FShownBgr.rows, bytesPerLine, FShownBgr.data,
+                              bytesPerLine * static_cast<size_t>(FShownBgr.rows), stamp});
 }
 
 void FrameAnalyser::Analyse(const QImage& picture, const Plan& plan, FrameAnalysis& out, Clock::time_point now)

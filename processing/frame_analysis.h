@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/frame_tap.h"
 #include "processing/frame_measurement.h"
 
 #include <QImage>
@@ -26,8 +27,13 @@ public:
     // Mark strong edges over the view.
     void SetFocusPeaking(bool on) { FPeaking.store(on); }
     bool FocusPeaking() const { return FPeaking.load(); }
+    // Where each finished picture goes as the window shows it (oriented, filtered, at
+    // the frame's size, 8-bit BGR rows), for a recording of the view; frames are
+    // decoded whole while someone subscribes.
+    FrameTap& Shown() const { return FShown; }
 
 private:
+    mutable FrameTap FShown;
     std::atomic<bool> FMeasuring{false};
     std::atomic<long long> FIntervalMs{200};
     std::atomic<uint64_t> FRequested{0};
@@ -61,6 +67,11 @@ public:
     // Whether the frame taken now is to be measured: asked before it is decoded, as a
     // measured picture must be at the frame's full size.
     Plan MeasurementDue(Clock::time_point now = Clock::now()) const;
+    // Whether the shown pictures are recorded: frames are then decoded whole and handed on.
+    bool ShownWanted() const { return FSwitches && FSwitches->Shown().Subscribed(); }
+    // Hands a finished picture (Format_RGB32) of a frame of `frameSize` to the shown
+    // pictures' subscribers; one decoded smaller than its frame is not what was captured.
+    void OfferShown(const QImage& picture, cv::Size frameSize, const FrameStamp& stamp);
     // Measures `picture` (Format_RGB32) as planned and draws focus peaking when wanted.
     // OpenCV errors propagate.
     void Analyse(const QImage& picture, const Plan& plan, FrameAnalysis& out, Clock::time_point now = Clock::now());
@@ -71,6 +82,7 @@ private:
     bool FEverMeasured = false;
     Clock::time_point FLastMeasured{};
     MeasurementScratch FScratch;
+    cv::Mat FShownBgr;
 };
 
 } // namespace lensorva

@@ -170,6 +170,14 @@ void FrameWorker::Run()
         lock.unlock();
         const Outcome outcome = Process(FWork, flipMode, filterMode, zoom);
         lock.lock();
+        if (outcome == Outcome::Frame && FWork.pictureWritten && generation == s.generation &&
+            FAnalyser.ShownWanted()) {
+            // A picture the view will show goes to the recording of the view too; one made
+            // under modes that no longer hold never does.
+            lock.unlock();
+            OfferShown(FWork);
+            lock.lock();
+        }
         s.busy = false;
         if (outcome == Outcome::None || (outcome != Outcome::Ended && generation != s.generation)) {
             // Nothing new, or made under modes that no longer hold: look again when
@@ -201,11 +209,20 @@ void FrameWorker::Run()
     }
 }
 
+void FrameWorker::OfferShown(const Finished& work)
+{
+    try {
+        FAnalyser.OfferShown(work.picture, work.frameSize, work.stamp);
+    } catch (...) {
+        // Out of memory for the copy: the recording misses this picture, the view shows it.
+    }
+}
+
 FrameWorker::Outcome FrameWorker::ProcessRaw(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom)
 {
     // A measurement is of the frame's own resolution, so a frame due for one is decoded whole.
     const FrameAnalyser::Plan analysis = FAnalyser.MeasurementDue();
-    FRender->Prepare(work, flipMode, filterMode, DecodeScale(zoom, analysis.measure));
+    FRender->Prepare(work, flipMode, filterMode, DecodeScale(zoom, analysis.measure || FAnalyser.ShownWanted()));
     try {
         switch (FStream.TakeRawFrame(*FRender)) {
         case ICaptureStream::FrameResult::NoNewFrame:

@@ -93,6 +93,8 @@ private:
     void Run();
     Outcome Process(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom);
     Outcome ProcessRaw(Finished& work, Orientation flipMode, FilterKind filterMode, double zoom);
+    // Hands a finished picture to the recording of the view, if one listens.
+    void OfferShown(const Finished& work);
 
     ICaptureStream& FStream;
     Notify FNotify;

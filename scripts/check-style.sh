@@ -19,4 +19,4 @@ mapfile -t files < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${files[@]}"
 cmake -S . -B build-tidy -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 run-clang-tidy -p build-tidy -quiet -j "$(nproc)" \
-  "^$(pwd)/(about|app|camera|ipc|keeper|platform|processing|view|tools)/([^/]+/)?[^/]+\.cpp$"
+  "^$(pwd)/(about|app|camera|ipc|keeper|platform|processing|record|view|tools)/([^/]+/)?[^/]+\.cpp$"

@@ -12,6 +12,8 @@ packages=(
   libgif-dev
   libsodium-dev
   libturbojpeg0-dev  # MJPG frames decoded straight into the display picture
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev  # recording: Matroska, H.264 and FFV1
+  ffmpeg  # ffprobe: the tests judge recorded files with it
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
   desktop-file-utils appstream man-db groff-base mandoc  # checks of the desktop entry, metadata, manual pages

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The capture-thread / frame-worker / GUI hand-over and frame tap tests under ThreadSanitizer, in a
+# The capture-thread / frame-worker / GUI hand-over, frame tap and recording tests under ThreadSanitizer, in a
 # folder of their own (build-tsan-handover/): only the sources those tests need are
 # built with -fsanitize=thread. Arguments go to the test program (e.g. --gtest_repeat=20).
 set -euo pipefail
@@ -11,7 +11,10 @@ sources="processing/frame_worker processing/display_picture processing/image_pro
          processing/frame_error processing/frame_analysis processing/frame_measurement processing/focus_peaking
          processing/captured_frame_render processing/decode_scale processing/frame_recipe
          platform/capture_thread platform/frame_tap platform/frame_decoder platform/jpeg_decoder platform/serial_colour
-         platform/pixel_format tests/unit/frame_worker_test tests/unit/capture_thread_test tests/unit/frame_tap_test"
+         platform/pixel_format platform/jpeg_encoder record/matroska_writer record/recording_file
+         record/recording_format record/recording_session tests/support/ffprobe
+         tests/unit/frame_worker_test tests/unit/capture_thread_test tests/unit/frame_tap_test
+         tests/unit/recording_session_test"
 launcher=""
 command -v ccache >/dev/null && launcher=ccache
 pids=()
@@ -22,7 +25,9 @@ for source in $sources; do
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
 g++ -fsanitize=thread "$out"/*.o $(pkg-config --libs Qt6Gui Qt6Core) -lopencv_core -lopencv_imgproc -lturbojpeg \
+    $(pkg-config --libs libavformat libavcodec libavutil libswscale) \
     -lgtest -lgtest_main -pthread -o "$out/handover_tsan"
 # OpenCV's thread pool (TBB) is not built with ThreadSanitizer: what it reports inside itself is not ours.
+# The recording tests start ffprobe (a fork after threads): allowed.
 printf 'race:libtbb.so\n' > "$out/tsan.supp"
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/$out/tsan.supp ${TSAN_OPTIONS:-}" exec "$out/handover_tsan" --gtest_filter='FrameWorker*:CaptureThread*:FrameTap*' "$@"
+TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 suppressions=$PWD/$out/tsan.supp ${TSAN_OPTIONS:-}" exec "$out/handover_tsan" --gtest_filter='FrameWorker*:CaptureThread*:FrameTap*:*Recording*:Matroska*' "$@"

@@ -70,6 +70,32 @@ void PrintControls(const ordered_json& controls, std::ostream& out)
     }
 }
 
+// How far a recording came, in one line's words.
+std::string Progress(const ordered_json& recording)
+{
+    std::ostringstream line;
+    line << Text(recording.value("path", ordered_json())) << ": " << Text(recording.value("frames", ordered_json()))
+         << " frames, " << Text(recording.value("dropped", ordered_json())) << " dropped, "
+         << Text(recording.value("duration_s", ordered_json())) << " s, "
+         << Text(recording.value("bytes", ordered_json())) << " bytes";
+    return line.str();
+}
+
+void PrintRecording(Query query, const ordered_json& recording, std::ostream& out)
+{
+    if (query == Query::StartRecording)
+        out << "Recording to " << Text(recording.value("path", ordered_json())) << " ("
+            << Text(recording.value("codec", ordered_json())) << ", " << Text(recording.value("width", ordered_json()))
+            << "x" << Text(recording.value("height", ordered_json())) << ", "
+            << Text(recording.value("fps", ordered_json())) << " fps)\n";
+    else if (query == Query::StopRecording)
+        out << "Recorded " << Progress(recording) << "\n";
+    else if (recording.value("active", false))
+        out << "Recording " << Progress(recording) << "\n";
+    else
+        out << "Not recording\n";
+}
+
 void PrintCameras(const ordered_json& cameras, std::ostream& out)
 {
     std::vector<std::vector<std::string>> rows{{"", "INDEX", "NAME", "IDENTITY", "FORMATS"}};
@@ -133,6 +159,17 @@ std::string QueryRequest(Query query, const std::vector<std::string>& names)
     case Query::ListCameras:
         request["command"] = "LIST_CAMERAS";
         break;
+    case Query::StartRecording:
+        request["command"] = "START_RECORDING";
+        if (!names.empty())
+            request["record_path"] = names.front();
+        break;
+    case Query::StopRecording:
+        request["command"] = "STOP_RECORDING";
+        break;
+    case Query::RecordingStatus:
+        request["command"] = "RECORDING_STATUS";
+        break;
     case Query::None:
         break;
     }
@@ -157,7 +194,9 @@ bool PrintQueryAnswer(Query query, const std::string& response, std::ostream& ou
     }
     if (failed)
         return false;
-    if (query == Query::ListCameras)
+    if (query == Query::StartRecording || query == Query::StopRecording || query == Query::RecordingStatus)
+        PrintRecording(query, answer.value("Recording", ordered_json::object()), out);
+    else if (query == Query::ListCameras)
         PrintCameras(answer.value("Cameras", ordered_json::array()), out);
     else
         PrintControls(answer.value("Controls", ordered_json::array()), out);

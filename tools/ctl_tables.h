@@ -6,10 +6,11 @@
 
 namespace lensorva::ctl {
 
-// The read-back questions lensorva-ctl asks for its table options.
-enum class Query { None, ListControls, GetControls, ListCameras };
+// The read-back questions lensorva-ctl asks for its table options, and the recording
+// commands it answers in one line each.
+enum class Query { None, ListControls, GetControls, ListCameras, StartRecording, StopRecording, RecordingStatus };
 
-// The request of a question ("names": the fragments of --get).
+// The request of a question ("names": the fragments of --get; the path of --record, if any).
 std::string QueryRequest(Query query, const std::vector<std::string>& names);
 
 // Prints the answer to a question as a table on `out` and its error statuses on `err`;

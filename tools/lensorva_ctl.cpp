@@ -38,6 +38,7 @@ void PrintUsage(std::ostream& out)
 {
     out << "Usage: lensorva-ctl [--socket PATH] [--timeout SECONDS] [REQUEST]\n"
            "       lensorva-ctl [OPTIONS] [--json] --list-controls | --get NAME... | --list-cameras\n"
+           "       lensorva-ctl [OPTIONS] [--json] --record [PATH] | --stop-recording | --recording\n"
            "Sends one JSON request to a running Lensorva and prints its response.\n"
            "Without REQUEST the request is read from standard input (at most\n"
            "8191 bytes; a longer one is refused as too long).\n"
@@ -55,7 +56,11 @@ void PrintUsage(std::ostream& out)
            "  --list-controls  list the bound camera's controls with the values read from it now\n"
            "  --get NAME...  the controls whose name contains each NAME (\"Brightness\", \"Focus\")\n"
            "  --list-cameras list the cameras with their identities and formats (* the chosen one)\n"
-           "  --json         print the answer of the three above as JSON instead of a table\n"
+           "  --record [PATH]  start recording the capture (to PATH, else a new file in the\n"
+           "                 recordings' folder); prints the file's name\n"
+           "  --stop-recording  stop recording; prints the file, its frames, drops, length and size\n"
+           "  --recording    whether a recording runs, and how far it came\n"
+           "  --json         print the answer of the options above as JSON instead of a table or line\n"
            "  -h, --help     show this help\n"
            "\n"
            "Examples:\n"
@@ -64,6 +69,7 @@ void PrintUsage(std::ostream& out)
            "                \"save_path\": \"/tmp/shots/a.png\", \"save file\": true}'\n"
            "  echo '{\"command\": \"RESET_DEFAULT\"}' | lensorva-ctl\n"
            "  lensorva-ctl --get Brightness Exposure\n"
+           "  lensorva-ctl --record ~/Videos/take.mkv\n"
            "\n"
            "The request is sent only to a program of the same user (or root).\n"
            "On a terminal, control characters of the response are shown escaped (\\u001b).\n"
@@ -129,14 +135,20 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
                 return std::nullopt;
             }
             arguments.timeoutSeconds = *seconds;
-        } else if (options && (argument == "--list-controls" || argument == "--list-cameras" || argument == "--get")) {
+        } else if (options && (argument == "--list-controls" || argument == "--list-cameras" || argument == "--get" ||
+                               argument == "--record" || argument == "--stop-recording" || argument == "--recording")) {
             if (arguments.query != Query::None) {
-                std::cerr << "lensorva-ctl: one of --list-controls, --get and --list-cameras at a time\n";
+                std::cerr << "lensorva-ctl: one of --list-controls, --get, --list-cameras, --record, "
+                             "--stop-recording and --recording at a time\n";
                 return std::nullopt;
             }
-            arguments.query = argument == "--list-controls" ? Query::ListControls
-                              : argument == "--get"         ? Query::GetControls
-                                                            : Query::ListCameras;
+            arguments.query = argument == "--list-controls"    ? Query::ListControls
+                              : argument == "--get"            ? Query::GetControls
+                              : argument == "--list-cameras"   ? Query::ListCameras
+                              : argument == "--record"         ? Query::StartRecording
+                              : argument == "--stop-recording" ? Query::StopRecording
+                              : argument == "--recording"      ? Query::RecordingStatus
+                                                               : Query::None;
         } else if (options && argument == "--json") {
             arguments.json = true;
         } else if (options && argument.size() > 1 && argument[0] == '-') {
@@ -144,6 +156,15 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
             return std::nullopt;
         } else if (arguments.query == Query::GetControls) {
             arguments.names.push_back(argument);
+        } else if (arguments.query == Query::StartRecording && arguments.names.empty()) {
+            // The file to record to, as the program (in another folder) finds it.
+            std::string path = argument;
+            if (!path.empty() && path[0] != '/')
+                if (char* folder = ::getcwd(nullptr, 0)) {
+                    path = std::string(folder) + "/" + path;
+                    std::free(folder);
+                }
+            arguments.names.push_back(path);
         } else if (arguments.query != Query::None) {
             std::cerr << "lensorva-ctl: no request beside --list-controls or --list-cameras\n";
             return std::nullopt;
@@ -163,7 +184,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv)
         return std::nullopt;
     }
     if (arguments.json && arguments.query == Query::None) {
-        std::cerr << "lensorva-ctl: --json goes with --list-controls, --get or --list-cameras\n";
+        std::cerr << "lensorva-ctl: --json goes with --list-controls, --get, --list-cameras or the recording options\n";
         return std::nullopt;
     }
     if (arguments.socket && arguments.socket->empty()) {

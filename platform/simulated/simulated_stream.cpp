@@ -47,6 +47,8 @@ void Stream::Configure(const StreamConfig& config)
     if (FStarted)
         return;
     FConfigurations.push_back(config);
+    if (config.format)
+        FJpeg = IsJpegFormat(*config.format);
     // A size the camera could not deliver is answered with the default one, like
     // a driver that settles on another size. Every format delivers BGR pictures.
     if (config.size) {
@@ -137,13 +139,44 @@ bool Stream::Grab(cv::Mat& frame, FrameStamp& stamp)
         return false;
     }
     FillTestPattern(frame, FSize, FFrameNumber);
-    if (FSource.blurRadius)
-        BlurForFocus(frame, FSource.blurRadius(), FBlurred);
+    const int radius = FSource.blurRadius ? FSource.blurRadius() : 0;
+    if (radius > 0)
+        BlurForFocus(frame, radius, FBlurred);
+    if (FJpeg)
+        EncodeJpeg(frame, FFrameNumber, radius);
     stamp = {deadline, FFrameNumber};
     ++FFrameNumber;
     ++FFramesSinceStart;
     FRecovery.FrameArrived();
     return true;
+}
+
+void Stream::EncodeJpeg(const cv::Mat& frame, unsigned long long frameNumber, int radius)
+{
+    // A focus sweep makes many radii: beyond this, start the collection afresh.
+    constexpr size_t kMostPictures = 1024;
+    const std::pair<int, int> key{radius, static_cast<int>(frameNumber % 256)};
+    if (const auto found = FJpegPictures.find(key); found != FJpegPictures.end()) {
+        FGrabbedJpeg = found->second;
+        return;
+    }
+    auto bytes = std::make_shared<std::vector<uint8_t>>();
+    if (!FJpegEncoder.Encode(frame, 90, *bytes)) {
+        FGrabbedJpeg.reset();
+        return;
+    }
+    if (FJpegPictures.size() >= kMostPictures)
+        FJpegPictures.clear();
+    FGrabbedJpeg = FJpegPictures.emplace(key, std::move(bytes)).first->second;
+}
+
+ICaptureStream::FrameResult Stream::TakeRawFrame(IRawFrameReader& reader)
+{
+    bool unread = false;
+    const FrameResult result = FThread.TakeRaw(reader, unread);
+    if (unread)
+        ++FDamaged;
+    return result;
 }
 
 void Stream::Interrupt()

@@ -3,11 +3,13 @@
 #include "platform/capture_stream.h"
 #include "platform/capture_thread.h"
 #include "platform/frame_pacer.h"
+#include "platform/jpeg_encoder.h"
 #include "platform/stream_recovery.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,7 +43,9 @@ struct StreamSource {
 // The capture stream of a simulated camera: test-pattern frames of the requested
 // size, paced at the camera's frame rate, each stamped with its pacing time and
 // number. Once the camera is no longer in its file, the stream ends. A camera that
-// stalls is restarted by the stall rule, as a real camera's stream is.
+// stalls is restarted by the stall rule, as a real camera's stream is. Asked for MJPG,
+// it sends real JPEG pictures of the pattern (TurboJPEG, quality 90, each distinct
+// picture encoded once) and lends them as captured, as a webcam's stream does.
 class Stream : public ICaptureStream, private IFrameSource {
 public:
     explicit Stream(StreamSource source, std::shared_ptr<FramePacer> pacer = std::make_shared<FramePacer>());
@@ -56,8 +60,12 @@ public:
     // of a stalled camera: why.
     std::optional<StreamEnd> EndReason() override;
     std::vector<StreamNotice> TakeNotices() override { return FRecovery.TakeNotices(); }
-    // Every frame as grabbed: 8-bit BGR rows.
+    // Every frame as grabbed: its JPEG bytes for MJPG, 8-bit BGR rows otherwise.
     FrameTap* Tap() override { return &FThread.Tap(); }
+    // MJPG streams lend their JPEG pictures; `TakeFrame` still gives the picture they hold.
+    bool LendsRawFrames() const override { return FJpeg; }
+    FrameResult TakeRawFrame(IRawFrameReader& reader) override;
+    uint64_t DamagedFrames() const override { return FDamaged.load(); }
     // The frame rate asked for (the camera's own otherwise), once started.
     std::optional<double> FrameRate() override;
 
@@ -71,6 +79,10 @@ public:
 private:
     bool Grab(cv::Mat& frame, FrameStamp& stamp) override;
     void Interrupt() override;
+    std::shared_ptr<const std::vector<uint8_t>> GrabbedJpeg() override { return FGrabbedJpeg; }
+    // The JPEG bytes of `frame` (frame number `frameNumber`, blurred by `radius`), from
+    // the pictures encoded before when it is one of them.
+    void EncodeJpeg(const cv::Mat& frame, unsigned long long frameNumber, int radius);
     bool CameraStillPresent();
     // The camera sends nothing: restarts by the stall rule; false when the stream ends.
     bool WaitOutStall(FramePacer::Clock::duration period);
@@ -100,6 +112,12 @@ private:
     bool FPresent = true;
     std::atomic<bool> FGone{false}; // present_ as the reader sees it
     cv::Mat FBlurred;
+    bool FJpeg = false; // the camera sends MJPG
+    JpegEncoder FJpegEncoder;
+    // The distinct pictures sent so far, by blur radius and frame number mod 256.
+    std::map<std::pair<int, int>, std::shared_ptr<const std::vector<uint8_t>>> FJpegPictures;
+    std::shared_ptr<const std::vector<uint8_t>> FGrabbedJpeg;
+    std::atomic<uint64_t> FDamaged{0};
     CaptureThread FThread{*this};
 };
 

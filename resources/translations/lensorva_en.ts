@@ -227,6 +227,25 @@
     </message>
 </context>
 <context>
+    <name>lensorva::RecordingController</name>
+    <message>
+        <source>Record Video</source>
+        <translation>Record Video</translation>
+    </message>
+    <message>
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
+        <source>Recorded %1</source>
+        <translation>Recorded %1</translation>
+    </message>
+    <message>
+        <source>Start capture first</source>
+        <translation>Start capture first</translation>
+    </message>
+</context>
+<context>
     <name>lensorva::RemoteControl</name>
     <message>
         <source>The remote control is off: %1.

@@ -12,7 +12,7 @@
 
 namespace lensorva::test {
 
-RunningLensorva::RunningLensorva(const std::string& camerasJson)
+RunningLensorva::RunningLensorva(const std::string& camerasJson, std::function<void()> inChild)
 {
     QDir(dir_.path()).mkpath(QStringLiteral("run"));
     QDir(dir_.path()).mkpath(QStringLiteral("config"));
@@ -29,6 +29,8 @@ RunningLensorva::RunningLensorva(const std::string& camerasJson)
     process_.setProcessEnvironment(environment);
     process_.setWorkingDirectory(dir_.path());
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    if (inChild)
+        process_.setChildProcessModifier(std::move(inChild));
     process_.start(QStringLiteral(LENSORVA_BINARY_DIR "/lensorva"), {});
     started_ = process_.waitForStarted(10000) && WaitForSocket(SocketPath(), 15000);
     if (!started_) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,8 +24,9 @@ CtlResult RunCtl(const QString& runtimeDir, const QStringList& arguments, const 
 // runtime and configuration folders. Stopped when the object goes.
 class RunningLensorva {
 public:
-    // `camerasJson` without a "trace" member: the trace file is added here.
-    explicit RunningLensorva(const std::string& camerasJson);
+    // `camerasJson` without a "trace" member: the trace file is added here. `inChild`
+    // runs in the program's process before it starts (a resource limit).
+    explicit RunningLensorva(const std::string& camerasJson, std::function<void()> inChild = {});
     ~RunningLensorva();
 
     // False when the program did not come up (its output is in the failure message).

@@ -50,7 +50,7 @@ TEST(RemoteControl, SwitchesTheResolutionAndSavesTheFrame)
         << "no capture runs yet";
     EXPECT_EQ(Statuses(lensorva, R"({"Resolution": "320x240", "delay_seconds": 0.5, )" + save + "}"),
               (QStringList{"OK: Batch process completed", "OK: Parameters updated"}));
-    EXPECT_TRUE(ShowsPattern(test::ReadImage(path), 320, 240));
+    EXPECT_TRUE(ShowsJpegPattern(test::ReadImage(path), 320, 240)) << "320x240 is the camera's MJPG";
 
     const QString unwritable = lensorva.FilePath(QStringLiteral("shots/a.xyz"));
     EXPECT_EQ(Statuses(lensorva, QStringLiteral(R"({"save_path": "%1", "save file": true, "command": "COPY"})")

@@ -1,5 +1,7 @@
 #include "support/pictures.h"
 
+#include "platform/frame_decoder.h"
+#include "platform/jpeg_encoder.h"
 #include "support/image_codec.h"
 
 #include <opencv2/core.hpp>
@@ -38,6 +40,30 @@ bool ShowsPattern(const cv::Mat& image, int width, int height, bool mirrored)
     if (mirrored)
         cv::flip(expected, expected, 1);
     return Difference(image, expected) == 0;
+}
+
+bool ShowsJpegPattern(const cv::Mat& image, int width, int height, bool mirrored)
+{
+    if (image.cols != width || image.rows != height || image.type() != CV_8UC3)
+        return false;
+    // The decoded red channel is near the frame number: one of the frames close by.
+    const int red = image.at<cv::Vec3b>(0, mirrored ? width - 1 : 0)[2];
+    JpegEncoder encoder;
+    FrameDecoder decoder;
+    for (int offset = -8; offset <= 8; ++offset) {
+        std::vector<uint8_t> jpeg;
+        if (!encoder.Encode(Pattern(width, height, (red + offset + 256) % 256), 90, jpeg))
+            return false;
+        cv::Mat expected;
+        const RawFrame frame{PixelFormat::Mjpg, width, height, 0, jpeg.data(), jpeg.size(), {}};
+        if (!decoder.Convert(frame, expected))
+            return false;
+        if (mirrored)
+            cv::flip(expected, expected, 1);
+        if (Difference(image, expected) == 0)
+            return true;
+    }
+    return false;
 }
 
 FrameMeasurement Measured(const cv::Mat& picture)

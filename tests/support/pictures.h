@@ -23,6 +23,9 @@ std::array<uint32_t, 256> PatternHistogram(int width, int height, int frameNumbe
 // Whether `image` is one frame of the pattern at that size, left to right reversed when
 // `mirrored` (as a saved frame of a mirrored view).
 bool ShowsPattern(const cv::Mat& image, int width, int height, bool mirrored = false);
+// The same for a simulated MJPG camera: exactly one frame of the pattern as its JPEG
+// picture (quality 90) decodes.
+bool ShowsJpegPattern(const cv::Mat& image, int width, int height, bool mirrored = false);
 
 // The program's measurement of a picture (any type MeasureFrame takes).
 FrameMeasurement Measured(const cv::Mat& picture);

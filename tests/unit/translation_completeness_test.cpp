@@ -107,8 +107,8 @@ TEST(TranslationTest, EveryVisibleTextOfTheSourcesHasAFinishedEnglishText)
     lupdate.start(QStringLiteral(LENSORVA_LUPDATE),
                   {QStringLiteral("-silent"), QStringLiteral("-I"), QStringLiteral("."), QStringLiteral("platform"),
                    QStringLiteral("processing"), QStringLiteral("camera"), QStringLiteral("view"),
-                   QStringLiteral("ipc"), QStringLiteral("about"), QStringLiteral("app"), QStringLiteral("-ts"),
-                   fresh});
+                   QStringLiteral("ipc"), QStringLiteral("record"), QStringLiteral("about"), QStringLiteral("app"),
+                   QStringLiteral("-ts"), fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000)) << "lupdate did not finish";
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
 

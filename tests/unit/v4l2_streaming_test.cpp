@@ -4,9 +4,12 @@
 #include "platform/v4l2/frame_converter.h"
 #include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_capture_stream.h"
+#include "record/recording_session.h"
 #include "support/fake_v4l2.h"
+#include "support/ffprobe.h"
 #include "support/image_codec.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
 
@@ -14,6 +17,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <thread>
 
 namespace lensorva {
@@ -382,6 +386,62 @@ TEST(V4l2Streaming, TheTapGetsTheExactBytesOfEveryWholeMjpgBuffer)
     // The end of the stream closes a queue still held.
     camera.stream.reset();
     EXPECT_EQ(tap->Pop(frame), FrameTapQueue::Popped::Closed);
+}
+
+TEST(V4l2Streaming, ARecordingHoldsEveryBufferAtTheDriversTime)
+{
+    const struct {
+        uint32_t fourcc;
+        const char* code;
+        std::optional<RecordCodec> codec;
+        const char* codecName;
+    } cases[] = {
+        {V4L2_PIX_FMT_MJPEG, "MJPG", std::nullopt, "mjpeg"}, // the camera's bytes passed through
+        {V4L2_PIX_FMT_YUYV, "YUYV", std::nullopt, "h264"},
+        {V4L2_PIX_FMT_YUYV, "YUYV", RecordCodec::Ffv1, "ffv1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codecName);
+        Camera camera(Webcam({{c.fourcc, {Discrete(32, 16)}}}));
+        camera.Start(32, 16, c.code);
+        ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount));
+        QTemporaryDir folder;
+        RecordingRequest request;
+        request.path = (folder.path() + "/take.mkv").toStdString();
+        request.codec = c.codec;
+        auto starting =
+            std::async(std::launch::async, [&] { return RecordingSession::Start(*camera.stream->Tap(), request, {}); });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!camera.stream->Tap()->Subscribed() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        // 30 fps as the driver stamps it, microseconds and all.
+        constexpr int kFrames = 30;
+        const auto timeOf = [](int n) { return std::chrono::nanoseconds(5000000000LL + n * 33333000LL); };
+        const auto picture = [&](int n) { return Encode(ColourBars(8, 16) + cv::Scalar::all(7 * n), c.fourcc, 0); };
+        ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, picture(0), 0, timeOf(0)));
+        RecordingSession::Started started = starting.get();
+        ASSERT_TRUE(started.session) << started.error;
+        for (int n = 1; n < kFrames; ++n) {
+            ASSERT_TRUE(camera.kernel->WaitUntilQueued(kNode, v4l2::CaptureStream::kBufferCount - 1));
+            ASSERT_TRUE(camera.kernel->DeliverFrame(kNode, picture(n), 0, timeOf(n)));
+            const auto written = std::chrono::steady_clock::now() + 5s;
+            while (started.session->Stats().frames < static_cast<uint64_t>(n + 1) &&
+                   std::chrono::steady_clock::now() < written)
+                std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(started.session->Stop(), "");
+        EXPECT_EQ(started.session->Stats().dropped, 0u);
+
+        const test::ProbedVideo video = test::ProbeVideo(folder.path() + "/take.mkv");
+        ASSERT_TRUE(video.read) << video.error;
+        EXPECT_EQ(video.codecName, c.codecName);
+        EXPECT_EQ(video.width, 32);
+        EXPECT_EQ(video.height, 16);
+        ASSERT_EQ(video.times.size(), static_cast<size_t>(kFrames));
+        for (int n = 0; n < kFrames; ++n)
+            EXPECT_NEAR(video.times[n], std::floor((timeOf(n) - timeOf(0)).count() / 1e6) / 1000, 1e-6) << n;
+        EXPECT_NEAR(video.durationSeconds, kFrames / 30.0, kFrames / 30.0 * 0.01);
+    }
 }
 
 TEST(V4l2Streaming, AFormatThatCannotBeShownEndsTheStreamWithTheReason)

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(FrameHandOverTest, FramesAreShownWhenTheyArriveAndThePictureIsPaintedAs32Bits)
 {
-    StartSmallCamera();
+    StartSmallCamera(1); // raw frames: the pattern exactly
     TForm1& window = *form;
     ASSERT_TRUE(WaitUntil([&] { return !Part<FrameLoop>(window).Frame().empty(); }))
         << "no tick called: the worker woke the window";
@@ -42,7 +42,7 @@ TEST_F(FrameHandOverTest, FramesAreShownWhenTheyArriveAndThePictureIsPaintedAs32
 
     const QImage& display = Widget<TViewImage>(window, "image1")->DisplayPicture();
     EXPECT_EQ(display.format(), QImage::Format_RGB32);
-    EXPECT_EQ(display.size(), QSize(160, 120));
+    EXPECT_EQ(display.size(), QSize(48, 32));
     // The 24-bit picture (saving, copying) is made from the painted one: the same pixels.
     const QImage bitmap = Widget<TViewImage>(window, "image1")->Picture();
     EXPECT_EQ(bitmap.format(), QImage::Format_BGR888);

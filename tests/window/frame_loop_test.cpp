@@ -44,10 +44,10 @@ cv::Mat PictureAsMat(const QImage& picture)
 
 class FrameLoopTest : public CaptureWindowTest {
 protected:
-    void StartSmallCamera()
+    void StartSmallCamera(int format = 0)
     {
         CreateCaptureWindow();
-        Choose(0, 0); // 160 x 120
+        Choose(0, format); // 0: 160 x 120 MJPG, 1: 48 x 32 RGB24
         form->Action_StartExecute(Widget<QPushButton>(*form, "btnStart"));
         ASSERT_TRUE(Part<CaptureController>(*form).Capture());
     }
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(FrameLoopTest, EveryOrientationAndFilterMatchesOpenCV)
 {
-    StartSmallCamera();
+    StartSmallCamera(1); // raw frames, which the pattern rebuilds exactly
     TForm1& window = *form;
     const auto flipped = [](int code) {
         return [code](const cv::Mat& frame) {
@@ -128,7 +128,7 @@ TEST_F(FrameLoopTest, EveryOrientationAndFilterMatchesOpenCV)
             << name << ": the frame itself is oriented, not filtered";
         const cv::Mat expected = c.show(oriented);
         EXPECT_TRUE(SameImage(PictureAsMat(Widget<TViewImage>(window, "image1")->Picture()), expected)) << name;
-        EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), QSize(160, 120)) << name;
+        EXPECT_EQ(Widget<TViewImage>(window, "image1")->size(), QSize(48, 32)) << name;
     }
     EXPECT_EQ(LoggedMessages(), QStringList{QStringLiteral("System: USB Monitoring registered.")})
         << "nothing but the creation's own line";

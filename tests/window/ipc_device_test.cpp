@@ -148,8 +148,9 @@ TEST_F(IpcDeviceTest, FramesKeepComingDuringADelayAndSavesAreMirroredWithTheView
                            .arg(first, second)
                            .toStdString()),
               (QStringList{"OK: Batch process completed", "OK: Batch process completed", kUpdated}));
-    EXPECT_TRUE(ShowsPattern(test::ReadImage(first), 160, 120, true));
-    EXPECT_TRUE(ShowsPattern(test::ReadImage(second), 160, 120, true));
+    // The camera sends MJPG: the pictures are its JPEG pictures as decoded.
+    EXPECT_TRUE(ShowsJpegPattern(test::ReadImage(first), 160, 120, true));
+    EXPECT_TRUE(ShowsJpegPattern(test::ReadImage(second), 160, 120, true));
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -27,10 +27,11 @@ namespace {
 const QString kUpdated = QStringLiteral("OK: Parameters updated");
 
 // Fast frames; a Focus range wider than a sweep may visit, sharp at 123. The 300x280
-// format reaches the pattern's wrap at row 256, a hard edge.
+// format reaches the pattern's wrap at row 256, a hard edge. Both formats are raw: their
+// frames are the pattern exactly (an MJPG camera's are its JPEG pictures).
 const char* const kFocusCamera = R"({"cameras": [
   {"name": "Focus Cam", "fps": 200, "best_focus": 123,
-   "formats": [{"width": 160, "height": 120, "fourcc": "MJPG"}, {"width": 300, "height": 280, "fourcc": "MJPG"}],
+   "formats": [{"width": 160, "height": 120, "fourcc": "RGB24"}, {"width": 300, "height": 280, "fourcc": "RGB24"}],
    "camera_control": {"Focus": {"min": 0, "max": 1000, "step": 1, "default": 0, "caps": 3}}},
   {"name": "Fixed Focus Cam", "fps": 200, "formats": [{"width": 160, "height": 120, "fourcc": "MJPG"}],
    "camera_control": {"Zoom": {"min": 1, "max": 10, "step": 1, "default": 1, "caps": 2}}}
