@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/update_folder.h"
 
 #include "platform/local_socket.h"

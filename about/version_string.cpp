@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/version_string.h"
 
 #include "platform/file_version.h"

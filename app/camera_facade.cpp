@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera and format lists and hot-plug: the window's entries into their controller.
 #include "app/Unit1.h"
 

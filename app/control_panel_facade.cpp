@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control panel's and the preset's entries of the window, handed to their controllers.
 #include "app/Unit1.h"
 

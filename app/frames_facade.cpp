@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capture and the frame loop: the window's handlers that forward to their controllers.
 #include "app/Unit1.h"
 

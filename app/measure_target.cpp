@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/measure_target.h"
 
 #include "camera/control_panel_controller.h"

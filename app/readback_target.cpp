@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/readback_target.h"
 
 #include "camera/camera_combo_box.h"

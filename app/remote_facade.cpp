@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's remote-control entry, kept for callers of the window.
 #include "app/Unit1.h"
 

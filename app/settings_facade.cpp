@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's settings entries, handed to its session.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sliding side panel and its pin.
 #include "app/Unit1.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version note of the executable (read back by ReadFileVersionNote). Linked
 // into the program itself, not the library, so it marks only the program's file.
 #include "lensorva_version.h"

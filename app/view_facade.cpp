@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's view and export entries, handed to the view controller.
 #include "app/Unit1.h"
 

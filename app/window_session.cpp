@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window placement and the last session, kept per user.
 #include "app/window_session.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the controllers are made and wired to each other: the one place that knows
 // which feature uses which. A new feature is made here, after those it uses, and
 // connected here; the window only forwards its handlers to the controllers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replaces the allocator's entry points for this executable only, forwarding to
 // glibc's own implementation and counting calls on threads that asked for it.
 #include "allocation_counter.h"

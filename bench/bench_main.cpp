@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks need a QApplication for the window ones; no display is used.
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Frames of a camera-like scene for the frame-path benchmarks: gradients, a shape,
 // text and noise, so JPEG has real work; and the YUYV bytes a camera would send.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Re-applying a camera's kept control values: one write per kept control and no
 // re-scan, against the bare writes of the same values measured in the same run.
 #include "camera/control_values.h"

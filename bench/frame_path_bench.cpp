@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame path: copy to the view, the fixed costs of a processed frame, the
 // 32-bit display picture against the bare filter and conversion, allocations of the
 // neutral path, the GUI thread's time per shown frame, remote round trips while a

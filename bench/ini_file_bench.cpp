@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a large INI file: the parse and one look-up per key must grow with the number
 // of keys, not with its square. Measured against a plain split of the same bytes into
 // lines, in the same run.

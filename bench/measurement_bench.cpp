@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measuring a shown picture (histogram, clipping, mean, sharpness) against the bare
 // OpenCV calls that give the same figures, on the same 1080p picture in one run.
 #include "processing/frame_analysis.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pixel read-out on the first mouse move after a new frame, against converting
 // that frame to a 24-bit bitmap (what reading the picture's size through the bitmap
 // cost): the read-out must not grow with the frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The V4L2 frame path on fake-kernel buffers at 1080p: taking a frame (the
 // newest buffer converted to BGR, or decoded straight into the finished display
 // picture, whole or for a view zoomed out to 1/2, 1/4, 1/8) against the bare decoder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Painting the live view: a 1280 x 720 viewport onto a 1080p picture at zoom 10 and
 // 0.1 against zoom 1 (the cost must follow the visible part, not the scaled
 // picture), and a whole 1080p paint at zoom 1 against the frame-to-bitmap copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera list and the format list.
 #include "camera/camera_controller.h"
 

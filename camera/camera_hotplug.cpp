@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Camera arrival and removal: the camera controller's re-scan.
 #include "camera/camera_controller.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "camera/capture_controller.h"
 
 #include "camera/camera_choice.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "camera/control_catalogue.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "camera/stream_report.h"
 
 #include "platform/log_sink.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the programs, the desktop entry, the icons, the documentation, the AppStream
 # metadata and the manual pages in the usual places under CMAKE_INSTALL_PREFIX.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One static library per source folder. A folder compiles against a view of the
 # source tree that holds only itself and the folders it may use, so an include that
 # runs back up (a lower folder reaching a higher one) fails to compile.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Build settings of the installed programs (the Debian package itself is built from debian/).
 
 # lensorva-ctl reads whatever answers on a socket: its buffer functions are checked

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window's texts in other languages. The texts in the sources are the ones shown
 # in the C locale; resources/translations/lensorva_<language>.ts holds each language's
 # texts, built to .qm files that are embedded in the program under :/translations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ipc/ipc_server.h"
 
 #include "ipc/request_text.h"

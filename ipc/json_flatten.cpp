@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ipc/json_flatten.h"
 
 #include "platform/json_reader.h"

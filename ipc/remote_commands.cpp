@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request's last pass, in member order: waits, saving the frame, the named commands.
 #include "ipc/remote_control.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ipc/remote_control.h"
 
 #include "ipc/command_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control passes of a request: values by catalogue name, then auto modes.
 #include "ipc/remote_control.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shown frame out of the window: saved into a file, copied to the clipboard.
 #include "ipc/remote_frame.h"
 

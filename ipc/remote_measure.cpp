@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The measuring commands of requests: MEASURE and FOCUS_SWEEP.
 #include "ipc/remote_measure.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ipc/remote_window.h"
 
 #include "ipc/remote_control.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/local_exchange.h"
 
 #include "platform/local_socket.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Local sockets of the remote control: AF_UNIX SOCK_SEQPACKET, so one send is one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/captured_frame_render.h"
 
 #include <opencv2/core.hpp>

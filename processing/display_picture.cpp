@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/display_picture.h"
 
 #include "platform/serial_colour.h"

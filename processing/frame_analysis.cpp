@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/frame_analysis.h"
 
 #include "processing/focus_peaking.h"

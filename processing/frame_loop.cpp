@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/frame_loop.h"
 
 #include "platform/camera_backend.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "processing/gif_encoder.h"
 
 #include <gif_lib.h>

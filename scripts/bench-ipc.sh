@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the local socket benchmark once: round trips to the running program (idle
 # and capturing 1080p), four clients at once, against a bare echo server; about half a minute.
 set -euo pipefail

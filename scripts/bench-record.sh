@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What recording costs, on the program's window fed by the fake V4L2 kernel (1080p30):
 #  - MJPG passed through: the program's CPU with and without recording, paired runs;
 #  - YUYV encoded with H.264 on two cores (taskset -c 0,1): the recorder's threads' CPU

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The whole program against a minimal viewer, side by side under a private X server:
 # a simulated 1080p30 camera shown in a 1900x1040 window by both, process CPU sampled
 # from /proc over the same seconds; then the program alone on a 1 fps camera, against

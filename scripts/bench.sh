@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the benchmarks into build-bench/ (Release) and runs them once; they are not part of the tests.
 # Arguments go to the benchmark program (for example --benchmark_filter=FrameToBitmap).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds Lensorva into build/ (Release); arguments go to cmake's configure
 # step. LENSORVA_BUILD_TARGETS names the targets to build (default: everything).
 set -euo pipefail

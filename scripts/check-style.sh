@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The style checks CI runs: every source file formatted as .clang-format says, and
 # clang-tidy's checks of .clang-tidy (the naming dialect and a few bug-prone patterns)
 # over the program's own sources (tests keep their own names). Needs clang-format and
@@ -6,14 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --style
-# Every source file carries the licence line (scripts/add-spdx.sh adds it). Off until the one
-# sweep that adds it to the older files has landed; then this default becomes 1.
-REQUIRE_SPDX_LINES=${REQUIRE_SPDX_LINES:-0}
-if ((REQUIRE_SPDX_LINES)); then
-  if ! missing=$(scripts/add-spdx.sh --list); then
-    printf 'No SPDX-License-Identifier line (scripts/add-spdx.sh adds it):\n%s\n' "$missing"
-    exit 1
-  fi
+# Every source file carries the licence line (scripts/add-spdx.sh adds it).
+if ! missing=$(scripts/add-spdx.sh --list); then
+  printf 'No SPDX-License-Identifier line (scripts/add-spdx.sh adds it):\n%s\n' "$missing"
+  exit 1
 fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 clang-format --dry-run --Werror "${files[@]}"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the programs and starts Lensorva; arguments go to the program.
 # Only what running needs is built here; scripts/test.sh builds the tests.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the screenshots that the AppStream metadata names, under Xvfb from the built-in
 # simulated cameras, into resources/screenshots/ (they are published below the homepage's
 # screenshots/ folder). Needs a build (scripts/build.sh) and xvfb, openbox, xdotool and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The capture-thread / frame-worker / GUI hand-over, frame tap and recording tests under ThreadSanitizer, in a
 # folder of their own (build-tsan-handover/): only the sources those tests need are
 # built with -fsanitize=thread. Arguments go to the test program (e.g. --gtest_repeat=20).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lensorva-ctl: sends one JSON request to a running Lensorva and prints its response.
 #include "ctl_tables.h"
 #include "platform/local_socket.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lensorva-sign: makes the publisher's Ed25519 key pair and signs release files, so
 // that Lensorva opens a downloaded build only when its FILE.sig verifies.
 #include "platform/atomic_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/focus_peaking_overlay.h"
 
 #include "view/view_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/measurements_controller.h"
 
 #include "platform/ini_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/pixel_readout.h"
 
 #include "view/view_image.h"

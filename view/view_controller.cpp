@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zoom with the wheel, scrolling by dragging, the pixel read-out, and showing
 // the frames the frame loop finished.
 #include "view/view_controller.h"

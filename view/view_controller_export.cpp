@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying the shown picture, and the window's key-up copy.
 #include "view/view_controller.h"
 

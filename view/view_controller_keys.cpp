@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zooming from the keyboard.
 #include "view/view_controller.h"
 

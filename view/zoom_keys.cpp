@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/zoom_keys.h"
 
 #include "view/view_controller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Latency and throughput of requests through the local socket of the running program,
 // idle and while capturing 1080p at 30 fps, as ratios against a bare echo server.
 #include "platform/local_socket.h"

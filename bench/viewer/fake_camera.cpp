@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-program measurement on a camera that sends real frames (scripts/bench-view.sh
 // mjpg and yuyv modes): the same frames, paced at FPS, either shown by the program's
 // window on the fake V4L2 kernel ("program"), or by the least a viewer can do with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The baseline of the whole-program benchmark (scripts/bench-view.sh): the least a
 // viewer of the same simulated camera can do. Each frame is converted once to 32
 // bits (cv::cvtColor BGR -> BGRA into the picture) and blitted; nothing else.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lensorva_process.h"
 
 #include "platform/local_socket.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "lensorva_process.h"
 #include "support/image_codec.h"
 #include "support/pictures.h"

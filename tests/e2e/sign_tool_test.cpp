@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lensorva-sign: a key made and a file signed by the tool verify in the program.
 #include "platform/build_size_limit.h"
 #include "platform/signature.h"

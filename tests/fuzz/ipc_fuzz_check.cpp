@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fuzz/ipc_fuzz_check.h"
 
 #include "ipc/json_flatten.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry: raw requests as a client could send them.
 #include "fuzz/ipc_fuzz_check.h"
 

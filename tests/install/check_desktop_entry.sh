@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # desktop-file-validate on the desktop entry: any error or warning fails (hints are let
 # through). The entry uses only keys that Debian 12's validator (0.26) knows.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks that every file is there and that the
 # installed programs run from there without the build folder: --version, --help, and the
 # simulated cameras answering a request on the local socket.

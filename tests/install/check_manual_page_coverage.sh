@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the manual pages cover what the programs and the README offer: every long
 # option that a program's --help lists appears in its page, and every request member and
 # command of the README's lensorva-ctl examples appears in lensorva-ctl's page.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Formats each manual page with man's warnings on; any warning fails.
 set -uo pipefail
 if ! command -v man >/dev/null; then

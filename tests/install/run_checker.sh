@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a checker (its arguments follow); exit 77 (skipped) when the checker is not installed.
 set -uo pipefail
 if ! command -v "$1" >/dev/null; then

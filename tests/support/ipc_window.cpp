@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ipc_window.h"
 
 #include "ipc/ipc_server.h"

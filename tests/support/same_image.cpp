@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/same_image.h"
 
 #include <opencv2/core.hpp>

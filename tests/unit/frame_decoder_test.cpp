@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/frame_decoder.h"
 #include "processing/decode_scale.h"
 #include "support/image_codec.h"

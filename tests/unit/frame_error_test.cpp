@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One log line for whatever the frame work threw, OpenCV's errors without their signature.
 #include "processing/frame_error.h"
 

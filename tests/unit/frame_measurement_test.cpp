@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measuring pictures (histogram, clipping, mean, sharpness), focus peaking marks, which
 // frames the worker measures, and the simulated camera's focus blur.
 #include "platform/simulated/simulated_config.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame work on a stream that lends its frames as captured (a real camera's):
 // decoded straight into the display picture, the BGR frame made only on request.
 #include "platform/capture_stream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/capture_stream.h"
 #include "processing/frame_worker.h"
 #include "processing/image_process.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ipc/command_error.h"
 #include "ipc/command_text.h"
 #include "ipc/tick_stopwatch.h"

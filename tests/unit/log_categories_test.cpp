@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logging categories beside the window's log: off unless the rules turn them on, and
 // then each feature's lines and messages reach its category as well as the log.
 #include "platform/log_categories.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote control without the window: a target and a log that write one shared
 // journal, so the order of log lines and target operations shows.
 #include "ipc/command_error.h"

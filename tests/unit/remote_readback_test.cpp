@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-back commands' answers for controls a simulated camera does not have: menus,
 // buttons, a value the device did not give.
 #include "ipc/readback_target.h"

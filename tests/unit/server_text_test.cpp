@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the update server sends is shown and used only in a safe form.
 #include "about/server_text.h"
 #include "support/printers.h"

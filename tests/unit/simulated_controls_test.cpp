@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/simulated/simulated_backend.h"
 #include "support/printers.h"
 #include "support/test_support.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped translations cover every text the window shows: lupdate is run over the
 // sources here, and each text it finds must have a finished translation that fills in
 // the same markers in the same order.

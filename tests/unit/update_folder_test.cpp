@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private folder of update downloads and a download's temporary file.
 #include "about/update_folder.h"
 #include "support/test_support.h"

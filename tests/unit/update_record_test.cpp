@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "about/update_record.h"
 #include "platform/signature.h"
 #include "support/signing_key.h"

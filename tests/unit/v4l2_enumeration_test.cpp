@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/v4l2/v4l2_backend.h"
 #include "platform/v4l2/v4l2_device.h"
 #include "support/fake_v4l2.h"

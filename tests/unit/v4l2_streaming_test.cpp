@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "camera/capture_request.h"
 #include "camera/format_item.h"
 #include "platform/frame_tap.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help menu's controller without the main window: a plain parent widget, hooks
 // that record what would reach the desktop and the operator.
 #include "about/About.h"

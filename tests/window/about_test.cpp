@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box and its update check against a loopback HTTP server.
 #include "about/About.h"
 #include "about/about_unit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The camera and format lists' controller without the main window: lists made
 // here, a log that records, and in place of the other features the test itself,
 // recording what they were asked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reaches a camera: binding reads and writes nothing, each request member writes each
 // control once, clamped and snapped, a camera plugged in ahead is never written, and a
 // write meant for a camera that has gone says so. Checked on the simulated cameras' trace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/status_bar.h"
 #include "camera/capture_request.h"
 #include "camera/format_list_box.h"

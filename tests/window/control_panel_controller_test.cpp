@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control panel, its kept values and the preset without the main window: a
 // simulated backend, recording stand-ins for the log and the status bar, plain
 // widgets in place of the window's, and the test itself as the camera list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Keep Control Values", export and import, and the remote commands that save and load them.
 #include "camera/camera_combo_box.h"
 #include "camera/camera_settings_dialog.h"

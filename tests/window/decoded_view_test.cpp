@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a camera that sends MJPG: frames are decoded straight into the shown
 // picture (smaller when the view is zoomed out), while the frame that is saved,
 // copied and read out stays the camera's whole frame, as the JPEG decoder gives it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the operator sees of the window's layout: the status bar, the log, the
 // view beside the side panel, the control rows and the fonts.
 #include "app/fonts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a uvcvideo-like kernel: what it writes to the camera and when, checked
 // against the kernel's record of every VIDIOC_S_CTRL; and a camera that goes away while
 // capturing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A dialog or message box opened from another window opens above it: parented to
 // the dialog it came from, never left beneath it.
 #include "camera/camera_settings_dialog.h"

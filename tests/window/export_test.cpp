@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/failing_writes.h"
 #include "support/image_codec.h"
 #include "support/same_image.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window hands each feature a log that also writes to the feature's logging category,
 // so QT_LOGGING_RULES="lensorva.*=true" shows on standard error what the log shows.
 #include "camera/camera_combo_box.h"

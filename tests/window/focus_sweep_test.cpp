@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FOCUS_SWEEP on a camera that hands each frame over one frame period after it took it,
 // as a webcam does (the sensor exposes the next frame while the last one travels): the
 // first frame to arrive after a Focus write was taken before it, so a sweep that

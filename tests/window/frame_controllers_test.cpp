@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame loop and capture without the main window: a plain timer, two buttons,
 // and fakes of the backend, the camera list, the view, the status bar and the log.
 #include "app/image_menu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over between the frame worker and the window: frames arrive without
 // the window polling, the paused timer, mode changes between frames, stopping
 // while the worker runs.

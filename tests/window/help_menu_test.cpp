@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help menu of the main window: the user guide and the About box.
 #include "about/About.h"
 #include "app/termination.h"

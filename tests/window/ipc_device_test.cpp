@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handler's effects on the controls and the capture of a simulated camera.
 #include "camera/capture_controller.h"
 #include "camera/format_list_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-back commands, the values a write leaves on the device, and the frame-rate
 // choice, on simulated cameras.
 #include "platform/json_reader.h"

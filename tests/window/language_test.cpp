@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window speaks the user's language; what scripts read (log lines, socket answers) never changes with it.
 #include "app/user_language.h"
 #include "support/ipc_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measurements of the shown picture: MEASURE and FOCUS_SWEEP on simulated cameras, the
 // histogram panel and focus peaking over the view.
 #include "ipc/remote_control.h"

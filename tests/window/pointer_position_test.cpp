@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pointer position the side panel polls: from the windows' mouse events while
 // they speak, from the window system otherwise.
 #include "app/pointer_position.h"

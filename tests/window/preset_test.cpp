@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-click preset of the Image menu, on simulated cameras.
 #include "camera/camera_combo_box.h"
 #include "camera/capture_controller.h"

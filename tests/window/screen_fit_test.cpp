@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window against the screen it opens on. These tests run once per screen
 // size (the offscreen platform is configured by the test command), so they read
 // the work area from the screen instead of assuming one.

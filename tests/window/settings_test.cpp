@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "camera/camera_combo_box.h"
 #include "camera/capture_controller.h"
 #include "camera/format_list_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The usual keys of the window, in every locale.
 #include "camera/capture_controller.h"
 #include "support/event_wait.h"

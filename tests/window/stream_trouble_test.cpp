@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a camera that misbehaves as real ones do (the fake kernel): frames
 // the camera damaged are neither shown nor measured, a stream that stops is
 // restarted and at last stopped with a message, and the frame rate shown is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's controller without the main window: a plain window holding a scroll
 // area and a view, and fakes of the status bar, the log and the frame loop that
 // record what reaches them, in order.

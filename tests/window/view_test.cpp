@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/status_bar.h"
 #include "support/window_parts.h"
 #include "support/window_widgets.h"
