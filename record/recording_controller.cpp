@@ -5,17 +5,15 @@
 #include "platform/ini_file.h"
 #include "platform/log_sink.h"
 #include "platform/reported_errors.h"
+#include "view/folder_notice.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QToolButton>
 #include <QUrl>
 
 namespace lensorva {
@@ -233,30 +231,9 @@ void RecordingController::Refresh()
 
 void RecordingController::ShowNotice(const QString& path)
 {
-    if (!FNotice) {
-        FNotice = new QWidget(&FStatusBar);
-        FNotice->setObjectName(QStringLiteral("RecordingNotice"));
-        auto* layout = new QHBoxLayout(FNotice);
-        layout->setContentsMargins(0, 0, 0, 0);
-        FNoticeText = new QLabel(FNotice);
-        layout->addWidget(FNoticeText);
-        auto* open = new QToolButton(FNotice);
-        open->setObjectName(QStringLiteral("OpenRecordingFolder"));
-        open->setText(tr("Open Folder"));
-        layout->addWidget(open);
-        connect(open, &QToolButton::clicked, this, [this] {
-            const QUrl folder = QUrl::fromLocalFile(FNoticeFolder);
-            if (FOptions.openUrl)
-                FOptions.openUrl(folder);
-            else
-                QDesktopServices::openUrl(folder);
-        });
-        FStatusBar.addPermanentWidget(FNotice);
-    }
-    FNoticeFolder = QFileInfo(path).absolutePath();
-    FNoticeText->setText(tr("Recorded %1").arg(QFileInfo(path).fileName()));
-    FNoticeText->setToolTip(path);
-    FNotice->show();
+    if (!FNotice)
+        FNotice = new FolderNotice(FStatusBar, QStringLiteral("Recording"), FOptions.openUrl, 0);
+    FNotice->Show(tr("Recorded %1").arg(QFileInfo(path).fileName()), QFileInfo(path).absolutePath());
 }
 
 void RecordingController::Toggle()

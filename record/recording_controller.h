@@ -22,6 +22,7 @@ class QWidget;
 
 namespace lensorva {
 
+class FolderNotice;
 class ICaptureStream;
 class ILogSink;
 
@@ -93,10 +94,8 @@ private:
     QElapsedTimer FElapsed;
     QTimer FRefresh;
     QAction* FAction = nullptr;
-    QPointer<QLabel> FMark;    // while recording
-    QPointer<QWidget> FNotice; // after a recording
-    QPointer<QLabel> FNoticeText;
-    QString FNoticeFolder;
+    QPointer<QLabel> FMark;         // while recording
+    QPointer<FolderNotice> FNotice; // after a recording
     QString FLastFailure;
 };
 

@@ -3,23 +3,18 @@
 
 #include "platform/log_sink.h"
 #include "processing/shown_frame.h"
+#include "view/folder_notice.h"
 #include "view/image_export.h"
 #include "view/snapshot_name.h"
 #include "view/view_image.h"
 
 #include <QAction>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTimer>
-#include <QToolButton>
-#include <QUrl>
 
 #include <exception>
 
@@ -41,9 +36,6 @@ constexpr int kProposedFilter = 3;
 constexpr int kSaveQuality = 95;
 // How long a notice stays in the status bar.
 constexpr int kNoticeMs = 8000;
-// The widest a notice's text gets: the status bar's own sections keep their room, and
-// a long path is shortened in its middle (the whole path is the tool tip).
-constexpr int kNoticeTextWidth = 420;
 
 } // namespace
 
@@ -52,34 +44,7 @@ SnapshotController::SnapshotController(QWidget& window, TViewImage& image, IShow
     : QObject(&window), FWindow(window), FImage(image), FShown(shown), FLog(log), FOptions(std::move(options))
 {
     setObjectName(QStringLiteral("SnapshotController"));
-    FNotice = new QWidget(&statusBar);
-    FNotice->setObjectName(QStringLiteral("SnapshotNotice"));
-    auto* layout = new QHBoxLayout(FNotice);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FNoticeText = new QLabel(FNotice);
-    FNoticeText->setObjectName(QStringLiteral("SnapshotNoticeText"));
-    FNoticeText->setMaximumWidth(kNoticeTextWidth);
-    FOpenFolder = new QToolButton(FNotice);
-    FOpenFolder->setObjectName(QStringLiteral("OpenSnapshotFolder"));
-    FOpenFolder->setText(tr("Open Folder"));
-    FOpenFolder->setAutoRaise(true);
-    // No taller than a line of text: the status bar keeps its height.
-    FOpenFolder->setMaximumHeight(FNoticeText->sizeHint().height());
-    layout->addWidget(FNoticeText);
-    layout->addWidget(FOpenFolder);
-    statusBar.addPermanentWidget(FNotice);
-    FNotice->hide();
-    FNoticeTimer = new QTimer(this);
-    FNoticeTimer->setSingleShot(true);
-    FNoticeTimer->setInterval(kNoticeMs);
-    connect(FNoticeTimer, &QTimer::timeout, FNotice, &QWidget::hide);
-    connect(FOpenFolder, &QToolButton::clicked, this, [this] {
-        const QUrl folder = QUrl::fromLocalFile(FNoticeFolder);
-        if (FOptions.OpenUrl)
-            FOptions.OpenUrl(folder);
-        else
-            QDesktopServices::openUrl(folder);
-    });
+    FNotice = new FolderNotice(statusBar, QStringLiteral("Snapshot"), FOptions.OpenUrl, kNoticeMs);
 }
 
 SnapshotController::~SnapshotController() = default;
@@ -101,7 +66,7 @@ QString SnapshotController::Folder() const
 
 QString SnapshotController::NoticeText() const
 {
-    return FNotice->isHidden() ? QString() : FNoticeText->toolTip();
+    return FNotice->Text();
 }
 
 QFileDialog& SnapshotController::Dialog()
@@ -185,22 +150,12 @@ void SnapshotController::SaveImageNow()
 void SnapshotController::Save(const QString& fileName)
 {
     SaveImageToFile(fileName, &FImage, kSaveQuality);
-    ShowNotice(tr("Saved %1").arg(ShortPath(fileName, QDir::homePath())), QFileInfo(fileName).absolutePath());
+    FNotice->Show(tr("Saved %1").arg(ShortPath(fileName, QDir::homePath())), QFileInfo(fileName).absolutePath());
 }
 
 void SnapshotController::PictureCopied(QSize size)
 {
-    ShowNotice(tr("Copied %1x%2 picture").arg(size.width()).arg(size.height()), QString());
-}
-
-void SnapshotController::ShowNotice(const QString& text, const QString& folder)
-{
-    FNoticeText->setText(FNoticeText->fontMetrics().elidedText(text, Qt::ElideMiddle, kNoticeTextWidth));
-    FNoticeText->setToolTip(text);
-    FNoticeFolder = folder;
-    FOpenFolder->setVisible(!folder.isEmpty());
-    FNotice->show();
-    FNoticeTimer->start();
+    FNotice->Show(tr("Copied %1x%2 picture").arg(size.width()).arg(size.height()), QString());
 }
 
 } // namespace lensorva

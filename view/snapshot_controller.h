@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "view/folder_notice.h"
+
 #include <QObject>
 #include <QString>
 
@@ -8,12 +10,9 @@
 
 class QAction;
 class QFileDialog;
-class QLabel;
 class QMenu;
 class QStatusBar;
-class QTimer;
 class QToolButton;
-class QUrl;
 class QWidget;
 
 namespace lensorva {
@@ -60,26 +59,21 @@ public:
     QString Folder() const;
     // The notice shown now, whole (empty: none).
     QString NoticeText() const;
-    QToolButton* OpenFolderButton() const { return FOpenFolder; }
+    QToolButton* OpenFolderButton() const { return FNotice->OpenFolderButton(); }
 
 private:
     QFileDialog& Dialog();
     // The picture to save; false (and the log line) when there is none.
     bool HavePicture();
     void Save(const QString& fileName);
-    void ShowNotice(const QString& text, const QString& folder);
 
     QWidget& FWindow;
     TViewImage& FImage;
     IShownFrame& FShown;
     ILogSink& FLog;
     SnapshotOptions FOptions;
-    QFileDialog* FDialog = nullptr; // a child of the window, made on first use
-    QWidget* FNotice = nullptr;     // in the status bar, shown for a while after each save or copy
-    QLabel* FNoticeText = nullptr;
-    QToolButton* FOpenFolder = nullptr;
-    QTimer* FNoticeTimer = nullptr;
-    QString FNoticeFolder;
+    QFileDialog* FDialog = nullptr;  // a child of the window, made on first use
+    FolderNotice* FNotice = nullptr; // in the status bar, shown for a while after each save or copy
 };
 
 } // namespace lensorva

@@ -175,6 +175,13 @@
     </message>
 </context>
 <context>
+    <name>lensorva::FolderNotice</name>
+    <message>
+        <source>Open Folder</source>
+        <translation>Open Folder</translation>
+    </message>
+</context>
+<context>
     <name>lensorva::FullScreenView</name>
     <message>
         <source>F&amp;ull Screen</source>
@@ -233,10 +240,6 @@
         <translation>Record Video</translation>
     </message>
     <message>
-        <source>Open Folder</source>
-        <translation>Open Folder</translation>
-    </message>
-    <message>
         <source>Recorded %1</source>
         <translation>Recorded %1</translation>
     </message>
@@ -279,10 +282,6 @@ Remove it and start Lensorva again.</translation>
     <message>
         <source>TIFF Image File (*.tiff)</source>
         <translation>TIFF image (*.tiff)</translation>
-    </message>
-    <message>
-        <source>Open Folder</source>
-        <translation>Open Folder</translation>
     </message>
     <message>
         <source>Save Image Now</source>
