@@ -2,9 +2,9 @@
 // Device > Record Video as the operator uses it: the status bar's mark while it runs,
 // the notice with "Open Folder" after it, and the end of capture ending it first.
 #include "record/recording_controller.h"
-#include "support/image_codec.h"
 #include "support/event_wait.h"
 #include "support/ffprobe.h"
+#include "support/image_codec.h"
 #include "support/window_widgets.h"
 #include "view/view_controller.h"
 #include "window/capture_fixture.h"
