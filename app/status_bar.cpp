@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace lensorva {
 
 namespace {
@@ -48,6 +50,17 @@ void TStatusBar::SetPanelText(int index, const QString& text)
 QString TStatusBar::PanelText(int index) const
 {
     return index >= 0 && index < PanelCount ? FPanels[static_cast<size_t>(index)]->text() : QString();
+}
+
+void TStatusBar::FitPanelTo(int index, const QString& widest)
+{
+    if (index < 0 || index + 1 >= PanelCount)
+        return;
+    QLabel* panel = FPanels[static_cast<size_t>(index)];
+    const QMargins margins = panel->contentsMargins();
+    const int needed = panel->fontMetrics().horizontalAdvance(widest) + margins.left() + margins.right() +
+                       2 * panel->margin() + panel->fontMetrics().averageCharWidth();
+    panel->setFixedWidth(std::max(kPanelWidths[static_cast<size_t>(index)], needed));
 }
 
 int TStatusBar::PanelWidth(int index) const

@@ -22,6 +22,9 @@ public:
     QString PanelText(int index) const override;
     void SetFrameRateText(const QString& text) override;
     int PanelWidth(int index) const;
+    // Widens a fixed section (never below its designed width) so that `widest`, the
+    // longest text it shows, reads whole; its width then stays, whatever it shows.
+    void FitPanelTo(int index, const QString& widest);
 
     static constexpr int PanelCount = 3;
 

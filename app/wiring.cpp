@@ -40,6 +40,7 @@
 #include "record/recording_controller.h"
 #include "view/full_screen_view.h"
 #include "view/measurements_controller.h"
+#include "view/pixel_readout.h"
 #include "view/snapshot_controller.h"
 #include "view/view_controller.h"
 #include "view/view_image.h"
@@ -170,6 +171,8 @@ Wiring::Wiring(QMainWindow& window, ILogSink& log, ICameraBackend& backend, cons
     FFullScreen = std::make_unique<FullScreenView>(window, *widgets.ScrollBox1, std::move(relayout));
     AddViewMenu(*window.menuBar(), widgets.Help1->menuAction(), *FView, *FFullScreen);
     AddZoomReadout(*widgets.StatusBar1, *FView);
+    // The pixel read-out with its colour reads whole, whatever the frame's size.
+    widgets.StatusBar1->FitPanelTo(0, PixelReadoutText(QPoint(8888, 8888), qRgb(255, 255, 255)));
     FView->LoadViewSettings(SettingsFilePath(options));
     FControlPanel->BuildRows(*widgets.pnlSide, *widgets.Label1, *widgets.Label2);
     FAutostart = std::make_unique<AutostartController>(

@@ -57,7 +57,8 @@ TEST_F(CameraListTest, StatusBarAndComponents)
 {
     WriteCameras(kTwoCameras);
     TForm1& window = CreateWindow();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0), 100);
+    // The first section is as wide as its pixel read-out with the colour needs.
+    EXPECT_GE(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0), 100);
     EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(1), 100);
     EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(2), 50);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Lensorva"));

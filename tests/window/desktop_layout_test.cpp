@@ -10,6 +10,7 @@
 #include "support/event_pump.h"
 #include "support/window_fixture.h"
 #include "support/window_widgets.h"
+#include "view/pixel_readout.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -58,12 +59,16 @@ protected:
 TEST_F(DesktopLayoutTest, TheLastStatusSectionTakesTheRestOfTheBar)
 {
     TForm1& window = ShownWindow();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0), 100);
+    const int readout = Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0);
+    const QString widestReadout = PixelReadoutText(QPoint(8888, 8888), qRgb(255, 255, 255));
+    EXPECT_GE(readout, 100) << "never narrower than designed";
+    EXPECT_GE(readout, Widget<TStatusBar>(window, "StatusBar1")->fontMetrics().horizontalAdvance(widestReadout))
+        << "the pixel read-out with its colour is readable whole";
     EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(1), 100);
     const QString feedback = QStringLiteral("CameraControl, CameraControl_Exposure , value: -5");
     Widget<TStatusBar>(window, "StatusBar1")->SetPanelText(2, feedback);
     QCoreApplication::processEvents();
-    const int room = window.width() - 200;
+    const int room = window.width() - readout - 100;
     EXPECT_GT(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(2), room / 2) << "the rest of a 1600-pixel bar";
     EXPECT_GE(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(2),
               Widget<TStatusBar>(window, "StatusBar1")->fontMetrics().horizontalAdvance(feedback))
@@ -71,7 +76,7 @@ TEST_F(DesktopLayoutTest, TheLastStatusSectionTakesTheRestOfTheBar)
 
     window.resize(400, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0), 100) << "the first two keep their widths";
+    EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(0), readout) << "the first two keep their widths";
     EXPECT_EQ(Widget<TStatusBar>(window, "StatusBar1")->PanelWidth(1), 100);
 }
 
