@@ -58,6 +58,12 @@ void TControlTrackBar::ShowValue()
 {
     if (FValueLabel)
         FValueLabel->setText(FValueText ? FValueText(value()) : QString::number(value()));
+    // Once the hint shows a value (after a mode change), it shows the current one: a hint
+    // left at an older value contradicts the label beside it.
+    bool valueHint = false;
+    toolTip().toInt(&valueHint);
+    if (valueHint)
+        setToolTip(QString::number(value()));
 }
 
 void TControlTrackBar::wheelEvent(QWheelEvent* event)

@@ -103,6 +103,10 @@ TEST_F(ControlRowsTest, TheValueBesideTheSliderFollowsEveryKindOfChange)
     QDir().mkpath(dir.filePath("config/lensorva/cameras"));
     WriteFile(dir, "config/lensorva/Settings.ini", "[Controls]\nKeepControlValues=1\n");
     Start();
+    // The slider's hint, a value since the mode changed, follows a later write too.
+    Widget<QCheckBox>(*form, "Checkbox_VideoProcAmp_WhiteBalance")->click();
+    Statuses(R"({"WhiteBalance": 5000})");
+    EXPECT_EQ(Slider("VideoProcAmp_WhiteBalance")->toolTip(), "5000");
     Statuses(R"({"Gain": 200})");
     form->close();
     form.reset();
