@@ -6,13 +6,14 @@
 #include "platform/log_sink.h"
 #include "platform/reported_errors.h"
 #include "view/folder_notice.h"
+#include "view/snapshot_name.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -76,7 +77,7 @@ QString RecordingController::FolderOfSettings() const
 {
     QString folder = FOptions.defaultFolder;
     if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Lensorva");
+        folder = QDir(VideosFolder()).filePath(QStringLiteral("Lensorva"));
     if (!FOptions.settingsFile)
         return folder;
     const std::optional<IniFile> settings = IniFile::Load(FOptions.settingsFile());

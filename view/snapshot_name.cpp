@@ -13,13 +13,27 @@ QString SnapshotFolder(const QString& picturesFolder)
     return QDir(picturesFolder).filePath(QStringLiteral("Lensorva"));
 }
 
-QString PicturesFolder()
+namespace {
+
+QString UserFolder(const char* variable, QStandardPaths::StandardLocation location)
 {
-    const QString fromEnvironment = qEnvironmentVariable("XDG_PICTURES_DIR");
+    const QString fromEnvironment = qEnvironmentVariable(variable);
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString desktop = QStandardPaths::writableLocation(location);
     return desktop.isEmpty() ? QDir::homePath() : desktop;
+}
+
+} // namespace
+
+QString PicturesFolder()
+{
+    return UserFolder("XDG_PICTURES_DIR", QStandardPaths::PicturesLocation);
+}
+
+QString VideosFolder()
+{
+    return UserFolder("XDG_VIDEOS_DIR", QStandardPaths::MoviesLocation);
 }
 
 QString SnapshotFileName(const QString& camera, const QDateTime& time)

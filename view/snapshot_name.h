@@ -9,9 +9,10 @@ namespace lensorva {
 // Where snapshots go unless the operator picks another folder: "Lensorva" inside the
 // user's pictures folder (`picturesFolder`, see PicturesFolder()).
 QString SnapshotFolder(const QString& picturesFolder);
-// The user's pictures folder: $XDG_PICTURES_DIR when set, else the desktop's (Qt's
-// reading of user-dirs.dirs), else the home folder.
+// The user's pictures and videos folders: $XDG_PICTURES_DIR / $XDG_VIDEOS_DIR when set,
+// else the desktop's (Qt's reading of user-dirs.dirs), else the home folder.
 QString PicturesFolder();
+QString VideosFolder();
 
 // The name a snapshot of `camera` taken at `time` is proposed under:
 // "<camera> yyyy-MM-dd hh-mm-ss.png". A camera name's "/" would make a folder and

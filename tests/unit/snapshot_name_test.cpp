@@ -52,3 +52,30 @@ TEST(SnapshotName, TheHomeFolderReadsAsTilde)
 
 } // namespace
 } // namespace lensorva
+
+namespace lensorva {
+namespace {
+
+TEST(UserFolders, TheEnvironmentsFoldersWinOverTheDesktopsAndEmptyOnesDoNot)
+{
+    const struct {
+        const char* variable;
+        QString (*folder)();
+    } cases[] = {{"XDG_PICTURES_DIR", PicturesFolder}, {"XDG_VIDEOS_DIR", VideosFolder}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        const QByteArray saved = qgetenv(c.variable);
+        qputenv(c.variable, "/srv/media/mine");
+        EXPECT_EQ(c.folder(), QStringLiteral("/srv/media/mine"));
+        qputenv(c.variable, "");
+        EXPECT_FALSE(c.folder().isEmpty()) << "the desktop's folder, else home";
+        EXPECT_NE(c.folder(), QStringLiteral("/srv/media/mine"));
+        if (saved.isNull())
+            qunsetenv(c.variable);
+        else
+            qputenv(c.variable, saved);
+    }
+}
+
+} // namespace
+} // namespace lensorva
