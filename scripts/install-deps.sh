@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   fonts-noto-cjk
   desktop-file-utils appstream man-db groff-base mandoc  # checks of the desktop entry, metadata, manual pages
+  xvfb dbus-daemon at-spi2-core python3-pyatspi  # the AT-SPI check: what a screen reader reads of the panel
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools  # lupdate and lrelease: the window's translations
 )
 case "${1:-}" in
