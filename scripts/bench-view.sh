@@ -22,21 +22,7 @@ build="${LENSORVA_BENCH_BUILD:-build-bench}" # another folder configured with -D
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLENSORVA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target lensorva lensorva-ctl lensorva_minimal_viewer lensorva_fake_camera >/dev/null
 
-work="$(mktemp -d /tmp/lensorva-bench-view-XXXXXX)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-DISPLAY="$display" openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+source scripts/x-session.sh "$display" lensorva-bench-view
 
 # CPU seconds (user + system) a process has used so far.
 cpu_seconds() {

@@ -26,17 +26,21 @@ sleep 1
 DISPLAY=$display openbox &
 pids+=($!)
 mkdir -m 0700 "$tmp/run" "$tmp/config"
+# The window just started: its socket up, then the window shown, raised and maximised.
+wait_for_window() {
+  for _ in $(seq 100); do
+    [[ -S $tmp/run/CameraControl_IPC_Server ]] && break
+    sleep 0.1
+  done
+  window=$(xdotool search --sync --onlyvisible --class lensorva | head -n1)
+  xdotool windowactivate --sync "$window"
+  xdotool key --window "$window" super+Up 2>/dev/null || true
+}
 export DISPLAY=$display XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config LANG=en_US.UTF-8  # the window as an English desktop shows it
 build/lensorva --simulate &
 pids+=($!)
 ctl() { build/lensorva-ctl --timeout 20 "$1" >/dev/null; }
-for _ in $(seq 100); do
-  [[ -S $tmp/run/CameraControl_IPC_Server ]] && break
-  sleep 0.1
-done
-window=$(xdotool search --sync --onlyvisible --class lensorva | head -n1)
-xdotool windowactivate --sync "$window"
-xdotool key --window "$window" super+Up 2>/dev/null || true
+wait_for_window
 
 # The first camera's 1280x720 format, its controls moved a little, the whole picture fitted.
 ctl '{"Resolution": "1280x720", "Brightness": 20, "Contrast": 40, "delay_seconds": 1}'
@@ -58,13 +62,7 @@ cat > "$tmp/busy.json" <<'JSON'
 JSON
 LENSORVA_SIMULATED_CAMERAS=$tmp/busy.json build/lensorva &
 pids+=($!)
-for _ in $(seq 100); do
-  [[ -S $tmp/run/CameraControl_IPC_Server ]] && break
-  sleep 0.1
-done
-window=$(xdotool search --sync --onlyvisible --class lensorva | head -n1)
-xdotool windowactivate --sync "$window"
-xdotool key --window "$window" super+Up 2>/dev/null || true
+wait_for_window
 ctl '{"Resolution": "1280x720", "delay_seconds": 1}'
 import -window "$window" "$out/view-message.png"
 rm -f "$out/second-format.png"
